@@ -1,0 +1,3 @@
+#pragma once
+
+// Generated account sets for the benchmarks.

@@ -1,0 +1,43 @@
+#include "app/WindowCatalog.h"
+
+#include <QHash>
+
+namespace qimora::WindowCatalog {
+
+namespace {
+struct Registry {
+    QHash<QString, Factory> children;
+    QStringList childOrder;
+    QHash<QString, Factory> longLived;
+    QStringList longLivedOrder;
+};
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+}  // namespace
+
+void addChild(const QString &actionName, Factory create)
+{
+    Registry &r = registry();
+    if (!r.children.contains(actionName))
+        r.childOrder << actionName;
+    r.children.insert(actionName, std::move(create));
+}
+
+Factory child(const QString &actionName) { return registry().children.value(actionName); }
+QStringList childActions() { return registry().childOrder; }
+
+void addLongLived(const QString &className, Factory create)
+{
+    Registry &r = registry();
+    if (!r.longLived.contains(className))
+        r.longLivedOrder << className;
+    r.longLived.insert(className, std::move(create));
+}
+
+QStringList longLivedNames() { return registry().longLivedOrder; }
+Factory longLivedFactory(const QString &className) { return registry().longLived.value(className); }
+
+}  // namespace qimora::WindowCatalog

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace qimora {
+
+// The kinds of window the main window can open, registered by the modules that build them.
+// A child window kind is keyed by the objectName of the menu action that opens it ("JC_SP");
+// the main window keeps at most one window per kind. A long-lived window (pick lists, dialogs)
+// is created once after sign-in, hidden, and found by its class name.
+namespace WindowCatalog {
+
+using Factory = std::function<QWidget *(QWidget *parent)>;
+
+void addChild(const QString &actionName, Factory create);
+Factory child(const QString &actionName);
+QStringList childActions();
+
+void addLongLived(const QString &className, Factory create);
+QStringList longLivedNames();
+Factory longLivedFactory(const QString &className);
+
+}  // namespace WindowCatalog
+
+// Each module registers its windows in one function, called by start-up.
+void registerDocumentWindows();
+void registerMasterdataWindows();
+void registerReportWindows();
+void registerMaintenanceWindows();
+
+}  // namespace qimora

@@ -1,0 +1,3 @@
+#include "data/AccountSet.h"
+
+// Placeholder until the schema lands.

@@ -1,0 +1,299 @@
+#include "data/Database.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QUrl>
+#include <QUrlQuery>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+QString Dialect::monthDay(const QString &column) const
+{
+    return isPostgres() ? u"to_char(%1,'MM-DD')"_s.arg(column)
+                        : u"strftime('%m-%d',%1)"_s.arg(column);
+}
+
+QString Dialect::trueLiteral() const { return u"true"_s; }
+QString Dialect::falseLiteral() const { return u"false"_s; }
+QString Dialect::decimalType() const { return u"NUMERIC(18,4)"_s; }
+QString Dialect::dateType() const { return isPostgres() ? u"DATE"_s : u"DATE"_s; }
+QString Dialect::boolType() const { return u"BOOLEAN"_s; }
+
+QString Dialect::textType(int width) const
+{
+    if (width <= 0)
+        return u"TEXT"_s;
+    return isPostgres() ? u"VARCHAR(%1)"_s.arg(width) : u"VARCHAR(%1)"_s.arg(width);
+}
+
+QString Dialect::caseless(const QString &column) const { return u"lower(%1)"_s.arg(column); }
+
+namespace {
+QAtomicInt connectionCounter;
+}
+
+Database::Database()
+    : m_connectionName(u"qimora-%1"_s.arg(connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+Database::~Database() { close(); }
+
+bool Database::open(const QString &target, const QString &password, bool createIfMissing)
+{
+    close();
+    m_lastError.clear();
+    m_target = target;
+    const bool server = target.startsWith(u"postgresql://"_s) || target.startsWith(u"postgres://"_s);
+    QString schema;
+    {
+        QSqlDatabase db;
+        if (server) {
+            if (!QSqlDatabase::isDriverAvailable(u"QPSQL"_s)) {
+                m_lastError = u"PostgreSQL 驱动不可用 (QPSQL)"_s;
+                return false;
+            }
+            const QUrl url(target);
+            const QUrlQuery params(url);
+            db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_connectionName);
+            QString host = url.host();
+            if (params.hasQueryItem(u"host"_s))
+                host = params.queryItemValue(u"host"_s, QUrl::FullyDecoded);
+            if (!host.isEmpty())
+                db.setHostName(host);
+            if (url.port() > 0)
+                db.setPort(url.port());
+            db.setDatabaseName(url.path().mid(1));
+            if (!url.userName().isEmpty())
+                db.setUserName(url.userName(QUrl::FullyDecoded));
+            const QString urlPassword = url.password(QUrl::FullyDecoded);
+            db.setPassword(urlPassword.isEmpty() ? password : urlPassword);
+            schema = params.queryItemValue(u"schema"_s, QUrl::FullyDecoded);
+            m_dialect = Dialect(Engine::PostgreSQL);
+        } else {
+            const QFileInfo info(target);
+            if (!createIfMissing && !info.exists()) {
+                m_lastError = u"数据库文件不存在：%1"_s.arg(target);
+                QSqlDatabase::removeDatabase(m_connectionName);
+                return false;
+            }
+            db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
+            db.setDatabaseName(target);
+            db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);
+            m_dialect = Dialect(Engine::SQLite);
+        }
+        db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!db.open()) {
+            m_lastError = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connectionName);
+            return false;
+        }
+    }
+    try {
+        if (m_dialect.isPostgres()) {
+            exec(u"SET client_min_messages TO warning"_s);
+            if (!schema.isEmpty()) {
+                const QString quoted = u"\""_s + QString(schema).replace(u'"', u"\"\""_s) + u'"';
+                exec(u"SET search_path TO "_s + quoted);
+            }
+        } else {
+            // A file that is not a database fails here rather than at the first statement.
+            query(u"PRAGMA schema_version"_s);
+            query(u"PRAGMA journal_mode=WAL"_s);
+            exec(u"PRAGMA synchronous=NORMAL"_s);
+        }
+    } catch (const DbError &e) {
+        m_lastError = e.message();
+        close();
+        m_target = target;
+        return false;
+    }
+    return true;
+}
+
+void Database::close()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_depth = 0;
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) &&
+           QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+QString Database::sqliteFile() const
+{
+    return m_dialect.engine() == Engine::SQLite ? m_target : QString();
+}
+
+QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_connectionName, false); }
+
+void Database::begin()
+{
+    if (m_depth == 0) {
+        QSqlDatabase db = handle();
+        if (!db.transaction()) {
+            m_lastError = db.lastError().text();
+            throw DbError(m_lastError);
+        }
+    } else {
+        exec(u"SAVEPOINT sp%1"_s.arg(m_depth));
+    }
+    ++m_depth;
+}
+
+void Database::commit()
+{
+    if (m_depth <= 0)
+        return;
+    if (m_depth == 1) {
+        QSqlDatabase db = handle();
+        if (!db.commit()) {
+            m_lastError = db.lastError().text();
+            db.rollback();
+            m_depth = 0;
+            throw DbError(m_lastError);
+        }
+        m_depth = 0;
+        return;
+    }
+    --m_depth;
+    exec(u"RELEASE SAVEPOINT sp%1"_s.arg(m_depth));
+}
+
+void Database::rollback()
+{
+    if (m_depth <= 0)
+        return;
+    if (m_depth == 1) {
+        m_depth = 0;
+        handle().rollback();
+        return;
+    }
+    --m_depth;
+    try {
+        exec(u"ROLLBACK TO SAVEPOINT sp%1"_s.arg(m_depth));
+        exec(u"RELEASE SAVEPOINT sp%1"_s.arg(m_depth));
+    } catch (const DbError &) {
+        // The outer transaction is rolled back by its owner.
+    }
+}
+
+QSqlQuery Database::prepare(const QString &sql, const QVariantList &values)
+{
+    if (!isOpen()) {
+        m_lastError = u"数据库未连接"_s;
+        throw DbError(m_lastError);
+    }
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        fail(q, sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    return q;
+}
+
+void Database::fail(const QSqlQuery &q, const QString &sql)
+{
+    const QSqlError err = q.lastError();
+    m_lastError = err.databaseText().isEmpty() ? err.text() : err.databaseText();
+    if (m_lastError.trimmed().isEmpty())
+        m_lastError = u"SQL 执行失败：%1"_s.arg(sql);
+    throw DbError(m_lastError);
+}
+
+int Database::exec(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = prepare(sql, values);
+    if (!q.exec())
+        fail(q, sql);
+    return q.numRowsAffected();
+}
+
+QSqlQuery Database::query(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = prepare(sql, values);
+    if (!q.exec())
+        fail(q, sql);
+    return q;
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &values, const QVariant &fallback)
+{
+    QSqlQuery q = query(sql, values);
+    if (q.next())
+        return q.value(0);
+    return fallback;
+}
+
+void Database::execScript(const QString &script)
+{
+    const QStringList parts = script.split(u';');
+    for (const QString &part : parts) {
+        const QString sql = part.trimmed();
+        if (!sql.isEmpty())
+            exec(sql);
+    }
+}
+
+bool Database::tableExists(const QString &table)
+{
+    const QString sql = m_dialect.isPostgres()
+                            ? u"select count(*) from information_schema.tables where "
+                              u"table_schema=current_schema() and table_name=lower(?)"_s
+                            : u"select count(*) from sqlite_master where type='table' and "
+                              u"lower(name)=lower(?)"_s;
+    return scalar(sql, {table}, 0).toInt() > 0;
+}
+
+QStringList Database::columns(const QString &table)
+{
+    QStringList out;
+    if (m_dialect.isPostgres()) {
+        QSqlQuery q = query(u"select column_name from information_schema.columns where "
+                            u"table_schema=current_schema() and table_name=lower(?) "
+                            u"order by ordinal_position"_s,
+                            {table});
+        while (q.next())
+            out << q.value(0).toString();
+    } else {
+        QString name = table;
+        QSqlQuery q = query(u"select name from pragma_table_info(?)"_s, {name});
+        while (q.next())
+            out << q.value(0).toString();
+    }
+    return out;
+}
+
+Transaction::Transaction(Database &db) : m_db(db) { m_db.begin(); }
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_db.rollback();
+}
+
+void Transaction::commit()
+{
+    m_done = true;
+    m_db.commit();
+}
+
+}  // namespace qimora

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <stdexcept>
+
+namespace qimora {
+
+// A failing statement: what() and message() carry the engine's error text.
+class DbError : public std::runtime_error
+{
+public:
+    explicit DbError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+enum class Engine { SQLite, PostgreSQL };
+
+// The pieces of SQL that differ between the two engines. Statements are otherwise written once.
+class Dialect
+{
+public:
+    explicit Dialect(Engine engine = Engine::SQLite) : m_engine(engine) {}
+    Engine engine() const { return m_engine; }
+    bool isPostgres() const { return m_engine == Engine::PostgreSQL; }
+
+    // "mm-dd" of a date column, for birthday ranges.
+    QString monthDay(const QString &column) const;
+    // Literals for a yes/no column.
+    QString trueLiteral() const;
+    QString falseLiteral() const;
+    // Column types of the schema.
+    QString decimalType() const;  // exact, at least four decimals
+    QString dateType() const;
+    QString boolType() const;
+    QString textType(int width) const;  // width 0: unbounded
+    // A text column compared without regard to case ("lower(x)=lower(?)" on both engines).
+    QString caseless(const QString &column) const;
+
+private:
+    Engine m_engine;
+};
+
+// The one connection of the program. Every statement binds its values: sql text carries '?'
+// placeholders, values fill them in order. Errors are thrown as DbError.
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Q_DISABLE_COPY_MOVE(Database)
+
+    // target: a path to an SQLite file, or a postgresql:// URL
+    // (postgresql://user:password@host:port/dbname?host=/socket/dir&schema=name).
+    // password: the installation's database password, used where the engine has one.
+    // Returns false with the engine's reason in lastError(); an SQLite file is created only when
+    // createIfMissing is set.
+    bool open(const QString &target, const QString &password = {}, bool createIfMissing = false);
+    void close();
+    bool isOpen() const;
+
+    QString target() const { return m_target; }
+    Engine engine() const { return m_dialect.engine(); }
+    const Dialect &dialect() const { return m_dialect; }
+    // The SQLite file in use, or empty on a server.
+    QString sqliteFile() const;
+    QString lastError() const { return m_lastError; }
+
+    // Transactions nest: an inner begin is a savepoint.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return m_depth; }
+
+    // Runs a statement; returns the number of rows it changed.
+    int exec(const QString &sql, const QVariantList &values = {});
+    // Runs a query and returns it positioned before the first row.
+    QSqlQuery query(const QString &sql, const QVariantList &values = {});
+    // First column of the first row, or fallback when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &values = {},
+                    const QVariant &fallback = {});
+    // Runs several statements separated by ';' (schema scripts; no bound values).
+    void execScript(const QString &script);
+
+    bool tableExists(const QString &table);
+    QStringList columns(const QString &table);
+
+    QSqlDatabase handle() const;
+
+private:
+    QSqlQuery prepare(const QString &sql, const QVariantList &values);
+    [[noreturn]] void fail(const QSqlQuery &q, const QString &sql);
+
+    QString m_connectionName;
+    QString m_target;
+    QString m_lastError;
+    Dialect m_dialect;
+    int m_depth = 0;
+};
+
+// Commits on commit(); rolls back when destroyed uncommitted (an exception passing through).
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Q_DISABLE_COPY_MOVE(Transaction)
+    void commit();
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};
+
+}  // namespace qimora

@@ -1,0 +1,9 @@
+#include "app/WindowCatalog.h"
+
+namespace qimora {
+
+void registerDocumentWindows()
+{
+}
+
+}  // namespace qimora
