@@ -1,10 +1,25 @@
+#include "app/AppInfo.h"
+#include "app/SingleInstance.h"
 #include "app/Startup.h"
+#include "app/Tform1.h"
+#include "core/ProgramFolder.h"
 
 #include <QApplication>
 
-int main(int argc, char *argv[])
-{
+#include <memory>
+
+int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    qimora::startUp();
-    return 0;
+    QApplication::setApplicationName(qimora::AppInfo::title());
+
+    // One running program per program folder.
+    qimora::SingleInstance instance(qimora::ProgramFolder::resolve(QApplication::arguments()));
+    if (!instance.acquireOrTell())
+        return 0;
+
+    std::unique_ptr<qimora::Tform1> form(qimora::startUp());
+    if (!form)
+        return 0;
+    form->showMaximized();
+    return QApplication::exec();
 }

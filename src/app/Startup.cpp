@@ -1,16 +1,70 @@
 #include "app/Startup.h"
 
+#include "app/AppInfo.h"
+#include "app/TDM_CS.h"
+#include "app/Tform1.h"
 #include "app/WindowCatalog.h"
+#include "core/ProgramFolder.h"
+#include "data/Session.h"
+#include "ui/Prompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace qimora {
 
-Tform1 *startUp()
-{
-    registerDocumentWindows();
-    registerMasterdataWindows();
-    registerReportWindows();
-    registerMaintenanceWindows();
-    return nullptr;
+namespace {
+// The folders of a program folder and the pictures a new one starts with.
+void prepareProgramFolder() {
+    QDir folder(ProgramFolder::path());
+    folder.mkpath(u"data"_s);
+    folder.mkpath(u"backup"_s);
+    for (const QString &picture : {u"image.jpg"_s, u"log.jpg"_s}) {
+        const QString target = folder.filePath(picture);
+        const QString source = u":/images/"_s + picture;
+        if (!QFile::exists(target) && QFile::exists(source) && QFile::copy(source, target))
+            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    }
+}
+}  // namespace
+
+Tform1 *startUp() {
+    // 1. The title.
+    QCoreApplication::setApplicationName(AppInfo::title());
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        app->setApplicationDisplayName(AppInfo::title());
+    Prompt::setAppTitle(AppInfo::title());
+    ProgramFolder::resolve(QCoreApplication::arguments());
+    prepareProgramFolder();
+
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        registerDocumentWindows();
+        registerMasterdataWindows();
+        registerReportWindows();
+        registerMaintenanceWindows();
+    }
+
+    // 3. The data module (it keeps a session a caller made already).
+    if (!Session::exists())
+        delete TDM_CS::instance();  // a module left from a session that ended
+    if (!TDM_CS::instance())
+        new TDM_CS(QCoreApplication::instance());
+
+    // 4. The main window, whose creation signs the operator in.
+    auto *form = new Tform1(Tform1::SignInMode::Dialog);
+    if (!form->signedIn()) {
+        delete form;
+        return nullptr;
+    }
+    // 5. The windows kept alive, hidden.
+    form->createLongLivedWindows();
+    return form;
 }
 
 }  // namespace qimora

@@ -25,6 +25,17 @@ void addLongLived(const QString &className, Factory create);
 QStringList longLivedNames();
 Factory longLivedFactory(const QString &className);
 
+// A menu entry that opens no window but runs an operation of a later module (backup, restore,
+// compaction), keyed by the action's objectName; the main window is passed to it. The name
+// exitBackupCommand() is run when the operator answers Yes to the exit question.
+using Command = std::function<void(QWidget *mainWindow)>;
+void addCommand(const QString &name, Command run);
+Command command(const QString &name);
+QStringList commandNames();
+inline QString exitBackupCommand() {
+    return QStringLiteral("FormCloseQuery.backup");
+}
+
 }  // namespace WindowCatalog
 
 // Each module registers its windows in one function, called by start-up.

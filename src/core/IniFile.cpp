@@ -64,7 +64,7 @@ bool IniFile::saveAs(const QString &path, QString *error) const
     QString text;
     for (const Section &s : m_sections) {
         if (!s.name.isEmpty() || &s != &m_sections.first())
-            text += u'[' + s.name + u"]\n";
+            text += u"["_s + s.name + u"]\n"_s;
         for (const Line &l : s.lines)
             text += (l.key.isEmpty() ? l.raw : l.key + u'=' + l.value) + u'\n';
     }

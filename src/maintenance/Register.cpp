@@ -1,9 +1,11 @@
 #include "app/WindowCatalog.h"
+#include "maintenance/BackupCommands.h"
 
 namespace qimora {
 
-void registerMaintenanceWindows()
-{
+void registerMaintenanceWindows() {
+    // 账套备份, 账套恢复, 压缩修复 and the backup on exit.
+    BackupCommands::registerCommands();
 }
 
 }  // namespace qimora

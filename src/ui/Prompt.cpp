@@ -11,7 +11,7 @@ namespace {
 PromptHandler *g_handler = nullptr;
 QString &title()
 {
-    static QString t = u"超市管理系统"_s;
+    static QString t = u"Qimora超市管理系统"_s;
     return t;
 }
 

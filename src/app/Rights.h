@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace qimora {
+
+class Database;
+
+// One right: the menu entry it governs (empty for the other rights of QX5), its rights column
+// (1 to 5 for QX1 to QX5), its two-digit code and the box of the permission window that writes
+// it (empty when every string written carries it). The menu, the permission window and the
+// checks all read this one table.
+struct RightEntry {
+    QString action;
+    int column = 0;
+    QString code;
+    QString box;
+    QString caption;  // caption of the box
+};
+
+// The five rights strings of one employee, QX1 to QX5.
+struct RightStrings {
+    std::array<QString, 5> qx;
+    bool found = false;  // an employee row was found
+    QString &operator[](int column) { return qx[size_t(column - 1)]; }
+    const QString &operator[](int column) const { return qx[size_t(column - 1)]; }
+};
+
+// Operator rights. A rights string is "QX-" followed by two-digit codes, each followed by ",".
+class Rights {
+public:
+    static const QList<RightEntry> &table();
+    static QString columnName(int column);    // "QX1"
+    static QString groupCaption(int column);  // "系统维护" ... "其他权限"
+    // The right of a menu entry, or nullptr for entries without one (帮助, separators).
+    static const RightEntry *forAction(const QString &action);
+
+    // A menu entry is usable when its code followed by "," occurs in the string, when the
+    // operator is the administrator "000", or when the string is empty.
+    static bool entryAllowed(const QString &rights, const QString &code,
+                             const QString &operatorCode);
+    static bool isAdministrator(const QString &operatorCode);
+
+    static RightStrings byCode(Database &db, const QString &employeeCode);
+    static RightStrings byName(Database &db, const QString &employeeName);
+    // Enabled state of every governed menu entry for the operator.
+    static QHash<QString, bool> menuStates(Database &db, const QString &operatorCode);
+
+    // The other rights, looked up by the operator's name and granted when their two digits occur
+    // in qx5; no exception for the administrator or an empty string.
+    enum class Other { ViewCost, ViewStockValue, CancelApproval };
+    static bool hasOther(Database &db, const QString &operatorName, Other right);
+    static bool mayViewCost(Database &db, const QString &operatorName);
+    static bool mayViewStockValue(Database &db, const QString &operatorName);
+    static bool mayCancelApproval(Database &db, const QString &operatorName);
+
+    // The permission window: its boxes in window order, whether a box is ticked by the strings,
+    // the strings written for the ticked boxes, and the save by employee name.
+    static QStringList boxes();
+    static QStringList boxes(int column);
+    static QString boxCaption(const QString &box);
+    static bool boxTicked(const QString &box, const RightStrings &strings);
+    static RightStrings build(const QSet<QString> &tickedBoxes);
+    // The codes the box "本菜单其他" writes at the end of QX4, without a final ",".
+    static QString otherReportsRun();
+    // Writes the five strings into the rows named employeeName; returns the rows changed.
+    static int save(Database &db, const QString &employeeName, const RightStrings &strings);
+};
+
+}  // namespace qimora

@@ -1,0 +1,170 @@
+#include "app/PasswordChange.h"
+#include "app/RememberedPassword.h"
+#include "app/SignIn.h"
+#include "core/IniFile.h"
+#include "core/InstallSettings.h"
+#include "data/Password.h"
+#include "support/TestShop.h"
+
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qimora;
+
+class tst_SignIn : public QObject {
+    Q_OBJECT
+
+private:
+    static void addEmployee(Database &db, const QString &code, const QString &login,
+                            const QString &storedPassword) {
+        db.exec(u"insert into bm_yg (BM,MC,DLMC,MM) values (?,?,?,?)"_s,
+                {code, u"员工"_s + code, login, storedPassword});
+    }
+    static QString storedPassword(Database &db, const QString &code) {
+        return db.scalar(u"select MM from bm_yg where BM=?"_s, {code}).toString();
+    }
+
+private Q_SLOTS:
+    void administratorSignsInWithTheInitialPassword() {
+        test::TestShop shop;
+        SignIn signIn(shop.db());
+        QCOMPARE(signIn.attempt(u"sa"_s, InstallSettings::initialPassword()), SignIn::Result::Ok);
+        QCOMPARE(signIn.operatorCode(), u"000"_s);
+        QCOMPARE(signIn.operatorName(), u"系统管理员"_s);
+        QVERIFY(isHash(storedPassword(shop.db(), u"000"_s)));
+    }
+
+    void attempts_data() {
+        QTest::addColumn<QStringList>("logins");
+        QTest::addColumn<QStringList>("passwords");
+        QTest::addColumn<QList<int>>("results");
+        using R = SignIn::Result;
+        QTest::newRow("empty name is no attempt")
+            << QStringList{u""_s, u""_s, u""_s, u"SA"_s}
+            << QStringList{u"x"_s, u"x"_s, u"x"_s, u"Secret 1"_s}
+            << QList<int>{int(R::EmptyName), int(R::EmptyName), int(R::EmptyName), int(R::Ok)};
+        QTest::newRow("login name without regard to case")
+            << QStringList{u"SA"_s} << QStringList{u"Secret 1"_s} << QList<int>{int(R::Ok)};
+        QTest::newRow("password case and blanks count")
+            << QStringList{u"sa"_s, u"sa"_s, u"sa"_s}
+            << QStringList{u"secret 1"_s, u"Secret1"_s, u"Secret 1 "_s}
+            << QList<int>{int(R::WrongPassword), int(R::WrongPassword), int(R::TooManyAttempts)};
+        QTest::newRow("unknown names never end it")
+            << QStringList{u"x"_s, u"y"_s, u"z"_s, u"w"_s, u"sa"_s}
+            << QStringList{u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"Secret 1"_s}
+            << QList<int>{int(R::UnknownName), int(R::UnknownName), int(R::UnknownName),
+                          int(R::UnknownName), int(R::Ok)};
+        QTest::newRow("two wrong then right")
+            << QStringList{u"sa"_s, u"sa"_s, u"sa"_s} << QStringList{u"1"_s, u"2"_s, u"Secret 1"_s}
+            << QList<int>{int(R::WrongPassword), int(R::WrongPassword), int(R::Ok)};
+    }
+    void attempts() {
+        QFETCH(QStringList, logins);
+        QFETCH(QStringList, passwords);
+        QFETCH(QList<int>, results);
+        test::TestShop shop;
+        shop.db().exec(u"update bm_yg set MM=? where BM=?"_s,
+                       {hashPassword(u"Secret 1"_s), u"000"_s});
+        SignIn signIn(shop.db());
+        for (int i = 0; i < logins.size(); ++i)
+            QCOMPARE(int(signIn.attempt(logins[i], passwords[i])), results[i]);
+    }
+
+    void messages() {
+        QCOMPARE(SignIn::message(SignIn::Result::EmptyName), u"请先填写“登录名称”!"_s);
+        QCOMPARE(SignIn::message(SignIn::Result::UnknownName), u"\"登录名称\"不存在,请重新填写!"_s);
+        QCOMPARE(SignIn::message(SignIn::Result::WrongPassword), u"“登录密码”有误,请重新填写!"_s);
+        QCOMPARE(SignIn::message(SignIn::Result::TooManyAttempts),
+                 u"错误次数过多，系统将自动退出！"_s);
+    }
+
+    void plainPasswordOfAnOlderSetIsReplacedByItsHash() {
+        test::TestShop shop;
+        addEmployee(shop.db(), u"007"_s, u"bond"_s, u"Shaken"_s);
+        SignIn wrong(shop.db());
+        QCOMPARE(wrong.attempt(u"bond"_s, u"shaken"_s), SignIn::Result::WrongPassword);
+        QCOMPARE(storedPassword(shop.db(), u"007"_s), u"Shaken"_s);
+        SignIn right(shop.db());
+        QCOMPARE(right.attempt(u"bond"_s, u"Shaken"_s), SignIn::Result::Ok);
+        const QString stored = storedPassword(shop.db(), u"007"_s);
+        QVERIFY(isHash(stored));
+        QVERIFY(!stored.contains(u"Shaken"_s));
+        QCOMPARE(SignIn(shop.db()).attempt(u"bond"_s, u"Shaken"_s), SignIn::Result::Ok);
+    }
+
+    void settingsAfterSignIn() {
+        test::TestShop shop;
+        IniFile ini(shop.file(u"Default.ini"_s));
+        QCOMPARE(SignIn::storedLoginName(ini), u"sa"_s);
+        QCOMPARE(SignIn::storedPassword(ini), InstallSettings::initialPassword());
+
+        SignIn::rememberSettings(ini, u"SA"_s, u"pässwörd"_s, true, false);
+        QVERIFY(ini.save());
+        IniFile again(shop.file(u"Default.ini"_s));
+        QCOMPARE(again.value(u"dl"_s, u"user"_s), u"SA"_s);
+        QCOMPARE(again.value(u"dl"_s, u"cs"_s), u"1"_s);
+        QCOMPARE(again.value(u"dl"_s, u"bcmm"_s), u"T"_s);
+        QCOMPARE(again.value(u"dl"_s, u"srtx"_s), u"F"_s);
+        const QString sealed = again.value(u"dl"_s, u"mm"_s);
+        QVERIFY(RememberedPassword::isSealed(sealed));
+        QVERIFY(!sealed.contains(u"pässwörd"_s));
+        QCOMPARE(SignIn::storedPassword(again), u"pässwörd"_s);
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::exists(RememberedPassword::keyFile()));
+        QVERIFY(!(QFile::permissions(RememberedPassword::keyFile()) & others));
+
+        SignIn::rememberSettings(again, u"sa"_s, u"pässwörd"_s, false, true);
+        QCOMPARE(again.value(u"dl"_s, u"mm"_s), QString());
+        QVERIFY(again.contains(u"dl"_s, u"mm"_s));
+        QCOMPARE(again.value(u"dl"_s, u"bcmm"_s), u"F"_s);
+        QCOMPARE(again.value(u"dl"_s, u"cs"_s), u"2"_s);
+    }
+
+    void rememberedPasswordForms() {
+        test::TestShop shop;
+        IniFile ini;
+        ini.setValue(u"dl"_s, u"mm"_s, u"plain-old"_s);  // an earlier installation
+        QCOMPARE(SignIn::storedPassword(ini), u"plain-old"_s);
+        const QString sealed = RememberedPassword::seal(u"x"_s);
+        QVERIFY(sealed != RememberedPassword::seal(u"x"_s));  // fresh nonce
+        QCOMPARE(RememberedPassword::open(sealed), u"x"_s);
+        // A value sealed under another key opens to nothing rather than to garbage.
+        QVERIFY(QFile::remove(RememberedPassword::keyFile()));
+        QCOMPARE(RememberedPassword::open(sealed), QString());
+    }
+
+    void passwordChange_data() {
+        QTest::addColumn<QString>("oldPassword");
+        QTest::addColumn<QString>("newPassword");
+        QTest::addColumn<QString>("verify");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong old") << u"abc"_s << u"n"_s << u"n"_s << u"原密码错！"_s;
+        QTest::newRow("empty new") << u"Old 1"_s << u""_s << u""_s << u"新密码不能为空！"_s;
+        QTest::newRow("mismatch") << u"Old 1"_s << u"n1"_s << u"n2"_s
+                                  << u"新密码与验证密码不一致！"_s;
+        QTest::newRow("twelve characters")
+            << u"Old 1"_s << u"abcdefghijk1"_s << u"abcdefghijk1"_s << u"密码修改成功！"_s;
+    }
+    void passwordChange() {
+        QFETCH(QString, oldPassword);
+        QFETCH(QString, newPassword);
+        QFETCH(QString, verify);
+        QFETCH(QString, message);
+        test::TestShop shop;
+        addEmployee(shop.db(), u"001"_s, u"zs"_s, u"Old 1"_s);  // plain, as an older set holds it
+        const auto result =
+            PasswordChange::change(shop.db(), u"001"_s, oldPassword, newPassword, verify);
+        QCOMPARE(PasswordChange::message(result), message);
+        const bool changed = result == PasswordChange::Result::Ok;
+        QCOMPARE(SignIn(shop.db()).attempt(u"zs"_s, u"Old 1"_s) == SignIn::Result::Ok, !changed);
+        if (changed) {
+            QVERIFY(isHash(storedPassword(shop.db(), u"001"_s)));
+            QCOMPARE(SignIn(shop.db()).attempt(u"zs"_s, newPassword), SignIn::Result::Ok);
+        }
+    }
+};
+
+QIMORA_DUAL_ENGINE_TEST_MAIN(tst_SignIn)
+#include "tst_SignIn.moc"

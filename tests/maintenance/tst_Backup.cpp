@@ -1,0 +1,288 @@
+#include "app/Tform1.h"
+#include "app/WindowCatalog.h"
+#include "data/AccountSet.h"
+#include "maintenance/Backup.h"
+#include "maintenance/BackupCommands.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestShop.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qimora;
+
+namespace {
+
+QString companyName(Database &db) {
+    return db.scalar(u"select GSMC from bm_gsxx"_s).toString();
+}
+void setCompanyName(Database &db, const QString &name) {
+    db.exec(u"update bm_gsxx set GSMC=?"_s, {name});
+}
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+}  // namespace
+
+class tst_Backup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { BackupCommands::registerCommands(); }
+
+    void serverAccountSetNamesTheServerBackup() {
+        if (!test::TestShop::usesPostgres())
+            QSKIP("the account set is a file here");
+        test::TestShop shop;
+        test::ScriptedPrompt prompt;
+        test::ScriptedFiles files;
+        BackupCommands::XT_ZTBFClick(nullptr);
+        BackupCommands::XT_ZTHFClick(nullptr);
+        BackupCommands::XT_YSXFClick(nullptr);
+        BackupCommands::exitBackup(nullptr);
+        QCOMPARE(prompt.texts(), QStringList(4, BackupCommands::serverNote()));
+        QVERIFY(files.requests().isEmpty());
+    }
+
+    void backupAndRestoreRoundTrip() {
+        if (test::TestShop::usesPostgres())
+            QSKIP("file operations");
+        test::TestShop shop;
+        test::ScriptedPrompt prompt;
+        test::ScriptedFiles files;
+        Database &db = shop.db();
+        setCompanyName(db, u"一号店"_s);
+
+        // The proposed name is the day's date; ".bak" is always appended.
+        files.answer(shop.file(u"backup/x.bak"_s));
+        BackupCommands::XT_ZTBFClick(nullptr);
+        QCOMPARE(files.requests().last().kind, FileRequest::Save);
+        QVERIFY(files.requests().last().directory.endsWith(Backup::datedName()));
+        QCOMPARE(prompt.lastText(), u"备份成功！"_s);
+        const QString backup = shop.file(u"backup/x.bak.bak"_s);
+        QVERIFY(QFile::exists(backup));
+        QVERIFY(Backup::isAccountSet(backup));
+
+        setCompanyName(db, u"改过的"_s);
+        files.answer(backup);
+        BackupCommands::XT_ZTHFClick(nullptr);
+        QCOMPARE(files.requests().last().kind, FileRequest::Open);
+        QCOMPARE(prompt.lastText(), u"成功恢复数据！"_s);
+        QVERIFY(db.isOpen());
+        QCOMPARE(companyName(db), u"一号店"_s);
+        QVERIFY(!QFile::exists(shop.file(u"data/restore.tmp"_s)));
+        QVERIFY(!QFile::exists(shop.file(u"data/data.db.old"_s)));
+        // The database keeps working and the restored file is the one in use.
+        setCompanyName(db, u"二号店"_s);
+        db.close();
+        QVERIFY(db.open(shop.file(u"data/data.db"_s)));
+        QCOMPARE(companyName(db), u"二号店"_s);
+
+        // Cancelled dialogs do nothing.
+        prompt.clear();
+        BackupCommands::XT_ZTBFClick(nullptr);
+        BackupCommands::XT_ZTHFClick(nullptr);
+        QVERIFY(prompt.messages().isEmpty());
+    }
+
+    void restoreRefusesWhatIsNoAccountSet_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("emptyDatabase");
+        QTest::newRow("text file") << QByteArray("not a database at all\n") << false;
+        QTest::newRow("empty file") << QByteArray() << false;
+        QTest::newRow("database of another program") << QByteArray() << true;
+        QTest::newRow("missing file") << QByteArray("-") << false;
+    }
+    void restoreRefusesWhatIsNoAccountSet() {
+        if (test::TestShop::usesPostgres())
+            QSKIP("file operations");
+        QFETCH(QByteArray, content);
+        QFETCH(bool, emptyDatabase);
+        test::TestShop shop;
+        test::ScriptedPrompt prompt;
+        test::ScriptedFiles files;
+        setCompanyName(shop.db(), u"一号店"_s);
+        const QString chosen = shop.file(u"backup/chosen.bak"_s);
+        QDir().mkpath(shop.file(u"backup"_s));
+        if (emptyDatabase) {
+            Database other;
+            QVERIFY(other.open(chosen, {}, true));
+            other.exec(u"create table notes (x text)"_s);
+        } else if (content != "-") {
+            writeFile(chosen, content);
+        }
+        const QByteArray before = [&] {
+            QFile f(chosen);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        files.answer(chosen);
+        BackupCommands::XT_ZTHFClick(nullptr);
+        QCOMPARE(prompt.texts(), QStringList{u"恢复失败，请重试!"_s});
+        QVERIFY(shop.db().isOpen());
+        QCOMPARE(companyName(shop.db()), u"一号店"_s);
+        QVERIFY(!QFile::exists(shop.file(u"data/restore.tmp"_s)));
+        if (content != "-") {
+            QFile f(chosen);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);  // the chosen file is left as it was
+        }
+    }
+
+    void backupTakenInsideAWriteIsConsistent() {
+        if (test::TestShop::usesPostgres())
+            QSKIP("file operations");
+        test::TestShop shop;
+        setCompanyName(shop.db(), u"已提交"_s);
+        Transaction tx(shop.db());
+        setCompanyName(shop.db(), u"未提交"_s);
+        const QString copy = shop.file(u"copy.bak"_s);
+        QString error;
+        QVERIFY2(Backup::copyDatabase(shop.db(), AccountSet::defaultFile(), copy, &error),
+                 qPrintable(error));
+        tx.commit();
+        Database check;
+        QVERIFY(check.open(copy));
+        QCOMPARE(companyName(check), u"已提交"_s);
+    }
+
+    void compaction() {
+        if (test::TestShop::usesPostgres())
+            QSKIP("file operations");
+        test::TestShop shop;
+        test::ScriptedPrompt prompt;
+        Database &db = shop.db();
+        setCompanyName(db, u"一号店"_s);
+        for (int i = 0; i < 200; ++i)
+            db.exec(u"insert into bm_xm (BM,MC,SZ) values (?,?,?)"_s,
+                    {u"X%1"_s.arg(i), QString(400, u'x'), false});
+        db.exec(u"delete from bm_xm"_s);
+
+        BackupCommands::XT_YSXFClick(nullptr);  // No: nothing happens
+        QCOMPARE(prompt.texts(), QStringList{u"您确信要压缩、修复帐套吗？"_s});
+        QCOMPARE(prompt.last().defaultButton, QMessageBox::No);
+
+        prompt.answer(QMessageBox::Yes);
+        BackupCommands::XT_YSXFClick(nullptr);
+        QCOMPARE(prompt.lastText(), u"帐套压缩修复成功！"_s);
+        QVERIFY(db.isOpen());
+        QCOMPARE(companyName(db), u"一号店"_s);
+        QVERIFY(!QFile::exists(shop.file(u"data/temp.db"_s)));
+        QVERIFY(Backup::isAccountSet(shop.file(u"data/data.db"_s)));
+
+        // A missing database file: the reason is given and no temp.db is left behind.
+        QString reason;
+        QVERIFY(!Backup::compact(db, shop.file(u"data/missing.db"_s), &reason));
+        QVERIFY(!reason.isEmpty());
+        QVERIFY(!QFile::exists(shop.file(u"data/temp.db"_s)));
+        QVERIFY(db.isOpen());
+    }
+
+    void exitBackupFolders_data() {
+        QTest::addColumn<QString>("bf");  // relative to the shop; "<none>" for empty
+        QTest::addColumn<bool>("backupFolder");
+        QTest::addColumn<QString>("expectedFile");
+        QTest::addColumn<QStringList>("messages");
+        const QString name = Backup::datedName() + u".bak"_s;
+        const QString fallback = u"备份路径错，自动备份到软件安装目录下面\"backup\""_s;
+        QTest::newRow("bf folder with separator")
+            << u"safe/"_s << true << u"safe/"_s + name << QStringList();
+        QTest::newRow("bf folder without separator")
+            << u"safe"_s << true << u"safe"_s + name << QStringList();
+        QTest::newRow("bf empty") << u"<none>"_s << true << u"backup/"_s + name
+                                  << QStringList{fallback};
+        QTest::newRow("bf missing")
+            << u"gone/"_s << true << u"backup/"_s + name << QStringList{fallback};
+        QTest::newRow("no backup folder either")
+            << u"gone/"_s << false << QString() << QStringList{fallback, u"备份失败！"_s};
+    }
+    void exitBackupFolders() {
+        if (test::TestShop::usesPostgres())
+            QSKIP("file operations");
+        QFETCH(QString, bf);
+        QFETCH(bool, backupFolder);
+        QFETCH(QString, expectedFile);
+        QFETCH(QStringList, messages);
+        test::TestShop shop;
+        test::ScriptedPrompt prompt;
+        QDir(shop.folder()).mkpath(u"safe"_s);
+        if (backupFolder)
+            QDir(shop.folder()).mkpath(u"backup"_s);
+        else
+            QDir(shop.file(u"backup"_s)).removeRecursively();
+        shop.db().exec(u"update bm_gsxx set BF=?"_s,
+                       {bf == u"<none>"_s ? QString() : shop.file(bf)});
+        BackupCommands::exitBackup(nullptr);
+        QCOMPARE(prompt.texts(), messages);
+        if (!expectedFile.isEmpty()) {
+            QVERIFY(Backup::isAccountSet(shop.file(expectedFile)));
+            // A second exit the same day replaces the file with the later copy.
+            setCompanyName(shop.db(), u"后来"_s);
+            BackupCommands::exitBackup(nullptr);
+            Database check;
+            QVERIFY(check.open(shop.file(expectedFile)));
+            QCOMPARE(companyName(check), u"后来"_s);
+        }
+    }
+
+    void exitQuestionRunsTheBackup_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("backedUp");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << true << true;
+        QTest::newRow("no") << int(QMessageBox::No) << true << false;
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << false;
+    }
+    void exitQuestionRunsTheBackup() {
+        if (test::TestShop::usesPostgres())
+            QSKIP("file operations");
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(bool, backedUp);
+        test::TestShop shop;
+        test::ScriptedPrompt prompt;
+        QDir(shop.folder()).mkpath(u"backup"_s);
+        shop.db().exec(u"update bm_gsxx set BF=?"_s, {shop.folder() + u'/'});
+        Tform1 form(Tform1::SignInMode::CurrentSession);
+        form.show();
+        prompt.clear();
+        prompt.answer(QMessageBox::StandardButton(answer));
+        form.action(u"BZ_TC"_s)->trigger();
+        QCOMPARE(prompt.texts().value(0),
+                 u"退出时备份数据吗（是-备份；否-不备份；取消-不退出）？"_s);
+        QCOMPARE(prompt.messages().size(), 1);
+        QCOMPARE(form.isVisible(), !closed);
+        QCOMPARE(QFile::exists(shop.file(Backup::datedName() + u".bak"_s)), backedUp);
+    }
+
+    void toolBarBackupFollowsTheRight() {
+        if (test::TestShop::usesPostgres())
+            QSKIP("file operations");
+        test::TestShop shop;
+        test::ScriptedPrompt prompt;
+        test::ScriptedFiles files;
+        shop.db().exec(u"insert into bm_yg (BM,MC,DLMC,QX1) values (?,?,?,?)"_s,
+                       {u"001"_s, u"张三"_s, u"zs"_s, u"QX-16,"_s});
+        shop.signIn(u"001"_s, u"张三"_s, u"zs"_s);
+        Tform1 form(Tform1::SignInMode::CurrentSession);
+        form.show();
+        form.findChild<QAbstractButton *>(u"BitBtn5"_s)->click();
+        QVERIFY(files.requests().isEmpty());
+        shop.db().exec(u"update bm_yg set QX1=? where BM=?"_s, {u"QX-16,13,"_s, u"001"_s});
+        form.ApplyMenuRights();
+        files.answer(shop.file(u"b"_s));
+        form.findChild<QAbstractButton *>(u"BitBtn5"_s)->click();
+        QCOMPARE(prompt.lastText(), u"备份成功！"_s);
+        QVERIFY(QFile::exists(shop.file(u"b.bak"_s)));
+    }
+};
+
+QIMORA_DUAL_ENGINE_TEST_MAIN(tst_Backup)
+#include "tst_Backup.moc"
