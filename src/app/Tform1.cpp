@@ -546,11 +546,15 @@ void Tform1::refreshCompany() {
         }
     } catch (const DbError &) {
     }
-    if (read && !name.isEmpty())
-        m_companyName->setText(name);
+    // The shop's picture first, then its name; when either fails the fallback picture is shown
+    // and the header keeps its design text.
     QPixmap background;
     if (read && !picture.trimmed().isEmpty())
         background.load(ProgramFolder::file(picture));
+    if (!background.isNull() && !name.isEmpty())
+        m_companyName->setText(name);
+    else
+        m_companyName->setText(u"超市管理系统"_s);
     if (background.isNull())
         background.load(ProgramFolder::file(u"image.jpg"_s));
     if (background.isNull())

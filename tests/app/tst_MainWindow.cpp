@@ -163,12 +163,12 @@ private Q_SLOTS:
         QCOMPARE(background->pixmap().size(), QSize(64, 40));
         QCOMPARE(background->size(), form.mdiArea()->viewport()->size());  // stretched
 
-        // A picture that does not load: image.jpg; the name still shows.
+        // A picture that does not load: image.jpg, and the header keeps its design text.
         f.shop.db().exec(u"update bm_gsxx set LOG=?"_s, {u"missing.jpg"_s});
         QVERIFY(picture.save(f.shop.file(u"image.jpg"_s), "JPG"));
         form.refreshCompany();
         QCOMPARE(background->pixmap().size(), QSize(64, 40));
-        QCOMPARE(form.findChild<QLabel *>(u"Label1"_s)->text(), u"一号店"_s);
+        QCOMPARE(form.findChild<QLabel *>(u"Label1"_s)->text(), u"超市管理系统"_s);
         QVERIFY(QFile::remove(f.shop.file(u"image.jpg"_s)));
         form.refreshCompany();
         QVERIFY(!background->pixmap().isNull());  // the built-in background
