@@ -1,3 +1,71 @@
 #pragma once
 
 // Generated account sets for the benchmarks.
+#include "data/Database.h"
+#include "data/Session.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace qimora::bench {
+
+// How big a generated shop is. Everything is made from a fixed seed: the same sizes give the
+// same rows on every run.
+struct BenchShopSize {
+    int articles = 100000;      // bm_sp, in 100 categories of bm_splb (two levels)
+    int storedLines = 1000000;  // approved documents' lines, half purchases (rkd), half sales (xsd)
+    int customers = 1000;       // bm_kh
+    int suppliers = 200;        // bm_ghs
+    int linesPerDocument = 10;
+    int days = 365;  // documents spread over the last days up to today
+};
+
+// Fills an account set (made by AccountSet::create) with generated master data and stored,
+// approved documents, in one transaction with multi-row prepared inserts:
+//   bm_splb  "01".."10" and "0101".."1010";
+//   bm_sp    BM "SP000001"..., Chinese names (articleName), bar codes "69" + 11 digits, a category,
+//            prices (JJ, LSJ, SJ1..SJ5), stock (KCSL, KCJE, CBJJ) and the short spelling JP;
+//   bm_kh    BM "KH000001"..., Chinese names, telephone, birthday, price level, JP;
+//   bm_ghs   BM "GHS0001"...;
+//   rkd_zb/rkd_mx and xsd_zb/xsd_mx: documents numbered as the program numbers them
+//            (yyyymmdd + "000" + five digits), SH "T", lines of random articles.
+void createBenchShop(Database &db, const BenchShopSize &size);
+void createBenchShop(Database &db, int articles = 100000, int storedLines = 1000000);
+
+// The generated name of article i (1-based), e.g. "康师傅红烧牛肉面 120g"; names repeat their
+// parts but rarely as a whole.
+QString articleName(int i);
+// articleName(1) .. articleName(count).
+QStringList articleNames(int count);
+// The generated name of customer i, e.g. "王晓明".
+QString customerName(int i);
+
+// A temporary program folder with a fresh account set opened as the session's database and the
+// administrator signed in, for a benchmark. With QIMORA_BENCH_PG set (a postgresql:// URL) the
+// account set lives in a new schema on that server, dropped at the end.
+//
+// BenchShop(size) also fills it with createBenchShop(size). On SQLite the filled file is kept in
+// the temporary folder (qimora-bench/, keyed by the schema, the size and the day) and copied for
+// later shops and later runs, since a million lines take a while to generate.
+class BenchShop {
+public:
+    explicit BenchShop(bool createAccountSet = true);
+    explicit BenchShop(const BenchShopSize &size);
+    ~BenchShop();
+    Q_DISABLE_COPY_MOVE(BenchShop)
+
+    Database &db() { return m_session->db(); }
+    QString folder() const { return m_dir.path(); }
+    QString target() const { return m_target; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_target;
+    QString m_schema;
+    std::unique_ptr<Session> m_session;
+};
+
+}  // namespace qimora::bench

@@ -1,3 +1,230 @@
 #include "data/AccountSet.h"
 
-// Placeholder until the schema lands.
+#include "core/IniFile.h"
+#include "core/InstallSettings.h"
+#include "core/ProgramFolder.h"
+#include "core/ShortSpelling.h"
+#include "data/BatchInsert.h"
+#include "data/Password.h"
+#include "data/Schema.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora::AccountSet {
+
+namespace {
+
+bool isServer(const QString &target) {
+    return target.startsWith(u"postgresql://"_s) || target.startsWith(u"postgres://"_s);
+}
+
+// The database as a message names it: a server address never shows its password.
+QString shown(const QString &target) {
+    if (isServer(target))
+        return QUrl(target).toString(QUrl::RemovePassword);
+    return QDir::toNativeSeparators(target);
+}
+
+struct PrintFormat {
+    const char16_t *code;
+    const char16_t *name;
+};
+
+// One default template per print code: the documents, the query and line reports, the stock
+// detail list.
+constexpr PrintFormat printFormats[] = {
+    {u"xsd", u"销售出库单"},
+    {u"xtd", u"销售退货单"},
+    {u"rkd", u"采购入库单"},
+    {u"thd", u"采购退货单"},
+    {u"pdd", u"盘点单"},
+    {u"skd", u"收款单"},
+    {u"fkd", u"付款单"},
+    {u"srd", u"其它收入单"},
+    {u"zcd", u"费用支出单"},
+    {u"bb_xsd", u"销售出库单查询"},
+    {u"bb_xtd", u"销售退货单查询"},
+    {u"bb_rkd", u"采购入库单查询"},
+    {u"bb_thd", u"采购退货单查询"},
+    {u"bb_pdd", u"盘点单查询"},
+    {u"bb_skd", u"收款单查询"},
+    {u"bb_fkd", u"付款单查询"},
+    {u"bb_srd", u"其它收入单查询"},
+    {u"bb_zcd", u"费用支出单查询"},
+    {u"bb_czd", u"充值单查询"},
+    {u"bb_xsdmx", u"销售出库明细"},
+    {u"bb_xtdmx", u"销售退货明细"},
+    {u"bb_rkdmx", u"采购入库明细"},
+    {u"bb_thdmx", u"采购退货明细"},
+    {u"bb_skdmx", u"收款单明细"},
+    {u"bb_fkdmx", u"付款单明细"},
+    {u"kc_kcdtb", u"库存明细表"},
+};
+
+// The master tables an operator moves between shops with import and export.
+constexpr PrintFormat transferTables[] = {
+    {u"bm_sp", u"商品资料"}, {u"bm_splb", u"商品类别"}, {u"bm_kh", u"客户资料"},
+    {u"bm_ghs", u"供货商"},  {u"bm_xm", u"收支项目"},
+};
+
+// The initials of BM_JP: the shipped table ("字<TAB>X" per line), or derived afresh when a build
+// carries none.
+QList<std::pair<QString, QString>> initialRows() {
+    QFile file(u":/bm_jp.txt"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return deriveInitialTable();
+    QList<std::pair<QString, QString>> rows;
+    rows.reserve(21000);
+    const QString all = QString::fromUtf8(file.readAll());
+    for (const QStringView line : QStringView(all).split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype tab = line.indexOf(u'\t');
+        if (tab <= 0 || tab + 1 >= line.size())
+            continue;
+        rows.append({line.left(tab).toString(), line.mid(tab + 1).trimmed().toString()});
+    }
+    return rows;
+}
+
+void insertInitials(Database &db) {
+    BatchInsert rows(db, u"BM_JP"_s, {u"MC"_s, u"JP"_s});
+    for (const auto &[character, letter] : initialRows())
+        rows.add({character, letter});
+    rows.finish();
+}
+
+void insertInitialRows(Database &db) {
+    const QString empty = u""_s;
+    db.exec(
+        u"INSERT INTO bm_yg (BM, MC, DLMC, MM, QX1, QX2, QX3, QX4, QX5) "
+        u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+        {u"000"_s, u"系统管理员"_s, u"sa"_s, hashPassword(InstallSettings::initialPassword()),
+         empty, empty, empty, empty, empty});
+    db.exec(
+        u"INSERT INTO bm_gsxx (GSMC, DH, DZ, MR_GHS, MR_GHSMC, MR_KH, MR_KHMC, LOG, BF, XJF) "
+        u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+        {u"超市管理系统"_s, empty, empty, empty, empty, empty, empty, empty, empty, QVariant(1)});
+    for (const PrintFormat &t : transferTables) {
+        db.exec(u"INSERT INTO gg_xtb (MC, SM, XZ) VALUES (?, ?, ?)"_s,
+                {QString::fromUtf16(t.code), QString::fromUtf16(t.name), u"F"_s});
+    }
+    for (const PrintFormat &f : printFormats) {
+        const QString code = QString::fromUtf16(f.code);
+        db.exec(u"INSERT INTO gg_dj (DM, MC, DZ) VALUES (?, ?, ?)"_s,
+                {code, QString::fromUtf16(f.name), QString(code + u".frf"_s)});
+    }
+    insertInitials(db);
+}
+
+void removeDatabaseFile(const QString &path) {
+    for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s, u"-journal"_s})
+        QFile::remove(path + suffix);
+}
+
+}  // namespace
+
+void create(Database &db) {
+    Transaction tx(db);
+    Schema::create(db);
+    insertInitialRows(db);
+    tx.commit();
+}
+
+QString defaultFile() {
+    return ProgramFolder::file(u"data/data.db"_s);
+}
+
+QString target(const IniFile &settings) {
+    if (!settings.flag(u"dbdz"_s, u"sfdz"_s, false))
+        return defaultFile();
+    const QString named = settings.value(u"dbdz"_s, u"Tdbdz"_s, u"T"_s).trimmed();
+    if (isServer(named) || named.isEmpty())
+        return named;
+    // A relative path is taken from the program folder, not from wherever the program started.
+    return QDir(ProgramFolder::path()).absoluteFilePath(named);
+}
+
+bool openOrCreate(Database &db, const IniFile &settings, QString *error) {
+    auto failed = [&](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    const QString where = target(settings);
+    if (where.isEmpty())
+        return failed(u"没有指定数据库（Default.ini 的 [dbdz] Tdbdz）"_s);
+    const QString password = InstallSettings::databasePassword();
+
+    bool newFile = false;
+    if (!isServer(where)) {
+        const QFileInfo info(where);
+        if (info.exists() && !info.isFile())
+            return failed(u"数据库文件无法打开：%1 不是文件"_s.arg(where));
+        if (!info.exists()) {
+            // Only the program's own data file is made; a file named in the settings must exist.
+            const auto samePath = [](const QString &a, const QString &b) {
+                return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
+                       QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+            };
+            if (!samePath(where, defaultFile()))
+                return failed(u"数据库文件不存在：%1"_s.arg(where));
+            if (!QDir().mkpath(info.absolutePath()))
+                return failed(u"无法创建数据文件夹：%1"_s.arg(info.absolutePath()));
+            newFile = true;
+        }
+    }
+    if (!db.open(where, password, newFile)) {
+        if (newFile)
+            removeDatabaseFile(where);
+        return failed(u"无法打开数据库 %1：%2"_s.arg(shown(where), db.lastError()));
+    }
+    try {
+        if (!db.tableExists(u"bm_yg"_s)) {
+            // An SQLite file that holds other tables belongs to something else: leave it be.
+            if (!isServer(where) &&
+                db.scalar(u"select count(*) from sqlite_master where type='table'"_s).toInt() > 0)
+                throw DbError(u"文件中有其它数据表，却没有帐套数据表 bm_yg"_s);
+            create(db);
+        }
+    } catch (const DbError &e) {
+        db.close();
+        if (newFile)
+            removeDatabaseFile(where);
+        return failed(u"无法建立帐套 %1：%2"_s.arg(shown(where), e.message()));
+    } catch (const std::exception &e) {
+        db.close();
+        if (newFile)
+            removeDatabaseFile(where);
+        return failed(u"无法建立帐套 %1：%2"_s.arg(shown(where), QString::fromLocal8Bit(e.what())));
+    }
+    // The templates the print formats name, and the folders of the program folder.
+    installDefaultFiles();
+    return true;
+}
+
+void installDefaultFiles() {
+    const QDir home(ProgramFolder::path());
+    for (const QString &folder : {u"data"_s, u"backup"_s, u"PrintFormat"_s})
+        home.mkpath(folder);
+    const QString prefix = u":/PrintFormat"_s;
+    QDirIterator it(prefix, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString relative = source.mid(prefix.size() + 1);
+        const QString dest = home.filePath(u"PrintFormat/"_s + relative);
+        if (QFileInfo::exists(dest))
+            continue;
+        home.mkpath(QFileInfo(dest).absolutePath());
+        if (QFile::copy(source, dest)) {
+            QFile::setPermissions(
+                dest, QFile::permissions(dest) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+        }
+    }
+}
+
+}  // namespace qimora::AccountSet

@@ -16,17 +16,24 @@ namespace AccountSet {
 void create(Database &db);
 
 // The database the settings name: data/data.db of the program folder, or with sfdz = "T" the
-// value of Tdbdz (an SQLite file or a postgresql:// URL).
+// value of Tdbdz (an SQLite file, a relative path taken from the program folder, or a
+// postgresql:// URL).
 QString target(const IniFile &settings);
 // data/data.db of the program folder: the file backup, restore and compaction work on.
 QString defaultFile();
 
-// Opens the database the settings name. A missing default file is created with a new account
-// set; a missing file named by Tdbdz is an error. Returns false with the reason in *error.
+// Opens the database the settings name, with the installation's database password. A missing
+// default file (data/data.db) is created with a new account set; a missing file named by Tdbdz
+// is an error. A database without bm_yg (an empty server database or an empty file) gets a new
+// account set; a file holding other tables, a file that is not a database and a server that
+// cannot be reached are errors. An existing file is never overwritten. Returns false with a
+// message naming the database (never a password) and the engine's reason in *error. On success
+// the default files are installed (installDefaultFiles()).
 bool openOrCreate(Database &db, const IniFile &settings, QString *error);
 
-// Copies the default print templates and the receipt layout into PrintFormat/ of the program
-// folder where they are missing.
+// Makes data/, backup/ and PrintFormat/ in the program folder and copies every file under the
+// resource folder :/PrintFormat (default templates, receipt layout) into PrintFormat/ where it is
+// missing; a file already there is kept.
 void installDefaultFiles();
 
 }  // namespace AccountSet

@@ -13,44 +13,54 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qimora {
 
-QString Dialect::monthDay(const QString &column) const
-{
+QString Dialect::monthDay(const QString &column) const {
     return isPostgres() ? u"to_char(%1,'MM-DD')"_s.arg(column)
                         : u"strftime('%m-%d',%1)"_s.arg(column);
 }
 
-QString Dialect::trueLiteral() const { return u"true"_s; }
-QString Dialect::falseLiteral() const { return u"false"_s; }
-QString Dialect::decimalType() const { return u"NUMERIC(18,4)"_s; }
-QString Dialect::dateType() const { return isPostgres() ? u"DATE"_s : u"DATE"_s; }
-QString Dialect::boolType() const { return u"BOOLEAN"_s; }
+QString Dialect::trueLiteral() const {
+    return u"true"_s;
+}
+QString Dialect::falseLiteral() const {
+    return u"false"_s;
+}
+QString Dialect::decimalType() const {
+    return u"NUMERIC(18,4)"_s;
+}
+QString Dialect::dateType() const {
+    return isPostgres() ? u"DATE"_s : u"DATE"_s;
+}
+QString Dialect::boolType() const {
+    return u"BOOLEAN"_s;
+}
 
-QString Dialect::textType(int width) const
-{
+QString Dialect::textType(int width) const {
     if (width <= 0)
         return u"TEXT"_s;
     return isPostgres() ? u"VARCHAR(%1)"_s.arg(width) : u"VARCHAR(%1)"_s.arg(width);
 }
 
-QString Dialect::caseless(const QString &column) const { return u"lower(%1)"_s.arg(column); }
+QString Dialect::caseless(const QString &column) const {
+    return u"lower(%1)"_s.arg(column);
+}
 
 namespace {
 QAtomicInt connectionCounter;
 }
 
 Database::Database()
-    : m_connectionName(u"qimora-%1"_s.arg(connectionCounter.fetchAndAddRelaxed(1)))
-{
+    : m_connectionName(u"qimora-%1"_s.arg(connectionCounter.fetchAndAddRelaxed(1))) {}
+
+Database::~Database() {
+    close();
 }
 
-Database::~Database() { close(); }
-
-bool Database::open(const QString &target, const QString &password, bool createIfMissing)
-{
+bool Database::open(const QString &target, const QString &password, bool createIfMissing) {
     close();
     m_lastError.clear();
     m_target = target;
-    const bool server = target.startsWith(u"postgresql://"_s) || target.startsWith(u"postgres://"_s);
+    const bool server =
+        target.startsWith(u"postgresql://"_s) || target.startsWith(u"postgres://"_s);
     QString schema;
     {
         QSqlDatabase db;
@@ -118,8 +128,7 @@ bool Database::open(const QString &target, const QString &password, bool createI
     return true;
 }
 
-void Database::close()
-{
+void Database::close() {
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
@@ -131,21 +140,20 @@ void Database::close()
     m_depth = 0;
 }
 
-bool Database::isOpen() const
-{
+bool Database::isOpen() const {
     return QSqlDatabase::contains(m_connectionName) &&
            QSqlDatabase::database(m_connectionName, false).isOpen();
 }
 
-QString Database::sqliteFile() const
-{
+QString Database::sqliteFile() const {
     return m_dialect.engine() == Engine::SQLite ? m_target : QString();
 }
 
-QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_connectionName, false); }
+QSqlDatabase Database::handle() const {
+    return QSqlDatabase::database(m_connectionName, false);
+}
 
-void Database::begin()
-{
+void Database::begin() {
     if (m_depth == 0) {
         QSqlDatabase db = handle();
         if (!db.transaction()) {
@@ -158,8 +166,7 @@ void Database::begin()
     ++m_depth;
 }
 
-void Database::commit()
-{
+void Database::commit() {
     if (m_depth <= 0)
         return;
     if (m_depth == 1) {
@@ -177,8 +184,7 @@ void Database::commit()
     exec(u"RELEASE SAVEPOINT sp%1"_s.arg(m_depth));
 }
 
-void Database::rollback()
-{
+void Database::rollback() {
     if (m_depth <= 0)
         return;
     if (m_depth == 1) {
@@ -195,8 +201,7 @@ void Database::rollback()
     }
 }
 
-QSqlQuery Database::prepare(const QString &sql, const QVariantList &values)
-{
+QSqlQuery Database::prepare(const QString &sql, const QVariantList &values) {
     if (!isOpen()) {
         m_lastError = u"数据库未连接"_s;
         throw DbError(m_lastError);
@@ -210,8 +215,7 @@ QSqlQuery Database::prepare(const QString &sql, const QVariantList &values)
     return q;
 }
 
-void Database::fail(const QSqlQuery &q, const QString &sql)
-{
+void Database::fail(const QSqlQuery &q, const QString &sql) {
     const QSqlError err = q.lastError();
     m_lastError = err.databaseText().isEmpty() ? err.text() : err.databaseText();
     if (m_lastError.trimmed().isEmpty())
@@ -219,32 +223,43 @@ void Database::fail(const QSqlQuery &q, const QString &sql)
     throw DbError(m_lastError);
 }
 
-int Database::exec(const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q = prepare(sql, values);
-    if (!q.exec())
-        fail(q, sql);
-    return q.numRowsAffected();
-}
-
-QSqlQuery Database::query(const QString &sql, const QVariantList &values)
-{
+QSqlQuery Database::run(const QString &sql, const QVariantList &values) {
+    if (values.isEmpty()) {
+        // Nothing to bind: run the text as it is. PostgreSQL cannot prepare every statement
+        // (SET, some DDL), and a one-off statement gains nothing from preparing.
+        if (!isOpen()) {
+            m_lastError = u"数据库未连接"_s;
+            throw DbError(m_lastError);
+        }
+        QSqlQuery q(handle());
+        q.setForwardOnly(true);
+        if (!q.exec(sql))
+            fail(q, sql);
+        return q;
+    }
     QSqlQuery q = prepare(sql, values);
     if (!q.exec())
         fail(q, sql);
     return q;
 }
 
-QVariant Database::scalar(const QString &sql, const QVariantList &values, const QVariant &fallback)
-{
+int Database::exec(const QString &sql, const QVariantList &values) {
+    return run(sql, values).numRowsAffected();
+}
+
+QSqlQuery Database::query(const QString &sql, const QVariantList &values) {
+    return run(sql, values);
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &values,
+                          const QVariant &fallback) {
     QSqlQuery q = query(sql, values);
     if (q.next())
         return q.value(0);
     return fallback;
 }
 
-void Database::execScript(const QString &script)
-{
+void Database::execScript(const QString &script) {
     const QStringList parts = script.split(u';');
     for (const QString &part : parts) {
         const QString sql = part.trimmed();
@@ -253,8 +268,7 @@ void Database::execScript(const QString &script)
     }
 }
 
-bool Database::tableExists(const QString &table)
-{
+bool Database::tableExists(const QString &table) {
     const QString sql = m_dialect.isPostgres()
                             ? u"select count(*) from information_schema.tables where "
                               u"table_schema=current_schema() and table_name=lower(?)"_s
@@ -263,14 +277,14 @@ bool Database::tableExists(const QString &table)
     return scalar(sql, {table}, 0).toInt() > 0;
 }
 
-QStringList Database::columns(const QString &table)
-{
+QStringList Database::columns(const QString &table) {
     QStringList out;
     if (m_dialect.isPostgres()) {
-        QSqlQuery q = query(u"select column_name from information_schema.columns where "
-                            u"table_schema=current_schema() and table_name=lower(?) "
-                            u"order by ordinal_position"_s,
-                            {table});
+        QSqlQuery q = query(
+            u"select column_name from information_schema.columns where "
+            u"table_schema=current_schema() and table_name=lower(?) "
+            u"order by ordinal_position"_s,
+            {table});
         while (q.next())
             out << q.value(0).toString();
     } else {
@@ -282,16 +296,16 @@ QStringList Database::columns(const QString &table)
     return out;
 }
 
-Transaction::Transaction(Database &db) : m_db(db) { m_db.begin(); }
+Transaction::Transaction(Database &db) : m_db(db) {
+    m_db.begin();
+}
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     if (!m_done)
         m_db.rollback();
 }
 
-void Transaction::commit()
-{
+void Transaction::commit() {
     m_done = true;
     m_db.commit();
 }

@@ -11,13 +11,10 @@
 namespace qimora {
 
 // A failing statement: what() and message() carry the engine's error text.
-class DbError : public std::runtime_error
-{
+class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
+        : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
 private:
@@ -27,8 +24,7 @@ private:
 enum class Engine { SQLite, PostgreSQL };
 
 // The pieces of SQL that differ between the two engines. Statements are otherwise written once.
-class Dialect
-{
+class Dialect {
 public:
     explicit Dialect(Engine engine = Engine::SQLite) : m_engine(engine) {}
     Engine engine() const { return m_engine; }
@@ -53,8 +49,7 @@ private:
 
 // The one connection of the program. Every statement binds its values: sql text carries '?'
 // placeholders, values fill them in order. Errors are thrown as DbError.
-class Database
-{
+class Database {
 public:
     Database();
     ~Database();
@@ -99,6 +94,7 @@ public:
 
 private:
     QSqlQuery prepare(const QString &sql, const QVariantList &values);
+    QSqlQuery run(const QString &sql, const QVariantList &values);
     [[noreturn]] void fail(const QSqlQuery &q, const QString &sql);
 
     QString m_connectionName;
@@ -109,8 +105,7 @@ private:
 };
 
 // Commits on commit(); rolls back when destroyed uncommitted (an exception passing through).
-class Transaction
-{
+class Transaction {
 public:
     explicit Transaction(Database &db);
     ~Transaction();

@@ -13,8 +13,7 @@ namespace qimora::test {
 // A temporary program folder with a fresh account set, opened as the session's database and
 // signed in as the administrator. With QIMORA_TEST_ENGINE=pg the account set lives in a new
 // schema of the server QIMORA_TEST_PG names, dropped again at the end.
-class TestShop
-{
+class TestShop {
 public:
     explicit TestShop(bool createAccountSet = true);
     ~TestShop();
@@ -44,14 +43,14 @@ private:
 
 // main() of a test that runs on both engines: skips (exit code 77) on PostgreSQL when no
 // server is named.
-#define QIMORA_DUAL_ENGINE_TEST_MAIN(TestObject)                                              \
-    int main(int argc, char *argv[])                                                        \
-    {                                                                                       \
-        if (qimora::test::TestShop::usesPostgres() && qEnvironmentVariableIsEmpty("QIMORA_TEST_PG")) \
-            return 77;                                                                      \
-        QApplication app(argc, argv);                                                       \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                            \
-        TestObject tc;                                                                      \
-        QTEST_SET_MAIN_SOURCE_PATH                                                          \
-        return QTest::qExec(&tc, argc, argv);                                               \
+#define QIMORA_DUAL_ENGINE_TEST_MAIN(TestObject)           \
+    int main(int argc, char *argv[]) {                     \
+        if (qimora::test::TestShop::usesPostgres() &&      \
+            qEnvironmentVariableIsEmpty("QIMORA_TEST_PG")) \
+            return 77;                                     \
+        QApplication app(argc, argv);                      \
+        app.setAttribute(Qt::AA_Use96Dpi, true);           \
+        TestObject tc;                                     \
+        QTEST_SET_MAIN_SOURCE_PATH                         \
+        return QTest::qExec(&tc, argc, argv);              \
     }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "data/Database.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qimora {
+
+enum class ColumnType { Text, Decimal, Date, Bool, Integer };
+
+struct ColumnDef {
+    QString name;
+    ColumnType type = ColumnType::Text;
+    int width = 0;             // text columns: at most this many characters; 0: unbounded
+    bool zeroDefault = false;  // DEFAULT 0: running totals and document figures
+};
+
+struct TableDef {
+    QString name;
+    QList<ColumnDef> columns;
+    QString key;          // primary key column, or empty (line tables, gg_dj, bm_gsxx)
+    QStringList indexed;  // columns with an index of their own
+
+    const ColumnDef *column(const QString &name) const;
+};
+
+// The tables of an account set as code. Names are written as the windows spell them; both engines
+// match them without regard to case. Schema::version is written into the meta table and tells an
+// upgrade what an account set already holds.
+namespace Schema {
+
+constexpr int version = 1;
+// The meta table: one row per setting of the account set itself, ("version", "1") among them.
+inline constexpr auto metaTable = "qimora_meta";
+
+const QList<TableDef> &tables();
+// nullptr when the name (matched without regard to case) is no table of the schema.
+const TableDef *table(const QString &name);
+
+// "BM VARCHAR(50) NOT NULL PRIMARY KEY", "KCSL NUMERIC(18,4) DEFAULT 0": also for ALTER TABLE.
+QString columnSql(const ColumnDef &column, const Dialect &dialect, bool primaryKey = false);
+QString createTableSql(const TableDef &table, const Dialect &dialect);
+QStringList createIndexSql(const TableDef &table);
+// Every statement that makes an empty database an account set without rows: tables, indexes and
+// the meta table with its version row.
+QStringList createStatements(const Dialect &dialect);
+
+// Runs createStatements() in one transaction.
+void create(Database &db);
+// The version row of the meta table; 0 when the database has none (an older account set).
+int storedVersion(Database &db);
+
+}  // namespace Schema
+
+}  // namespace qimora
