@@ -1,0 +1,137 @@
+// Printing and export speed: preparing a long document on its default template, exporting a
+// large list to .xlsx and .xls.
+#include "support/BenchData.h"
+
+#include "report/ExportToExcel.h"
+#include "report/ReportEngine.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QDate>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qimora;
+
+namespace {
+
+// Sales lines held in memory as the program's row models hold them: SPBM, SPMC, DW, ZQDJ, SL, ZK,
+// DJ, JE, BZ, RQ.
+class LinesModel final : public QAbstractTableModel {
+public:
+    explicit LinesModel(int rows) : m_rows(rows) {
+        m_values.reserve(qsizetype(rows) * 10);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < 10; ++c)
+                m_values.append(make(r, c));
+        }
+    }
+    int rowCount(const QModelIndex &parent = {}) const override {
+        return parent.isValid() ? 0 : m_rows;
+    }
+    int columnCount(const QModelIndex &parent = {}) const override {
+        return parent.isValid() ? 0 : 10;
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        static const char16_t *fields[] = {u"SPBM", u"SPMC", u"DW", u"ZQDJ", u"SL",
+                                           u"ZK",   u"DJ",   u"JE", u"BZ",   u"RQ"};
+        static const char16_t *titles[] = {u"商品编码", u"商品名称", u"单位", u"原价", u"数量",
+                                           u"折扣",     u"单价",     u"金额", u"备注", u"日期"};
+        if (o != Qt::Horizontal || section < 0 || section >= 10)
+            return {};
+        if (role == Qt::UserRole)
+            return QString::fromUtf16(fields[section]);
+        if (role == Qt::DisplayRole)
+            return QString::fromUtf16(titles[section]);
+        return {};
+    }
+    QVariant data(const QModelIndex &index, int role) const override {
+        if (role != Qt::EditRole && role != Qt::DisplayRole)
+            return {};
+        return m_values[qsizetype(index.row()) * 10 + index.column()];
+    }
+
+private:
+    static QVariant make(int r, int column) {
+        switch (column) {
+            case 0:
+                return u"SP%1"_s.arg(r % 100000 + 1, 6, 10, QChar(u'0'));
+            case 1:
+                return bench::articleName(r % 5000 + 1);
+            case 2:
+                return u"个"_s;
+            case 3:
+                return 3.5 + r % 17;
+            case 4:
+                return double(1 + r % 9);
+            case 5:
+                return 0.95;
+            case 6:
+                return (3.5 + r % 17) * 0.95;
+            case 7:
+                return (3.5 + r % 17) * 0.95 * (1 + r % 9);
+            case 8:
+                return r % 7 == 0 ? u"赠品"_s : QString();
+            case 9:
+                return QDate(2024, 1, 1).addDays(r % 365);
+        }
+        return {};
+    }
+
+    int m_rows;
+    QList<QVariant> m_values;
+};
+
+TableSource sourceOf(const LinesModel &model) {
+    TableSource s = TableSource::fromModel(&model);
+    return s;
+}
+
+void BM_PrepareDocument(benchmark::State &state) {
+    LinesModel model(int(state.range(0)));
+    const TableSource source = sourceOf(model);
+    ReportEngine engine;
+    engine.loadTemplate(u":/PrintFormat/xsd.frf"_s);
+    engine.data().setMaster(source);
+    engine.data().setHeader({{u"ID"_s, u"2024050600100001"_s},
+                             {u"RQ"_s, QDate(2024, 5, 6)},
+                             {u"KHMC"_s, u"零售客户"_s},
+                             {u"ZJE"_s, 1000.0}});
+    engine.data().setDataset(u"BM_GSXX"_s, {{u"GSMC"_s, u"好邻居超市"_s}});
+    int pages = 0;
+    for (auto _ : state) {
+        pages = engine.prepare().pageCount();
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PrepareDocument)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_Export(benchmark::State &state) {
+    LinesModel model(int(state.range(0)));
+    const TableSource source = sourceOf(model);
+    const SheetFormat format = state.range(1) ? SheetFormat::Xlsx : SheetFormat::Xls;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(format == SheetFormat::Xlsx ? u"x.xlsx"_s : u"x.xls"_s);
+    for (auto _ : state) {
+        QString error;
+        if (!exportTable(path, format, source, u"销售出库明细"_s, u"黑体"_s, 18, &error))
+            state.SkipWithError(error.toStdString().c_str());
+    }
+    state.counters["bytes"] = double(QFileInfo(path).size());
+}
+BENCHMARK(BM_Export)->Args({100000, 1})->Args({65000, 0})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

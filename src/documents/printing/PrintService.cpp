@@ -1,0 +1,125 @@
+#include "documents/printing/PrintService.h"
+
+#include "core/ProgramFolder.h"
+#include "data/Database.h"
+#include "documents/printing/PrintingDialogs.h"
+#include "documents/printing/ReceiptPrinter.h"
+#include "documents/printing/TGG_DJ.h"
+#include "report/ReportEngine.h"
+#include "ui/Prompt.h"
+
+#include <QFileInfo>
+#include <QSqlRecord>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+PrintService::PrintService(Database &db) : m_db(db) {}
+
+QString PrintService::templateFile(const QString &code) {
+    try {
+        QSqlQuery q = m_db.query(u"select DZ from gg_dj where dm=?"_s, {code});
+        if (q.next()) {
+            // DZ names a file inside PrintFormat; any folder part is dropped.
+            return QFileInfo(q.value(0).toString().trimmed()).fileName();
+        }
+    } catch (const DbError &) {
+    }
+    return {};
+}
+
+QString PrintService::templatePath(const QString &code) {
+    const QString file = templateFile(code);
+    return file.isEmpty() ? QString() : ProgramFolder::file(u"PrintFormat/"_s + file);
+}
+
+QVariantMap PrintService::companyRow() {
+    QVariantMap row;
+    try {
+        QSqlQuery q = m_db.query(u"select * from bm_gsxx"_s);
+        if (q.next()) {
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i)
+                row.insert(rec.fieldName(i).toUpper(), q.value(i));
+        }
+    } catch (const DbError &) {
+    }
+    return row;
+}
+
+PrintService::Outcome PrintService::print(const PrintJob &job, QWidget *parent) {
+    installPrintingDialogs();
+    QString file;
+    bool hasRow = false;
+    try {
+        QSqlQuery q = m_db.query(u"select DZ from gg_dj where dm=?"_s, {job.code});
+        if (q.next()) {
+            hasRow = true;
+            file = QFileInfo(q.value(0).toString().trimmed()).fileName();
+        }
+    } catch (const DbError &) {
+    }
+    if (job.requireFormat && (!hasRow || file.isEmpty()))
+        return NoFormat;
+
+    ReportEngine engine;
+    // A missing file keeps the empty template: an empty report is printed, nothing complains.
+    engine.loadTemplate(file.isEmpty() ? QString() : ProgramFolder::file(u"PrintFormat/"_s + file));
+    if (job.mode == PrintMode::Design && file.isEmpty())
+        engine.setTemplatePath(ProgramFolder::file(u"PrintFormat/"_s + job.code + u".frf"_s));
+    if (job.lines.model)
+        engine.data().setMaster(job.lines);
+    else
+        engine.data().setMasterRows(job.rows);
+    engine.data().setHeader(job.header);
+    engine.data().setDataset(u"BM_GSXX"_s, companyRow());
+
+    switch (job.mode) {
+        case PrintMode::Design:
+            engine.design(parent);
+            return Printed;
+        case PrintMode::Direct: {
+            engine.prepare();
+            QString error;
+            if (!engine.printPrepared(&error)) {
+                Prompt::error(error);
+                return Failed;
+            }
+            break;
+        }
+        case PrintMode::Preview:
+            engine.show(parent);
+            break;
+    }
+    Prompt::plain(u"打印成功"_s);
+    return Printed;
+}
+
+void PrintService::design(const QString &code, QWidget *parent) {
+    installPrintingDialogs();
+    QString file = templateFile(code);
+    if (file.isEmpty())
+        file = code + u".frf"_s;
+    ReportEngine engine;
+    engine.loadTemplate(ProgramFolder::file(u"PrintFormat/"_s + file));
+    engine.data().setDataset(u"BM_GSXX"_s, companyRow());
+    engine.design(parent);
+}
+
+void PrintService::showFormats(const QString &code, QWidget *parent) {
+    TGG_DJ dialog(m_db, code, parent);
+    dialog.exec();
+}
+
+bool PrintService::printReceipt(const QVariantMap &header, const QList<QVariantMap> &lines) {
+    QString error;
+    if (!ReceiptPrinter::print(header, lines, &error)) {
+        Prompt::error(error);
+        return false;
+    }
+    Prompt::plain(u"打印成功"_s);
+    return true;
+}
+
+}  // namespace qimora

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "report/TableSource.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+class QWidget;
+
+namespace qimora {
+
+class Database;
+
+enum class PrintMode {
+    Preview,  // the modal preview, from which the operator prints
+    Direct,   // "不预览直接打印": prepare and print all pages on the default printer at once
+    Design    // open the designer on the code's template instead of printing
+};
+
+// One print of a document or a list through its template.
+struct PrintJob {
+    QString code;        // print-format code: "xsd", "bb_xsd", "kc_kcdtb", ...
+    QVariantMap header;  // the document's header values (ID, RQ, KHMC, ...); empty for lists
+    // The lines (or the listed rows) the data band runs over; only their visible columns print.
+    TableSource lines;
+    QList<QVariantMap> rows;  // or the lines as plain rows (every field), when lines.model is null
+    PrintMode mode = PrintMode::Preview;
+    // false (document windows): without a gg_dj row or with a missing file an empty report is
+    // printed and "打印成功" still shown. true (query windows): without a gg_dj row or with an
+    // empty DZ nothing is printed and NoFormat returned, so the caller prints the plain table.
+    bool requireFormat = false;
+};
+
+// The print path every document and query window takes.
+class PrintService {
+public:
+    enum Outcome { Printed, NoFormat, Failed };
+
+    explicit PrintService(Database &db);
+
+    // DZ of the first gg_dj row of the code ("select dm,mc,dz from gg_dj where dm=? order by
+    // mc,dz"), empty when there is none.
+    QString templateFile(const QString &code);
+    // The full path PrintFormat/<DZ> in the program folder (empty DZ: empty).
+    QString templatePath(const QString &code);
+
+    // Loads the code's template, binds the lines (the data band), the header values (the
+    // document's own fields, also as dataset "ZB") and the company row bm_gsxx (dataset
+    // "BM_GSXX": [BM_GSXX."GSMC"]), then previews or prints after job.mode and shows the plain
+    // message "打印成功". An engine or printer error is shown instead and Failed returned.
+    Outcome print(const PrintJob &job, QWidget *parent = nullptr);
+
+    // "设计": the designer on the code's template (a missing file opens an empty one).
+    void design(const QString &code, QWidget *parent = nullptr);
+
+    // "设计[&J]" of the windows: the print format dialog TGG_DJ over the code's gg_dj rows.
+    void showFormats(const QString &code, QWidget *parent = nullptr);
+
+    // The receipt of a sale ("使用小票打印格式"): builds it from PrintFormat/xpjlt.piv, sends it to
+    // the receipt port and shows "打印成功"; a failure shows its error (not "打印成功") and
+    // returns false.
+    bool printReceipt(const QVariantMap &header, const QList<QVariantMap> &lines);
+
+    // The company row bm_gsxx as a map (empty when there is none).
+    QVariantMap companyRow();
+
+private:
+    Database &m_db;
+};
+
+}  // namespace qimora

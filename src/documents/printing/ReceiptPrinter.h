@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/ReceiptTemplate.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace qimora {
+
+// Where receipt bytes go. Port names (Default.ini section "xsd", key "port", default "LPT1"):
+//   "LPT1" (or empty)  the first USB line printer, /dev/usb/lp0
+//   "/dev/..." or any path     a device file, written directly
+//   "cups:NAME"        the raw CUPS queue NAME (lp -d NAME -o raw)
+//   "tcp:HOST:PORT"    a network printer (usually port 9100)
+class ReceiptTransport {
+public:
+    virtual ~ReceiptTransport() = default;
+    // Sends all bytes; false with the reason in *error.
+    virtual bool send(const QByteArray &bytes, QString *error) = 0;
+
+    // The transport of a port name as above.
+    static std::unique_ptr<ReceiptTransport> forPort(const QString &port);
+    // Tests replace the transports with one of their own (nullptr restores the real ones).
+    using Factory = std::function<std::unique_ptr<ReceiptTransport>(const QString &port)>;
+    static void setFactory(Factory factory);
+};
+
+// The receipt of a sale, built from PrintFormat/xpjlt.piv of the program folder.
+class ReceiptPrinter {
+public:
+    // Full path of the receipt layout file.
+    static QString layoutPath();
+    // The port setting: Default.ini [xsd] port, "LPT1" when missing.
+    static QString port();
+
+    // Ticking "使用小票打印格式" (and reading the setting): when the layout file is missing, shows
+    // "打印格式文件" + full path + "不存在！" titled "提示：" with a warning icon and returns false
+    // (the caller unticks the box).
+    static bool checkLayout();
+
+    // The bytes of the receipt for this sale (signed-in operator and current time filled in).
+    static QByteArray build(const QVariantMap &header, const QList<QVariantMap> &lines);
+    // Builds and sends the receipt to the port; false with the reason in *error.
+    static bool print(const QVariantMap &header, const QList<QVariantMap> &lines,
+                      QString *error = nullptr);
+};
+
+}  // namespace qimora

@@ -1,0 +1,258 @@
+#include "report/ReportPreview.h"
+
+#include "report/ReportDialogs.h"
+#include "report/ReportEngine.h"
+#include "report/ReportRenderer.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+// The widget that shows one page at the preview's zoom.
+class PreviewPage final : public QWidget {
+public:
+    explicit PreviewPage(QWidget *parent) : QWidget(parent) {}
+    Q_DISABLE_COPY_MOVE(PreviewPage)
+
+    const PreparedReport *report = nullptr;
+    int page = 0;
+    double zoom = 1.0;
+    QList<int> highlight;
+
+    double pxPerMm() const { return zoom * 96.0 / 25.4; }
+    void updateSize() {
+        if (!report)
+            return;
+        const QSizeF s = report->pageSize * pxPerMm();
+        setFixedSize(int(s.width()) + 1, int(s.height()) + 1);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        if (report)
+            ReportRenderer::paintPage(p, *report, page, pxPerMm(), highlight);
+        p.setPen(Qt::gray);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+ReportPreview::ReportPreview(ReportEngine *engine, QWidget *parent)
+    : QDialog(parent), m_engine(engine) {
+    setObjectName(u"ReportPreview"_s);
+    setWindowTitle(u"预览"_s);
+    setModal(true);
+    resize(1000, 760);
+
+    auto *bar = new QHBoxLayout;
+    auto button = [&](const QString &name, const QString &text, auto slot) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setText(text);
+        b->setAutoRaise(true);
+        connect(b, &QToolButton::clicked, this, slot);
+        bar->addWidget(b);
+        return b;
+    };
+    m_zoomBox = new QComboBox(this);
+    m_zoomBox->setObjectName(u"zoom"_s);
+    for (int z : {50, 75, 100, 125, 150, 200, 300})
+        m_zoomBox->addItem(u"%1%"_s.arg(z), z / 100.0);
+    m_zoomBox->addItem(u"页宽"_s, 0.0);
+    m_zoomBox->setCurrentIndex(2);
+    connect(m_zoomBox, &QComboBox::activated, this, [this](int i) {
+        double z = m_zoomBox->itemData(i).toDouble();
+        if (z <= 0 && m_engine) {
+            const double w = m_engine->prepared().pageSize.width() * 96.0 / 25.4;
+            z = std::max(0.1, (m_scroll->viewport()->width() - 20) / w);
+        }
+        setZoom(z);
+    });
+    bar->addWidget(m_zoomBox);
+    button(u"first"_s, u"首页"_s, [this] { setPage(0); });
+    button(u"prior"_s, u"上页"_s, [this] { setPage(m_page - 1); });
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setObjectName(u"pageLabel"_s);
+    bar->addWidget(m_pageLabel);
+    button(u"next"_s, u"下页"_s, [this] { setPage(m_page + 1); });
+    button(u"last"_s, u"末页"_s, [this] { setPage(pageCount() - 1); });
+    button(u"open"_s, u"打开"_s, [this] {
+        const QString path = ReportDialogs::openFile(this, u"打开报表模板"_s,
+                                                     QDir(m_engine->templatePath()).absolutePath(),
+                                                     u"报表模板 (*.frf)"_s);
+        if (!path.isEmpty())
+            openTemplate(path);
+    });
+    button(u"save"_s, u"保存"_s, [this] {
+        QString filter = u"PDF 文件 (*.pdf)"_s;
+        QString path = ReportDialogs::saveFile(this, u"另存为"_s, u"report.pdf"_s,
+                                               u"PDF 文件 (*.pdf)"_s, &filter);
+        if (path.isEmpty())
+            return;
+        if (!path.endsWith(u".pdf"_s, Qt::CaseInsensitive))
+            path += u".pdf"_s;
+        savePdf(path);
+    });
+    button(u"print"_s, u"打印"_s, [this] { printWithDialog(); });
+    m_findEdit = new QLineEdit(this);
+    m_findEdit->setObjectName(u"findText"_s);
+    m_findEdit->setPlaceholderText(u"查找"_s);
+    m_findEdit->setMaximumWidth(160);
+    bar->addWidget(m_findEdit);
+    button(u"find"_s, u"查找"_s, [this] {
+        if (!findNext(m_findEdit->text()))
+            ReportDialogs::message(this, ReportDialogs::Level::Info,
+                                   u"没有找到“%1”"_s.arg(m_findEdit->text()));
+    });
+    connect(m_findEdit, &QLineEdit::returnPressed, this, [this] { findNext(m_findEdit->text()); });
+    button(u"help"_s, u"帮助"_s, [this] {
+        ReportDialogs::message(this, ReportDialogs::Level::Info,
+                               u"PageUp/PageDown 翻页，Ctrl+滚轮或 +/- 缩放，Ctrl+F 查找，"
+                               u"Esc 关闭。"_s);
+    });
+    bar->addStretch();
+    button(u"close"_s, u"关闭"_s, [this] { accept(); });
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_view = new PreviewPage(m_scroll);
+    m_view->setObjectName(u"page"_s);
+    m_scroll->setWidget(m_view);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_scroll, 1);
+    refresh();
+}
+
+ReportPreview::~ReportPreview() = default;
+
+int ReportPreview::pageCount() const {
+    return m_engine ? m_engine->prepared().pageCount() : 0;
+}
+
+void ReportPreview::refresh() {
+    m_view->report = m_engine ? &m_engine->prepared() : nullptr;
+    m_view->page = m_page;
+    m_view->zoom = m_zoom;
+    m_view->highlight = m_highlight;
+    m_view->updateSize();
+    m_pageLabel->setText(u"第%1页/共%2页"_s.arg(pageCount() ? m_page + 1 : 0).arg(pageCount()));
+}
+
+void ReportPreview::setPage(int index) {
+    index = std::clamp(index, 0, std::max(0, pageCount() - 1));
+    if (index != m_page)
+        m_highlight.clear();
+    m_page = index;
+    refresh();
+}
+
+void ReportPreview::setZoom(double zoom) {
+    m_zoom = std::clamp(zoom, 0.1, 8.0);
+    refresh();
+}
+
+bool ReportPreview::findNext(const QString &text) {
+    if (!m_engine || text.isEmpty())
+        return false;
+    const auto hits = m_engine->prepared().find(text);
+    if (hits.isEmpty())
+        return false;
+    // The first hit after the last one found, wrapping around.
+    std::pair<int, int> next = hits.first();
+    for (const auto &h : hits) {
+        if (h.first > m_findPage || (h.first == m_findPage && h.second > m_findItem)) {
+            next = h;
+            break;
+        }
+    }
+    m_findPage = next.first;
+    m_findItem = next.second;
+    m_page = next.first;
+    m_highlight = {next.second};
+    refresh();
+    const PreparedItem &pi = m_engine->prepared().pages[m_page].items[m_findItem];
+    m_scroll->ensureVisible(int(pi.rect.center().x() * m_view->pxPerMm()),
+                            int(pi.rect.center().y() * m_view->pxPerMm()), 50, 50);
+    return true;
+}
+
+bool ReportPreview::savePdf(const QString &path) {
+    QString error;
+    if (!ReportEngine::writePdf(m_engine->prepared(), path, &error)) {
+        ReportDialogs::message(this, ReportDialogs::Level::Error, error);
+        return false;
+    }
+    return true;
+}
+
+void ReportPreview::openTemplate(const QString &path) {
+    m_engine->loadTemplate(path);
+    if (!m_engine->loadError().isEmpty())
+        ReportDialogs::message(this, ReportDialogs::Level::Warning, m_engine->loadError());
+    m_engine->prepare();
+    m_page = 0;
+    m_highlight.clear();
+    refresh();
+}
+
+void ReportPreview::printWithDialog() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(u"打印"_s);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!ReportEngine::render(m_engine->prepared(), &printer))
+        ReportDialogs::message(this, ReportDialogs::Level::Error, u"打印失败"_s);
+}
+
+void ReportPreview::keyPressEvent(QKeyEvent *event) {
+    switch (event->key()) {
+        case Qt::Key_PageDown:
+            setPage(m_page + 1);
+            return;
+        case Qt::Key_PageUp:
+            setPage(m_page - 1);
+            return;
+        case Qt::Key_Home:
+            setPage(0);
+            return;
+        case Qt::Key_End:
+            setPage(pageCount() - 1);
+            return;
+        case Qt::Key_Plus:
+            setZoom(m_zoom * 1.25);
+            return;
+        case Qt::Key_Minus:
+            setZoom(m_zoom / 1.25);
+            return;
+        default:
+            break;
+    }
+    if (event->matches(QKeySequence::Find)) {
+        m_findEdit->setFocus();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace qimora

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+
+namespace qimora {
+
+class ReportEngine;
+class PreviewPage;
+
+// The modal preview of prepared pages: zoom, page through, open another template over the same
+// data, save as PDF, print (with the print dialog), find text, help, close.
+class ReportPreview final : public QDialog {
+    Q_OBJECT
+public:
+    explicit ReportPreview(ReportEngine *engine, QWidget *parent = nullptr);
+    ~ReportPreview() override;
+    Q_DISABLE_COPY_MOVE(ReportPreview)
+
+    int currentPage() const { return m_page; }
+    int pageCount() const;
+    double zoom() const { return m_zoom; }
+
+    void setPage(int index);
+    void setZoom(double zoom);
+    // Finds the next item containing the text from the current position; false when none.
+    bool findNext(const QString &text);
+    bool savePdf(const QString &path);
+    void openTemplate(const QString &path);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void refresh();
+    void printWithDialog();
+
+    ReportEngine *m_engine;
+    PreviewPage *m_view = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QComboBox *m_zoomBox = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QLineEdit *m_findEdit = nullptr;
+    int m_page = 0;
+    double m_zoom = 1.0;
+    int m_findPage = 0;
+    int m_findItem = -1;
+    QList<int> m_highlight;
+};
+
+}  // namespace qimora

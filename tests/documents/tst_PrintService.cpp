@@ -1,0 +1,316 @@
+#include "core/IniFile.h"
+#include "core/ProgramFolder.h"
+#include "data/AccountSet.h"
+#include "documents/printing/PrintOptions.h"
+#include "documents/printing/PrintService.h"
+#include "documents/printing/ReceiptPrinter.h"
+#include "documents/printing/TGG_DJ.h"
+#include "report/ReportEngine.h"
+#include "report/ReportPreview.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestShop.h"
+
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qimora;
+using namespace qimora::test;
+
+namespace {
+
+// Records what would have gone to the receipt port.
+class RecordingTransport final : public ReceiptTransport {
+public:
+    RecordingTransport(QList<std::pair<QString, QByteArray>> *sent, QString port, bool fail)
+        : m_sent(sent), m_port(std::move(port)), m_fail(fail) {}
+    bool send(const QByteArray &bytes, QString *error) override {
+        if (m_fail) {
+            *error = u"无法打开打印端口 /dev/usb/lp0：No such device"_s;
+            return false;
+        }
+        m_sent->append({m_port, bytes});
+        return true;
+    }
+
+private:
+    QList<std::pair<QString, QByteArray>> *m_sent;
+    QString m_port;
+    bool m_fail;
+};
+
+QList<QVariantMap> saleLines() {
+    return {{{u"SPBM"_s, u"0001"_s},
+             {u"SPMC"_s, u"可乐"_s},
+             {u"SL"_s, 2.0},
+             {u"DJ"_s, 2.75},
+             {u"JE"_s, 5.5}}};
+}
+
+QVariantMap saleHeader() {
+    return {{u"ID"_s, u"2024050600000001"_s},
+            {u"KHMC"_s, u"张三"_s},
+            {u"ZJE"_s, 5.5},
+            {u"SS"_s, 10.0},
+            {u"QK"_s, 0.0},
+            {u"RQ"_s, QDate(2024, 5, 6)}};
+}
+
+}  // namespace
+
+class tst_PrintService : public QObject {
+    Q_OBJECT
+
+    QList<PreparedReport> m_printed;
+
+private Q_SLOTS:
+    void init() {
+        m_printed.clear();
+        ReportEngine::setPrintSink([this](const PreparedReport &r, QString *) {
+            m_printed.append(r);
+            return true;
+        });
+    }
+    void cleanup() {
+        ReportEngine::setPrintSink({});
+        ReceiptTransport::setFactory({});
+    }
+
+    void directPrintThroughDefaultTemplate() {
+        TestShop shop;
+        AccountSet::installDefaultFiles();
+        shop.db().exec(u"update bm_gsxx set GSMC=?"_s, {u"好邻居超市"_s});
+        ScriptedPrompt prompt;
+        PrintService service(shop.db());
+        QCOMPARE(service.templateFile(u"xsd"_s), u"xsd.frf"_s);
+        PrintJob job;
+        job.code = u"xsd"_s;
+        job.header = saleHeader();
+        job.rows = saleLines();
+        job.mode = PrintMode::Direct;
+        QCOMPARE(service.print(job), PrintService::Printed);
+        QCOMPARE(prompt.texts(), QStringList{u"打印成功"_s});
+        QCOMPARE(prompt.last().caption, Prompt::appTitle());
+        QCOMPARE(m_printed.size(), 1);
+        const QString page = m_printed.first().describe();
+        QVERIFY2(page.contains(u"好邻居超市"_s), qPrintable(page));
+        QVERIFY(page.contains(u"单号：2024050600000001"_s));
+        QVERIFY(page.contains(u"客户：张三"_s));
+        QVERIFY(page.contains(u"可乐"_s));
+        QVERIFY(page.contains(u"5.50"_s));
+    }
+
+    void missingTemplatePrintsEmptyReport_data() {
+        QTest::addColumn<QString>("dz");
+        QTest::newRow("file missing") << u"gone.frf"_s;
+        QTest::newRow("no file named") << QString();
+    }
+    void missingTemplatePrintsEmptyReport() {
+        QFETCH(QString, dz);
+        TestShop shop;
+        shop.db().exec(u"update gg_dj set DZ=? where dm=?"_s, {dz, u"rkd"_s});
+        ScriptedPrompt prompt;
+        PrintJob job;
+        job.code = u"rkd"_s;
+        job.rows = saleLines();
+        job.mode = PrintMode::Direct;
+        QCOMPARE(PrintService(shop.db()).print(job), PrintService::Printed);
+        QCOMPARE(prompt.texts(), QStringList{u"打印成功"_s});
+        QCOMPARE(m_printed.size(), 1);
+        QCOMPARE(m_printed.first().pageCount(), 1);
+        QVERIFY(m_printed.first().pages.first().items.isEmpty());
+    }
+
+    void queryWindowsFallBackWithoutFormat() {
+        TestShop shop;
+        shop.db().exec(u"delete from gg_dj where dm=?"_s, {u"bb_xsd"_s});
+        ScriptedPrompt prompt;
+        PrintJob job;
+        job.code = u"bb_xsd"_s;
+        job.requireFormat = true;
+        QCOMPARE(PrintService(shop.db()).print(job), PrintService::NoFormat);
+        QVERIFY(prompt.messages().isEmpty());
+        QVERIFY(m_printed.isEmpty());
+    }
+
+    void printerFailureIsShownNotSuccess() {
+        TestShop shop;
+        ReportEngine::setPrintSink([](const PreparedReport &, QString *error) {
+            *error = u"没有可用的打印机"_s;
+            return false;
+        });
+        ScriptedPrompt prompt;
+        PrintJob job;
+        job.code = u"xsd"_s;
+        job.mode = PrintMode::Direct;
+        QCOMPARE(PrintService(shop.db()).print(job), PrintService::Failed);
+        QCOMPARE(prompt.texts(), QStringList{u"没有可用的打印机"_s});
+    }
+
+    void previewIsModalThenSuccess() {
+        TestShop shop;
+        AccountSet::installDefaultFiles();
+        ScriptedPrompt prompt;
+        int pages = -1;
+        QString found;
+        whenModal([&](QWidget *w) {
+            auto *preview = qobject_cast<ReportPreview *>(w);
+            if (preview) {
+                pages = preview->pageCount();
+                found = preview->findNext(u"可乐"_s) ? u"yes"_s : u"no"_s;
+            }
+            w->close();
+        });
+        PrintJob job;
+        job.code = u"xsd"_s;
+        job.header = saleHeader();
+        job.rows = saleLines();
+        QCOMPARE(PrintService(shop.db()).print(job), PrintService::Printed);
+        QCOMPARE(pages, 1);
+        QCOMPARE(found, u"yes"_s);
+        QCOMPARE(prompt.texts(), QStringList{u"打印成功"_s});
+        QVERIFY(m_printed.isEmpty());  // printing from the preview is the operator's choice
+    }
+
+    void optionsSharedBetweenWindows() {
+        TestShop shop;
+        // Nothing stored: every box is ticked.
+        PrintOptions first = PrintOptions::read();
+        QVERIFY(first.noPreview && first.printOnApprove && first.receipt);
+        // The sales return closes with "不预览直接打印" unticked ...
+        PrintOptions salesReturn = PrintOptions::read();
+        salesReturn.noPreview = false;
+        salesReturn.receipt = false;  // not its key: not written
+        salesReturn.write();
+        // ... and the sales window opened afterwards reads it.
+        const PrintOptions sales = PrintOptions::read();
+        QVERIFY(!sales.noPreview);
+        QVERIFY(sales.printOnApprove);
+        QVERIFY(sales.receipt);
+        PrintOptions s = sales;
+        s.receipt = false;
+        s.write(true);
+        const IniFile ini(ProgramFolder::file(u"Default.ini"_s));
+        QCOMPARE(ini.value(u"xsd"_s, u"yl"_s), u"F"_s);
+        QCOMPARE(ini.value(u"xsd"_s, u"skdy"_s), u"T"_s);
+        QCOMPARE(ini.value(u"xsd"_s, u"gdxp"_s), u"F"_s);
+    }
+
+    void receiptGoesToPort_data() {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("default") << QString() << u"LPT1"_s;
+        QTest::newRow("cups") << u"cups:pos58"_s << u"cups:pos58"_s;
+    }
+    void receiptGoesToPort() {
+        QFETCH(QString, port);
+        QFETCH(QString, expected);
+        TestShop shop;
+        AccountSet::installDefaultFiles();
+        if (!port.isEmpty()) {
+            IniFile ini(ProgramFolder::file(u"Default.ini"_s));
+            ini.setValue(u"xsd"_s, u"port"_s, port);
+            ini.save();
+        }
+        QList<std::pair<QString, QByteArray>> sent;
+        ReceiptTransport::setFactory([&](const QString &p) {
+            return std::make_unique<RecordingTransport>(&sent, p, false);
+        });
+        ScriptedPrompt prompt;
+        QVERIFY(PrintService(shop.db()).printReceipt(saleHeader(), saleLines()));
+        QCOMPARE(prompt.texts(), QStringList{u"打印成功"_s});
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().first, expected);
+        const QByteArray bytes = sent.first().second;
+        QVERIFY(bytes.startsWith("\x1C\x26"));
+        QVERIFY(bytes.endsWith("\x1C\x2E"));
+        QVERIFY(bytes.contains("2024050600000001"));
+        QVERIFY(bytes.contains("000"));  // the signed-in operator's code
+    }
+
+    void receiptFailureShowsError() {
+        TestShop shop;
+        AccountSet::installDefaultFiles();
+        QList<std::pair<QString, QByteArray>> sent;
+        ReceiptTransport::setFactory(
+            [&](const QString &p) { return std::make_unique<RecordingTransport>(&sent, p, true); });
+        ScriptedPrompt prompt;
+        QVERIFY(!PrintService(shop.db()).printReceipt(saleHeader(), saleLines()));
+        QCOMPARE(prompt.texts(), QStringList{u"无法打开打印端口 /dev/usb/lp0：No such device"_s});
+    }
+
+    void realTransportReportsUnwritableDevice() {
+        QTemporaryDir dir;
+        QString error;
+        auto t = ReceiptTransport::forPort(dir.filePath(u"no/such/lp0"_s));
+        QVERIFY(!t->send("x", &error));
+        QVERIFY(error.contains(u"no/such/lp0"_s));
+        const QString file = dir.filePath(u"lp0"_s);
+        QVERIFY(ReceiptTransport::forPort(file)->send("\x1C\x26hello", &error));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("\x1C\x26hello"));
+        QVERIFY(!ReceiptTransport::forPort(u"tcp:127.0.0.1:1"_s)->send("x", &error));
+        QVERIFY(error.contains(u"127.0.0.1:1"_s));
+    }
+
+    void missingReceiptLayoutWarns() {
+        TestShop shop;
+        QFile::remove(ReceiptPrinter::layoutPath());
+        ScriptedPrompt prompt;
+        QVERIFY(!ReceiptPrinter::checkLayout());
+        const PromptRequest r = prompt.last();
+        QCOMPARE(r.caption, u"提示："_s);
+        QCOMPARE(r.icon, QMessageBox::Warning);
+        QCOMPARE(r.text, u"打印格式文件"_s + ReceiptPrinter::layoutPath() + u"不存在！"_s);
+        AccountSet::installDefaultFiles();
+        prompt.clear();
+        QVERIFY(ReceiptPrinter::checkLayout());
+        QVERIFY(prompt.messages().isEmpty());
+    }
+
+    void formatDialogSavesRows() {
+        TestShop shop;
+        ScriptedPrompt prompt;
+        ScriptedFiles files;
+        TGG_DJ dialog(shop.db(), u"xsd"_s);
+        QCOMPARE(dialog.windowTitle(), u"打印格式设置"_s);
+        QVERIFY(dialog.findChild<QToolButton *>(u"SpeedButton1"_s));
+        QCOMPARE(dialog.findChild<QToolButton *>(u"SpeedButton2"_s)->text(), u"设计"_s);
+        QCOMPARE(dialog.findChild<QToolButton *>(u"SpeedButton4"_s)->text(), u"保存"_s);
+        QTableWidget *grid = dialog.grid();
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->item(0, 1)->text(), u"xsd.frf"_s);
+        files.answer(ProgramFolder::file(u"PrintFormat/小票格式.frf"_s));
+        grid->setCurrentCell(0, 1);
+        dialog.chooseFile();
+        QCOMPARE(files.requests().first().caption, u"选择打印格式"_s);
+        QCOMPARE(grid->item(0, 1)->text(), u"小票格式.frf"_s);
+        QVERIFY(dialog.isModified());
+        // Closing asks; Cancel stays.
+        dialog.show();
+        prompt.answer(QMessageBox::Cancel);
+        dialog.close();
+        QCOMPARE(prompt.lastText(), u"当前还没有保存，是否现在保存？"_s);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.save());
+        QCOMPARE(prompt.lastText(), u"保存成功！"_s);
+        QCOMPARE(PrintService(shop.db()).templateFile(u"xsd"_s), u"小票格式.frf"_s);
+        QCOMPARE(shop.db().scalar(u"select count(*) from gg_dj where dm=?"_s, {u"xtd"_s}).toInt(),
+                 1);
+        prompt.clear();
+        dialog.close();
+        QVERIFY(prompt.messages().isEmpty());
+    }
+
+    void folderPartOfFormatNameIsIgnored() {
+        TestShop shop;
+        shop.db().exec(u"update gg_dj set DZ=? where dm=?"_s, {u"../../etc/passwd"_s, u"xsd"_s});
+        QCOMPARE(PrintService(shop.db()).templatePath(u"xsd"_s),
+                 ProgramFolder::file(u"PrintFormat/passwd"_s));
+    }
+};
+
+QIMORA_DUAL_ENGINE_TEST_MAIN(tst_PrintService)
+#include "tst_PrintService.moc"

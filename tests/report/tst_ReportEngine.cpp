@@ -1,0 +1,461 @@
+#include "report/Barcode.h"
+#include "report/DefaultTemplates.h"
+#include "report/PrintDataSet.h"
+#include "report/ReportEngine.h"
+#include "report/ReportExpression.h"
+#include "report/ReportPreview.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QStandardItemModel>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qimora;
+
+namespace {
+
+QList<QVariantMap> lines(int n) {
+    QList<QVariantMap> rows;
+    for (int i = 1; i <= n; ++i) {
+        rows.append({{u"SPBM"_s, u"%1"_s.arg(i, 4, 10, QChar(u'0'))},
+                     {u"SPMC"_s, u"商品%1"_s.arg(i)},
+                     {u"SL"_s, double(i)},
+                     {u"JE"_s, i * 1.5},
+                     {u"BZ"_s, u"行%1"_s.arg(i)}});
+    }
+    return rows;
+}
+
+ReportItem text(double x, double y, double w, const QString &t, const QString &format = {}) {
+    ReportItem it;
+    it.rect = QRectF(x, y, w, 5);
+    it.text = t;
+    it.format = format;
+    return it;
+}
+
+// A small page (100 x 80 mm, margins 5) so that a few lines already take several pages.
+ReportTemplate smallTemplate() {
+    ReportTemplate t;
+    t.paper = QPageSize::Custom;
+    t.customSize = QSizeF(100, 80);
+    t.margins = QMarginsF(5, 5, 5, 5);
+    t.ensureBand(ReportBand::ReportTitle, 10).items = {
+        text(0, 0, 90, u"[BM_GSXX.\"GSMC\"] 单号：[ID]"_s)};
+    t.ensureBand(ReportBand::PageHeader, 6).items = {
+        text(0, 0, 90, u"日期：[RQ]"_s, u"yyyy.mm.dd"_s)};
+    t.ensureBand(ReportBand::ColumnHeader, 6).items = {text(0, 0, 30, u"名称"_s),
+                                                       text(30, 0, 30, u"数量"_s)};
+    ReportItem line;
+    line.kind = ReportItem::Line;
+    line.rect = QRectF(0, 6, 90, 0);
+    t.band(ReportBand::ColumnHeader)->items.append(line);
+    t.ensureBand(ReportBand::MasterData, 7).items = {text(0, 0, 30, u"[SPMC]"_s),
+                                                     text(30, 0, 30, u"[SL]"_s),
+                                                     text(60, 0, 30, u"[JE]"_s, u"#0.00"_s)};
+    t.ensureBand(ReportBand::MasterFooter, 6).items = {
+        text(0, 0, 90, u"合计[COUNT]行 [SUM(JE)]"_s, u"0.00"_s)};
+    t.ensureBand(ReportBand::PageFooter, 6).items = {
+        text(0, 0, 90, u"本页[SUM(SL)] 第[PAGE#]页/共[TOTALPAGES]页"_s)};
+    return t;
+}
+
+QString golden(const QString &name) {
+    QFile f(QFINDTESTDATA(u"golden/"_s + name));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+void compareGolden(const QString &actual, const QString &name) {
+    if (qEnvironmentVariableIsSet("QIMORA_UPDATE_GOLDEN")) {
+        QFile f(QString::fromLocal8Bit(qgetenv("QIMORA_UPDATE_GOLDEN")) + u'/' + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(actual.toUtf8());
+    }
+    QCOMPARE(actual, golden(name));
+}
+
+}  // namespace
+
+class tst_ReportEngine : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void expressions_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("inData");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("field") << u"[SPMC]"_s << QString() << 1 << true << u"商品2"_s;
+        QTest::newRow("case-insensitive")
+            << u"[spmc]/[Sl]"_s << QString() << 0 << true << u"商品1/1"_s;
+        QTest::newRow("format money")
+            << u"金额[JE]元"_s << u"#0.00"_s << 2 << true << u"金额4.50元"_s;
+        QTest::newRow("dataset quoted")
+            << u"[BM_GSXX.\"GSMC\"]"_s << QString() << 0 << false << u"好邻居超市"_s;
+        QTest::newRow("dataset plain")
+            << u"[bm_gsxx.dh]"_s << QString() << 0 << false << u"12345"_s;
+        QTest::newRow("header field")
+            << u"[ID]-[KHMC]"_s << QString() << 0 << false << u"X001-张三"_s;
+        QTest::newRow("line before header in data")
+            << u"[BZ]"_s << QString() << 0 << true << u"行1"_s;
+        QTest::newRow("header before line outside data")
+            << u"[BZ]"_s << QString() << 0 << false << u"单头备注"_s;
+        QTest::newRow("header qualified")
+            << u"[ZB.\"BZ\"]"_s << QString() << 0 << true << u"单头备注"_s;
+        QTest::newRow("sum") << u"[SUM(JE)]"_s << u"#0.00"_s << 0 << false << u"15.00"_s;
+        QTest::newRow("sum general") << u"[SUM(SL)]"_s << QString() << 0 << false << u"10"_s;
+        QTest::newRow("count") << u"[COUNT]条"_s << QString() << 0 << false << u"4条"_s;
+        QTest::newRow("page") << u"第[PAGE#]页"_s << QString() << 0 << false << u"第3页"_s;
+        QTest::newRow("date time")
+            << u"[DATE] [TIME]"_s << QString() << 0 << false << u"2024-05-06 07:08:09"_s;
+        QTest::newRow("date format")
+            << u"[DATE]"_s << u"yyyy.mm.dd"_s << 0 << false << u"2024.05.06"_s;
+        QTest::newRow("date field")
+            << u"[RQ]"_s << u"yyyy-MM-dd"_s << 0 << false << u"2024-01-31"_s;
+        QTest::newRow("unknown prints itself")
+            << u"[NOSUCH] [X.\"Y\"]"_s << QString() << 0 << true << u"NOSUCH X.\"Y\""_s;
+        QTest::newRow("sum of unknown")
+            << u"[SUM(NOSUCH)]"_s << QString() << 0 << false << u"SUM(NOSUCH)"_s;
+        QTest::newRow("unmatched open") << u"a[SPMC"_s << QString() << 0 << true << u"a[SPMC"_s;
+        QTest::newRow("close first") << u"a]b[SL]"_s << QString() << 0 << true << u"a]b1"_s;
+        QTest::newRow("no brackets") << u"纯文本"_s << QString() << 0 << true << u"纯文本"_s;
+    }
+    void expressions() {
+        QFETCH(QString, text);
+        QFETCH(QString, format);
+        QFETCH(int, row);
+        QFETCH(bool, inData);
+        QFETCH(QString, expected);
+        ReportData data;
+        data.setMasterRows(lines(4));
+        data.setHeader({{u"ID"_s, u"X001"_s},
+                        {u"KHMC"_s, u"张三"_s},
+                        {u"BZ"_s, u"单头备注"_s},
+                        {u"RQ"_s, QDate(2024, 1, 31)}});
+        data.setDataset(u"BM_GSXX"_s, {{u"GSMC"_s, u"好邻居超市"_s}, {u"DH"_s, u"12345"_s}});
+        ReportAggregates agg(data);
+        ExpressionScope scope;
+        scope.data = &data;
+        scope.aggregates = &agg;
+        scope.row = row;
+        scope.inData = inData;
+        scope.first = 0;
+        scope.last = 3;
+        scope.page = 3;
+        scope.now = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
+        scope.format = format;
+        QCOMPARE(ReportExpression::evaluate(text, scope), expected);
+    }
+
+    void paginationGolden_data() {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one page") << 3;
+        QTest::newRow("three pages") << 14;
+    }
+    void paginationGolden() {
+        QFETCH(int, rows);
+        ReportEngine engine;
+        engine.setTemplate(smallTemplate());
+        engine.data().setMasterRows(lines(rows));
+        engine.data().setHeader({{u"ID"_s, u"X001"_s}, {u"RQ"_s, QDate(2024, 1, 31)}});
+        engine.data().setDataset(u"BM_GSXX"_s, {{u"GSMC"_s, u"好邻居超市"_s}});
+        engine.setClock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+        compareGolden(engine.prepare().describe(), u"pagination-%1.txt"_s.arg(rows));
+    }
+
+    void defaultSalesTemplateGolden() {
+        ReportEngine engine;
+        QVERIFY(engine.loadTemplate(u":/PrintFormat/xsd.frf"_s));
+        QVERIFY(engine.loadError().isEmpty());
+        QList<QVariantMap> rows = lines(3);
+        for (QVariantMap &r : rows) {
+            r[u"DW"_s] = u"瓶"_s;
+            r[u"ZQDJ"_s] = 2.0;
+            r[u"ZK"_s] = 0.75;
+            r[u"DJ"_s] = 1.5;
+        }
+        engine.data().setMasterRows(rows);
+        engine.data().setHeader({{u"ID"_s, u"2024050600100001"_s},
+                                 {u"RQ"_s, QDate(2024, 5, 6)},
+                                 {u"KHMC"_s, u"零售客户"_s},
+                                 {u"JBR"_s, u"系统管理员"_s},
+                                 {u"ZDR"_s, u"系统管理员"_s},
+                                 {u"ZJE"_s, 9.0},
+                                 {u"SS"_s, 10.0},
+                                 {u"ZL"_s, 1.0},
+                                 {u"QK"_s, 0.0},
+                                 {u"BZ"_s, u""_s}});
+        engine.data().setDataset(u"BM_GSXX"_s, {{u"GSMC"_s, u"好邻居超市"_s}});
+        engine.setClock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+        compareGolden(engine.prepare().describe(), u"xsd-3.txt"_s);
+    }
+
+    void longDocumentRepeatsHeaderAndTotalsOnce() {
+        ReportEngine engine;
+        QVERIFY(engine.loadTemplate(u":/PrintFormat/rkd.frf"_s));
+        engine.data().setMasterRows(lines(120));
+        const PreparedReport &r = engine.prepare();
+        QVERIFY(r.pageCount() >= 3);
+        int totals = 0;
+        for (int p = 0; p < r.pageCount(); ++p) {
+            QStringList texts;
+            for (const PreparedItem &pi : r.pages[p].items)
+                texts << pi.text;
+            QVERIFY2(texts.contains(u"商品编码"_s), qPrintable(u"page %1"_s.arg(p + 1)));
+            QVERIFY(texts.contains(u"第%1页  共%2页"_s.arg(p + 1).arg(r.pageCount())));
+            totals += int(texts.count(u"10890.00"_s));
+        }
+        QCOMPARE(totals, 1);  // SUM(JE) of 120 lines = 1.5 * 7260 = 10890, once at the end
+    }
+
+    void loadKeepsPreviousWhenMissing() {
+        QTemporaryDir dir;
+        ReportEngine engine;
+        QVERIFY(!engine.loadTemplate(dir.filePath(u"none.frf"_s)));
+        QVERIFY(engine.reportTemplate().isEmpty());
+        QVERIFY(engine.loadTemplate(u":/PrintFormat/xsd.frf"_s));
+        const ReportTemplate loaded = engine.reportTemplate();
+        QVERIFY(!loaded.isEmpty());
+        QVERIFY(!engine.loadTemplate(dir.filePath(u"none.frf"_s)));
+        QVERIFY(engine.reportTemplate() == loaded);
+        QVERIFY(engine.loadError().isEmpty());
+    }
+
+    void damagedTemplateIsEmpty_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("garbage") << QByteArray("\x00\x01\x02\xff", 4);
+        QTest::newRow("foreign json") << QByteArray(R"({"bands":[]})");
+        QTest::newRow("truncated") << QByteArray(R"({"format":"qimora-report","bands":[)");
+        QTest::newRow("bad band") << QByteArray(
+            R"({"format":"qimora-report","version":1,"bands":[{"kind":"Nope"}]})");
+        QTest::newRow("fastreport binary") << QByteArray("FRF2\x17\x00\x00\x00", 8);
+    }
+    void damagedTemplateIsEmpty() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"bad.frf"_s);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        ReportEngine engine;
+        engine.loadTemplate(u":/PrintFormat/xsd.frf"_s);
+        QVERIFY(engine.loadTemplate(path));
+        QVERIFY(engine.reportTemplate().isEmpty());
+        QVERIFY(!engine.loadError().isEmpty());
+        engine.data().setMasterRows(lines(5));
+        QCOMPARE(engine.prepare().pageCount(), 1);
+        QVERIFY(engine.prepared().pages.first().items.isEmpty());
+    }
+
+    void templateRoundTrip() {
+        ReportTemplate t = smallTemplate();
+        ReportItem bar;
+        bar.kind = ReportItem::Barcode;
+        bar.barcode = ReportItem::Code128;
+        bar.text = u"[SPBM]"_s;
+        bar.rect = QRectF(1, 2, 40, 12);
+        t.band(ReportBand::MasterData)->items.append(bar);
+        t.orientation = QPageLayout::Landscape;
+        ReportTemplate back;
+        QString error;
+        QVERIFY2(ReportTemplate::fromJson(t.toJson(), &back, &error), qPrintable(error));
+        QVERIFY(back == t);
+        QCOMPARE(back.usedFields(),
+                 (QStringList{u"BM_GSXX.GSMC"_s, u"ID"_s, u"RQ"_s, u"SPMC"_s, u"SL"_s, u"JE"_s,
+                              u"SPBM"_s, u"COUNT"_s, u"SUM(JE)"_s, u"SUM(SL)"_s, u"PAGE#"_s,
+                              u"TOTALPAGES"_s}));
+    }
+
+    void tablePrintRepeatsHeaderOnEveryPage() {
+        QStandardItemModel model(100, 3);
+        model.setHorizontalHeaderLabels({u"商品编码"_s, u"商品名称"_s, u"零售价"_s});
+        model.setHeaderData(0, Qt::Horizontal, u"BM"_s, Qt::UserRole);
+        model.setHeaderData(1, Qt::Horizontal, u"MC"_s, Qt::UserRole);
+        model.setHeaderData(2, Qt::Horizontal, u"LSJ"_s, Qt::UserRole);
+        for (int r = 0; r < 100; ++r) {
+            model.setData(model.index(r, 0), u"B%1"_s.arg(r));
+            model.setData(model.index(r, 1), u"名称%1"_s.arg(r));
+            model.setData(model.index(r, 2), r + 0.5);
+        }
+        TableSource source = TableSource::fromModel(&model);
+        QCOMPARE(source.columns[2].kind, TableColumn::Float);
+        source.columns[2].format = u"#0.00"_s;
+        ReportEngine engine;
+        engine.setTemplate(tableReport(u"商品资料"_s, QString(), QString(), 0, kPaperA4,
+                                       QPageLayout::Landscape, source));
+        engine.data().setMaster(source);
+        const PreparedReport &r = engine.prepare();
+        QCOMPARE(r.pageSize, QSizeF(297, 210));
+        QVERIFY(r.pageCount() >= 3);
+        int rows = 0;
+        for (int p = 0; p < r.pageCount(); ++p) {
+            const PreparedPage &page = r.pages[p];
+            QStringList texts;
+            for (const PreparedItem &pi : page.items)
+                texts << pi.text;
+            QCOMPARE(texts.count(u"商品编码"_s), 1);
+            QCOMPARE(texts.count(u"零售价"_s), 1);
+            QCOMPARE(texts.last(), u"第%1页"_s.arg(p + 1));
+            QCOMPARE(texts.contains(u"商品资料"_s), p == 0);
+            rows += int(texts.filter(QRegularExpression(u"^名称\\d+$"_s)).size());
+            // The column header stands above the first row of the page.
+            const auto header =
+                std::find_if(page.items.begin(), page.items.end(),
+                             [](const PreparedItem &pi) { return pi.text == u"商品编码"_s; });
+            const auto firstRow =
+                std::find_if(page.items.begin(), page.items.end(),
+                             [](const PreparedItem &pi) { return pi.text.startsWith(u'B'); });
+            QVERIFY(header->rect.bottom() <= firstRow->rect.top() + 0.01);
+        }
+        QCOMPARE(rows, 100);
+        QVERIFY(r.find(u"99.50"_s).size() == 1);
+    }
+
+    void printDataSetOpensModalPreview() {
+        QStandardItemModel model(40, 1);
+        model.setHorizontalHeaderLabels({u"名称"_s});
+        for (int r = 0; r < 40; ++r)
+            model.setData(model.index(r, 0), u"行%1"_s.arg(r));
+        int pages = 0;
+        bool modal = false;
+        bool paged = false;
+        test::whenModal([&](QWidget *w) {
+            auto *preview = qobject_cast<ReportPreview *>(w);
+            QVERIFY(preview);
+            modal = preview->isModal();
+            pages = preview->pageCount();
+            preview->setPage(1);
+            paged = preview->currentPage() == 1;
+            preview->close();
+        });
+        PrintDataSet(u"商品资料"_s, QString(), QString(), 0, kPaperA4, QPageLayout::Portrait,
+                     TableSource::fromModel(&model));
+        QVERIFY(modal);
+        QCOMPARE(pages, 1);
+        QVERIFY(!paged);  // one page: paging stays on it
+    }
+
+    void hiddenColumnsDoNotPrint() {
+        QStandardItemModel model(1, 2);
+        model.setHorizontalHeaderLabels({u"商品编码"_s, u"库存金额"_s});
+        model.setHeaderData(0, Qt::Horizontal, u"BM"_s, Qt::UserRole);
+        model.setHeaderData(1, Qt::Horizontal, u"KCJE"_s, Qt::UserRole);
+        model.setData(model.index(0, 0), u"B1"_s);
+        model.setData(model.index(0, 1), 999.0);
+        TableSource source = TableSource::fromModel(&model);
+        source.columns.removeLast();  // hidden without the right
+        ReportEngine engine;
+        ReportTemplate t;
+        t.ensureBand(ReportBand::MasterData, 5).items = {text(0, 0, 50, u"[BM] [KCJE]"_s)};
+        engine.setTemplate(t);
+        engine.data().setMaster(source);
+        QCOMPARE(engine.prepare().pages.first().items.first().text, u"B1 KCJE"_s);
+        QVERIFY(!engine.data().fieldNames().contains(u"KCJE"_s));
+    }
+
+    void tablePrintTexts() {
+        QStandardItemModel model(1, 1);
+        model.setHorizontalHeaderLabels({u"A"_s});
+        const TableSource source = TableSource::fromModel(&model);
+        const ReportTemplate t = tableReport(u"标题"_s, u"页眉"_s, u"页脚"_s, 2, kPaperA4,
+                                             QPageLayout::Portrait, source);
+        QCOMPARE(t.band(ReportBand::PageFooter)->items.first().text, u"页脚    第[PAGE#]页"_s);
+        QCOMPARE(t.band(ReportBand::PageHeader)->items.first().alignment,
+                 int(Qt::AlignRight | Qt::AlignVCenter));
+        QCOMPARE(t.band(ReportBand::ReportTitle)->items.first().alignment, int(Qt::AlignCenter));
+        QCOMPARE(t.margins, QMarginsF(0, 0, 0, 0));
+    }
+
+    void barcodes() {
+        QString full;
+        const QString ean = Barcode::ean13(u"400638133393"_s, &full);
+        QCOMPARE(full, u"4006381333931"_s);
+        QCOMPARE(ean.size(), 95);
+        QVERIFY(ean.startsWith(u"101"_s) && ean.endsWith(u"101"_s));
+        QCOMPARE(ean.mid(45, 5), u"01010"_s);
+        QCOMPARE(Barcode::ean13(u"4006381333931"_s), ean);
+        QVERIFY(Barcode::ean13(u"4006381333932"_s).isEmpty());  // wrong check digit
+        QVERIFY(Barcode::ean13(u"12345"_s).isEmpty());
+        // Code 128: start B, "A" (33), check (104 + 33) % 103 = 34, stop.
+        const QString c = Barcode::code128(u"A"_s);
+        QCOMPARE(c.size(), 11 * 3 + 13);
+        QCOMPARE(c.left(11), u"11010010000"_s);     // start B 211214
+        QCOMPARE(c.mid(11, 11), u"10100011000"_s);  // A 111323
+        QCOMPARE(c.right(13), u"1100011101011"_s);  // stop 2331112
+        QVERIFY(Barcode::code128(u"中"_s).isEmpty());
+    }
+
+    void shippedTemplatesMatchGenerator() {
+        const QStringList codes = DefaultTemplates::codes();
+        QCOMPARE(codes.size(), 26);
+        // QIMORA_WRITE_TEMPLATES=resources/PrintFormat regenerates the shipped files.
+        if (qEnvironmentVariableIsSet("QIMORA_WRITE_TEMPLATES")) {
+            for (const QString &code : codes) {
+                QVERIFY(DefaultTemplates::build(code).save(
+                    QString::fromLocal8Bit(qgetenv("QIMORA_WRITE_TEMPLATES")) + u'/' + code +
+                    u".frf"_s));
+            }
+        }
+        for (const QString &code : codes) {
+            const ReportTemplate t = DefaultTemplates::build(code);
+            QVERIFY(!t.isEmpty());
+            QFile f(u":/PrintFormat/"_s + code + u".frf"_s);
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(code));
+            QCOMPARE(f.readAll(), t.toJson());
+        }
+        QVERIFY(QFile::exists(u":/PrintFormat/xpjlt.piv"_s));
+    }
+
+    void pdfRendering() {
+        QTemporaryDir dir;
+        ReportTemplate t = smallTemplate();
+        ReportItem bar;
+        bar.kind = ReportItem::Barcode;
+        bar.text = u"6901234567892"_s;
+        bar.rect = QRectF(0, 0, 40, 15);
+        ReportItem box;
+        box.kind = ReportItem::Rect;
+        box.rect = QRectF(45, 0, 20, 10);
+        ReportItem pic;
+        pic.kind = ReportItem::Picture;
+        pic.rect = QRectF(70, 0, 10, 10);
+        t.band(ReportBand::MasterFooter)->items << bar << box << pic;
+        t.band(ReportBand::MasterFooter)->height = 20;
+        ReportEngine engine;
+        engine.setTemplate(t);
+        engine.data().setMasterRows(lines(20));
+        engine.prepare();
+        const QString path = dir.filePath(u"out.pdf"_s);
+        QString error;
+        QVERIFY2(ReportEngine::writePdf(engine.prepared(), path, &error), qPrintable(error));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(5) == "%PDF-");
+        QVERIFY(
+            !ReportEngine::writePdf(engine.prepared(), dir.filePath(u"no/such/x.pdf"_s), &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void directPrintGoesToSink() {
+        QList<int> pages;
+        ReportEngine::setPrintSink([&](const PreparedReport &r, QString *) {
+            pages.append(r.pageCount());
+            return true;
+        });
+        ReportEngine engine;
+        engine.setTemplate(smallTemplate());
+        engine.data().setMasterRows(lines(14));
+        engine.prepare();
+        QVERIFY(engine.printPrepared());
+        ReportEngine::setPrintSink({});
+        QCOMPARE(pages, QList<int>{3});
+    }
+};
+
+QTEST_MAIN(tst_ReportEngine)
+#include "tst_ReportEngine.moc"
