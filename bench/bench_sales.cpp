@@ -1,0 +1,140 @@
+// The counter: a scanned bar code on the sales window until its line, the totals, the payment
+// split and the points are shown; approving a 50-line sale. On the generated shop of 100,000
+// articles and 1,000,000 stored lines (QIMORA_BENCH_PG: on PostgreSQL).
+#include "core/DocumentKinds.h"
+#include "data/Database.h"
+#include "documents/framework/GoodsLookup.h"
+#include "documents/sales/Txsd.h"
+#include "support/BenchData.h"
+#include "ui/Prompt.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSqlQuery>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qimora;
+
+namespace {
+
+// Swallows the success messages.
+class SilentPrompt final : public PromptHandler {
+public:
+    QMessageBox::StandardButton show(const PromptRequest &) override { return QMessageBox::No; }
+};
+
+struct Counter {
+    std::unique_ptr<bench::BenchShop> shop;
+    QStringList barCodes;  // of articles in stock, each matching one article only
+};
+
+Counter &counter() {
+    static Counter c = [] {
+        Counter made;
+        made.shop = std::make_unique<bench::BenchShop>();
+        bench::createBenchShop(made.shop->db(), 100000, 1000000);
+        made.shop->db().exec(u"update bm_gsxx set xjf=10, mr_kh='KH000001', mr_khmc='散客'"_s);
+        QSqlQuery q = made.shop->db().query(
+            u"select txm from bm_sp where kcsl<>0 and txm is not null order by bm"_s);
+        while (q.next() && made.barCodes.size() < 5000)
+            made.barCodes << q.value(0).toString();
+        // The search index is made (or checked) by the first quick selection, not timed here.
+        GoodsLookup::count(made.shop->db(), DocumentKinds::get(u"xsd"_s), made.barCodes.value(0));
+        return made;
+    }();
+    return c;
+}
+
+std::unique_ptr<Txsd> counterWindow() {
+    auto w = std::make_unique<Txsd>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->findChild<QWidget *>(u"CheckBox2"_s)->setProperty("checked", false);  // no print
+    w->newDocument();
+    return w;
+}
+
+void scan(Txsd &w, const QString &code) {
+    w.findChild<QLineEdit *>(u"TXMXZ"_s)->setText(code);
+    w.quickSelect();
+}
+
+// One scan: the line filled, totals, payment split and points shown. A new sale every 20
+// scans, so the sale holds 0 to 19 lines as at a real counter.
+void BM_ScanOnSalesWindow(benchmark::State &state) {
+    Counter &c = counter();
+    SilentPrompt prompt;
+    Prompt::setHandler(&prompt);
+    std::unique_ptr<Txsd> w = counterWindow();
+    qsizetype i = 0;
+    for (auto _ : state) {
+        if (i % 20 == 19) {
+            state.PauseTiming();
+            w->setModified(false);
+            w = counterWindow();
+            state.ResumeTiming();
+        }
+        scan(*w, c.barCodes.at(i++ % c.barCodes.size()));
+        benchmark::DoNotOptimize(w->findChild<QLineEdit *>(u"JF"_s)->text());
+    }
+    w->setModified(false);
+    Prompt::setHandler(nullptr);
+}
+BENCHMARK(BM_ScanOnSalesWindow)->Unit(benchmark::kMillisecond);
+
+// The share of the quick selection's queries in a scan: count, the one match, the article.
+void BM_ScanQueriesOnly(benchmark::State &state) {
+    Counter &c = counter();
+    Database &db = c.shop->db();
+    const DocumentKind &kind = DocumentKinds::get(u"xsd"_s);
+    qsizetype i = 0;
+    for (auto _ : state) {
+        const QString code = c.barCodes.at(i++ % c.barCodes.size());
+        const int n = GoodsLookup::count(db, kind, code);
+        const QList<QVariantMap> rows = GoodsLookup::matches(db, kind, code, 1);
+        benchmark::DoNotOptimize(GoodsLookup::article(db, rows.value(0).value(u"bm"_s).toString()));
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_ScanQueriesOnly)->Unit(benchmark::kMillisecond);
+
+// 审核通过 of a sale of 50 lines: save, SH and the four posting statements in one transaction,
+// the approval state and the customer's terms read again.
+void BM_Approve50LineSale(benchmark::State &state) {
+    Counter &c = counter();
+    SilentPrompt prompt;
+    Prompt::setHandler(&prompt);
+    qsizetype next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Txsd> w = counterWindow();
+        for (int l = 0; l < 50; ++l)
+            scan(*w, c.barCodes.at(next++ % c.barCodes.size()));
+        state.ResumeTiming();
+        w->approveDocument();
+        state.PauseTiming();
+        if (!w->isApproved())
+            state.SkipWithError("the sale was not approved");
+        w->setModified(false);
+        w.reset();
+        state.ResumeTiming();
+    }
+    Prompt::setHandler(nullptr);
+}
+BENCHMARK(BM_Approve50LineSale)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,68 @@
+#include "documents/purchasing/Tthd.h"
+
+#include "documents/sales/PaymentEntry.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+Tthd::Tthd(QWidget *parent) : LineDocumentWindow(u"thd"_s, parent) {
+    build();
+}
+
+Tthd::~Tthd() = default;
+
+void Tthd::addBottomControls(QHBoxLayout *row) {
+    auto box = [this, row](const QString &name, const QString &label, const QString &column,
+                           bool readOnly) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        edit->setReadOnly(readOnly);
+        if (readOnly)
+            edit->setFocusPolicy(Qt::NoFocus);
+        if (!label.isEmpty())
+            row->addWidget(new QLabel(label, this));
+        row->addWidget(edit);
+        bindHeader(column, edit, true);
+        return edit;
+    };
+    m_cash = box(kind().paymentBox, u"实收："_s, kind().paymentColumn, false);
+    box(u"YS"_s, u"应收："_s, u"ZJE"_s, true);
+    box(u"WF"_s, u"未结："_s, u"QK"_s, true);
+    box(u"ZSL"_s, QString(), u"ZSL"_s, true)->setVisible(false);
+
+    m_payment = new PaymentEntry(m_cash);
+    connect(m_payment, &PaymentEntry::entered, this, &Tthd::cashEntered);
+    connect(m_payment, &PaymentEntry::changed, this, &Tthd::cashChanged);
+}
+
+void Tthd::onNewDocument() {
+    if (m_payment)
+        m_payment->clearMark();
+}
+
+// ssEnter: an empty box takes the amount due (0 while nothing is due).
+void Tthd::cashEntered() {
+    const QVariant due = headerValue(u"ZJE"_s);
+    const bool hasDue = due.isValid() && !due.isNull() && !due.toString().isEmpty();
+    if (!hasDue)
+        setHeaderValue(kind().paymentColumn, 0.0);
+    else if (!paymentValue())
+        setHeaderValue(kind().paymentColumn, headerNumber(u"ZJE"_s));
+}
+
+// ssChange, once the box was entered: QK = ZJE - SS, never below 0.
+void Tthd::cashChanged() {
+    const QVariant due = headerValue(u"ZJE"_s);
+    if (!due.isValid() || due.isNull() || due.toString().isEmpty()) {
+        setHeaderValue(u"QK"_s, 0.0);
+        return;
+    }
+    updatePaymentFields();
+}
+
+}  // namespace qimora

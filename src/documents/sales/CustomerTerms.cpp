@@ -1,0 +1,39 @@
+#include "documents/sales/CustomerTerms.h"
+
+#include "data/Database.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+namespace {
+double numberOr(const QVariant &v, double fallback) {
+    if (v.isNull() || v.toString().trimmed().isEmpty())
+        return fallback;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : fallback;
+}
+}  // namespace
+
+CustomerTerms CustomerTerms::load(Database &db, const QString &code) {
+    CustomerTerms t;
+    t.code = code;
+    if (code.isEmpty())
+        return t;
+    QSqlQuery q = db.query(u"select bm, mc, jg, zk, zhye, zhqk from bm_kh where bm=?"_s, {code});
+    if (!q.next())
+        return t;
+    t.found = true;
+    t.code = q.value(0).toString();
+    t.name = q.value(1).toString();
+    t.priceType = q.value(2).toString();
+    t.discount = numberOr(q.value(3), 1.0);
+    t.balance = numberOr(q.value(4), 0.0);
+    t.debt = numberOr(q.value(5), 0.0);
+    return t;
+}
+
+}  // namespace qimora

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace qimora {
+
+class Database;
+
+// The terms a sales document takes from its customer (bm_kh): name, price type (the level is
+// LineArithmetic::levelOfPriceType of it), discount and the account boxes.
+struct CustomerTerms {
+    bool found = false;
+    QString code;
+    QString name;         // mc
+    QString priceType;    // jg: "原价", "售价一" ... "售价五"
+    double discount = 1;  // zk, 1 when empty
+    double balance = 0;   // zhye, 0 when empty
+    double debt = 0;      // zhqk, 0 when empty
+
+    // "select * from bm_kh where bm=" the code. An unknown or empty code gives found == false and
+    // the neutral terms (discount 1, balance and debt 0).
+    static CustomerTerms load(Database &db, const QString &code);
+};
+
+}  // namespace qimora

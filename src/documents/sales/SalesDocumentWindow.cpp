@@ -1,0 +1,251 @@
+#include "documents/sales/SalesDocumentWindow.h"
+
+#include "data/Database.h"
+#include "documents/sales/PaymentEntry.h"
+#include "documents/sales/SalesPayment.h"
+#include "documents/sales/SalesPoints.h"
+#include "ui/DataGrid.h"
+#include "ui/Prompt.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+namespace {
+bool blank(const QVariant &v) {
+    return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();
+}
+QString pointsText(const QVariant &v) {
+    if (blank(v))
+        return {};
+    return QString::number(LineArithmetic::number(v), 'g', 15);
+}
+}  // namespace
+
+SalesDocumentWindow::SalesDocumentWindow(const QString &kindCode, QWidget *parent)
+    : LineDocumentWindow(kindCode, parent) {}
+
+SalesDocumentWindow::~SalesDocumentWindow() = default;
+
+void SalesDocumentWindow::finishBuild() {
+    // KHMCChange: every change of the customer name reads the terms again.
+    if (QLineEdit *name = partyNameBox())
+        connect(name, &QLineEdit::textChanged, this, [this] { loadCustomerTerms(); });
+    // The counter's keyboard flow: quick selection, cash, approval.
+    // KHBM, then the quick selection box, the cash box and "审核通过".
+    if (m_cash && quickBox()) {
+        if (partyCodeBox())
+            setTabOrder(partyCodeBox(), quickBox());
+        setTabOrder(quickBox(), m_cash);
+        setTabOrder(m_cash, approveButton());
+    }
+    approveButton()->setAutoDefault(true);
+}
+
+void SalesDocumentWindow::addHeaderControls(QGridLayout *grid, int row) {
+    m_level = new QComboBox(this);
+    m_level->setObjectName(u"ComboBox1"_s);
+    m_level->addItems({u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s});
+    m_level->setCurrentIndex(0);
+    grid->addWidget(m_level, row, 1);
+}
+
+int SalesDocumentWindow::priceLevel() const {
+    return m_level ? m_level->currentIndex() : 0;
+}
+
+void SalesDocumentWindow::setPriceLevel(int level) {
+    if (m_level && level >= 0 && level <= 5)
+        m_level->setCurrentIndex(level);
+}
+
+LineArithmetic::LineContext SalesDocumentWindow::lineContext() const {
+    LineArithmetic::LineContext c = LineDocumentWindow::lineContext();
+    c.priceLevel = priceLevel();
+    c.customerDiscount = m_discount;
+    return c;
+}
+
+// --- customer --------------------------------------------------------------------------------
+
+void SalesDocumentWindow::loadCustomerTerms() {
+    CustomerTerms terms;
+    try {
+        terms = CustomerTerms::load(db(), partyCodeBox() ? partyCodeBox()->text() : QString());
+    } catch (const DbError &) {
+    }
+    m_discount = terms.discount;
+    showTerms(terms);
+}
+
+void SalesDocumentWindow::lookupCustomer(bool evenIfEmpty) {
+    QLineEdit *code = partyCodeBox();
+    if (!code || !isLoaded())
+        return;
+    if (code->text().trimmed().isEmpty() && !evenIfEmpty)
+        return;
+    CustomerTerms terms;
+    try {
+        terms = CustomerTerms::load(db(), code->text());
+    } catch (const DbError &) {
+    }
+    if (terms.found) {
+        setHeaderValue(kind().partyCodeColumn, code->text());
+        setHeaderValue(kind().partyNameColumn, terms.name);
+        const int level = LineArithmetic::levelOfPriceType(terms.priceType);
+        if (level >= 0)
+            setPriceLevel(level);
+    } else {
+        Prompt::plain(u"您所输入的编码不存在！"_s);
+        setHeaderValue(kind().partyCodeColumn, QString());
+        setHeaderValue(kind().partyNameColumn, QString());
+        code->setFocus();
+    }
+}
+
+void SalesDocumentWindow::partyCodeEntered() {
+    lookupCustomer(false);
+}
+
+void SalesDocumentWindow::openPartyPick() {
+    LineDocumentWindow::openPartyPick();
+    // Whatever happened in the list, the code now in the box is looked up.
+    lookupCustomer(true);
+}
+
+void SalesDocumentWindow::afterApprovalStateRefreshed() {
+    loadCustomerTerms();
+}
+
+// --- totals, payment, points -------------------------------------------------------------------
+
+bool SalesDocumentWindow::hasDue() const {
+    return !blank(headerValue(u"ZJE"_s));
+}
+
+void SalesDocumentWindow::afterLinePosted() {
+    LineDocumentWindow::afterLinePosted();  // ZJE, ZSL, then the payment fields
+    setHeaderValue(u"ZML"_s, LineArithmetic::footerTotal(lines()->sum(u"ML"_s)), true);
+    double rate = 0;
+    try {
+        rate = SalesPoints::rate(db());
+    } catch (const DbError &) {
+    }
+    setPoints(SalesPoints::earned(headerNumber(u"ZJE"_s), rate));
+}
+
+double SalesDocumentWindow::points() const {
+    return headerNumber(u"JF"_s);
+}
+
+void SalesDocumentWindow::setPoints(double value) {
+    setHeaderValue(u"JF"_s, value, true);
+    if (m_points) {
+        const QString text = pointsText(value);
+        if (m_points->text() != text)
+            m_points->setText(text);
+    }
+}
+
+void SalesDocumentWindow::afterLoad() {
+    if (m_points)
+        m_points->setText(pointsText(headerValue(u"JF"_s)));
+}
+
+void SalesDocumentWindow::onNewDocument() {
+    if (m_payment)
+        m_payment->clearMark();
+}
+
+void SalesDocumentWindow::cashEntered() {
+    const QVariant cash = headerValue(kind().paymentColumn);
+    if (!hasDue())
+        setHeaderValue(kind().paymentColumn, 0.0);
+    else if (blank(cash))
+        setHeaderValue(kind().paymentColumn, headerNumber(u"ZJE"_s));
+}
+
+void SalesDocumentWindow::cashChanged() {
+    updatePaymentFields();
+}
+
+// --- controls --------------------------------------------------------------------------------
+
+QLineEdit *SalesDocumentWindow::addBox(QHBoxLayout *row, const QString &name, const QString &label,
+                                       const QString &column, bool money, bool readOnly) {
+    auto *box = new QLineEdit(this);
+    box->setObjectName(name);
+    box->setReadOnly(readOnly);
+    if (readOnly)
+        box->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(new QLabel(label, this));
+    row->addWidget(box);
+    bindHeader(column, box, money);
+    return box;
+}
+
+QLineEdit *SalesDocumentWindow::addCashBox(QHBoxLayout *row, const QString &label) {
+    m_cash = addBox(row, kind().paymentBox, label, kind().paymentColumn, true, false);
+    m_payment = new PaymentEntry(m_cash);
+    connect(m_payment, &PaymentEntry::entered, this, [this] { cashEntered(); });
+    connect(m_payment, &PaymentEntry::changed, this, [this] { cashChanged(); });
+    connect(m_payment, &PaymentEntry::left, this, [this] { cashLeft(); });
+    return m_cash;
+}
+
+QLineEdit *SalesDocumentWindow::addPointsBox(QHBoxLayout *row) {
+    m_points = new QLineEdit(this);
+    m_points->setObjectName(u"JF"_s);
+    m_points->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(u"^-?[0-9]{0,13}(\\.[0-9]{0,4})?$"_s), m_points));
+    row->addWidget(new QLabel(u"本单积分:"_s, this));
+    row->addWidget(m_points);
+    // Typed points are what approval adds; JFChange enables the points buttons.
+    connect(m_points, &QLineEdit::textEdited, this, [this](const QString &text) {
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        setHeaderValue(u"JF"_s, ok ? QVariant(v) : QVariant());
+    });
+    connect(m_points, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!text.isEmpty() && text != u"0")
+            pointsShown();
+    });
+    return m_points;
+}
+
+void SalesDocumentWindow::addHiddenBox(QHBoxLayout *row, const QString &name,
+                                       const QString &column) {
+    auto *box = new QLineEdit(this);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    box->setVisible(false);
+    row->addWidget(box);
+    bindHeader(column, box, true);
+}
+
+// --- keys ------------------------------------------------------------------------------------
+
+bool SalesDocumentWindow::eventFilter(QObject *watched, QEvent *event) {
+    // Enter in the empty quick selection box goes on to the cash box: scan, scan, Enter, cash.
+    if (event->type() == QEvent::KeyPress && watched == quickBox() && m_cash &&
+        m_cash->isEnabled()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            quickBox()->text().isEmpty()) {
+            m_cash->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return LineDocumentWindow::eventFilter(watched, event);
+}
+
+}  // namespace qimora
