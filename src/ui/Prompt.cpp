@@ -21,7 +21,7 @@ void translateButtons(QMessageBox &box)
     static const std::pair<QMessageBox::StandardButton, const char16_t *> names[] = {
         {QMessageBox::Ok, u"确定"},     {QMessageBox::Yes, u"是(&Y)"},
         {QMessageBox::No, u"否(&N)"},   {QMessageBox::Cancel, u"取消"},
-        {QMessageBox::Retry, u"重试"}, {QMessageBox::Abort, u"中止"},
+        {QMessageBox::Retry, u"重试"},  {QMessageBox::Abort, u"中止"},
         {QMessageBox::Ignore, u"忽略"},
     };
     for (const auto &[button, name] : names)

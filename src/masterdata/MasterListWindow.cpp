@@ -1,0 +1,203 @@
+#include "masterdata/MasterListWindow.h"
+
+#include "data/Session.h"
+#include "data/ShortSpeller.h"
+#include "report/ExportToExcel.h"
+#include "report/PrintDataSet.h"
+#include "ui/DBNavigator.h"
+#include "ui/DataGrid.h"
+#include "ui/Prompt.h"
+#include "ui/Tformspzx.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+MasterListWindow::MasterListWindow(const QString &className, const QString &caption,
+                                   QWidget *parent)
+    : QWidget(parent), m_model(new RowSetModel(this)) {
+    setObjectName(className);
+    setWindowTitle(caption);
+    m_model->setIncrementalLoading(true);  // long lists open at once and fill in while idle
+    m_layout = new QVBoxLayout(this);
+    m_tools = new QHBoxLayout;
+    m_tools->addStretch();
+    m_layout->addLayout(m_tools);
+    m_navigator = new DBNavigator(this);
+    m_body = new QHBoxLayout;
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(u"DBGridEh1"_s);
+    m_grid->setRowSet(m_model);
+    m_navigator->setGrid(m_grid);
+    m_body->addWidget(m_grid, 1);
+
+    connect(m_model, &RowSetModel::valueEdited, this, [this] { m_modified = true; });
+    connect(m_model, &RowSetModel::rowRemoved, this, [this] { m_modified = true; });
+    connect(m_model, &RowSetModel::rowAppended, this, [this] {
+        if (m_appendMarks)
+            m_modified = true;
+    });
+    resize(900, 560);
+}
+
+MasterListWindow::~MasterListWindow() = default;
+
+Database &MasterListWindow::db() const {
+    return Session::current().db();
+}
+
+void MasterListWindow::setTable(const QString &table, const QList<RowSetColumn> &columns,
+                                const QStringList &filterFields, bool writeThrough) {
+    m_table = table;
+    m_model->setColumns(columns);
+    m_model->setFilterFields(filterFields);
+    if (writeThrough)
+        m_model->setWriteThrough(&db(), table, {u"BM"_s});
+}
+
+QToolButton *MasterListWindow::addToolButton(const QString &name, const QString &text) {
+    auto *b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setFocusPolicy(Qt::NoFocus);
+    m_tools->insertWidget(m_tools->count() - 1, b);
+    return b;
+}
+
+void MasterListWindow::addFilterRow(bool filter, const QString &countLabel,
+                                    const QString &countSuffix) {
+    auto *row = new QHBoxLayout;
+    if (filter) {
+        row->addWidget(new QLabel(u"过滤："_s, this));
+        m_filter = new QLineEdit(this);
+        m_filter->setObjectName(u"Edit1"_s);
+        row->addWidget(m_filter, 1);
+        connect(m_filter, &QLineEdit::textChanged, m_model, &RowSetModel::setFilterText);
+    }
+    row->addWidget(m_navigator);
+    if (!countLabel.isEmpty()) {
+        row->addWidget(new QLabel(countLabel, this));
+        m_count = new QLineEdit(this);
+        m_count->setObjectName(u"Edit2"_s);
+        m_count->setReadOnly(true);
+        m_count->setMaximumWidth(100);
+        row->addWidget(m_count);
+        if (!countSuffix.isEmpty())
+            row->addWidget(new QLabel(countSuffix, this));
+    }
+    if (!filter)
+        row->addStretch();
+    m_layout->addLayout(row);
+    m_layout->addLayout(m_body, 1);
+}
+
+void MasterListWindow::open(const QString &sql, const QVariantList &values) {
+    m_model->load(db(), sql, values);
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentRow(0);
+    refreshCount();
+}
+
+void MasterListWindow::refreshCount() {
+    if (!m_count || m_countSql.isEmpty())
+        return;
+    try {
+        m_count->setText(db().scalar(m_countSql, {}, 0).toString());
+    } catch (const DbError &) {
+    }
+}
+
+bool MasterListWindow::save(bool quiet) {
+    m_grid->finishEditing();
+    if (!m_model->save(db(), m_table, {u"BM"_s})) {
+        if (!quiet)
+            Prompt::warning(u"编码存在重复无法保存，请删除重复后重试"_s);
+        return false;
+    }
+    if (!quiet) {
+        if (m_plainSuccess)
+            Prompt::plain(u"保存成功！"_s);
+        else
+            Prompt::info(u"保存成功！"_s);
+    }
+    refreshCount();
+    m_modified = false;
+    return true;
+}
+
+void MasterListWindow::regenerateShortSpellings() {
+    m_model->fetchAll();
+    const int n = m_model->rowCount();
+    if (n == 0)
+        return;
+    if (Prompt::ask(u"您确定要重新生成简拼吗？"_s, QMessageBox::Yes | QMessageBox::No,
+                    Prompt::defaultCaption(), QMessageBox::No) != QMessageBox::Yes)
+        return;
+    m_grid->postCurrentRow();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto *progress = new Tformspzx(this);
+    progress->setMinimum(1);
+    progress->setMaximum(n);
+    progress->show();
+    ShortSpeller &speller = ShortSpeller::shared(db());
+    const int maxLength = [this] {
+        const int c = m_model->fieldIndex(u"JP"_s);
+        return c < 0 ? 0 : m_model->column(c).maxLength;
+    }();
+    for (int row = 0; row < n; ++row) {
+        QString jp = speller.spell(m_model->value(row, u"MC"_s).toString());
+        if (maxLength > 0)
+            jp.truncate(maxLength);
+        m_model->setValue(row, u"JP"_s, jp);
+        m_model->postRow(row);  // write-through lists write each row as the cursor moves on
+        progress->setPosition(row + 1);
+    }
+    delete progress;
+    m_modified = true;
+    m_grid->setCurrentRow(0);
+    QApplication::restoreOverrideCursor();
+}
+
+void MasterListWindow::exportList() {
+    m_grid->finishEditing();
+    ExportToExcel(this, m_grid->tableSource(), windowTitle(), u"黑体"_s, 18);
+}
+
+void MasterListWindow::printList() {
+    m_grid->finishEditing();
+    PrintDataSet(windowTitle(), {}, {}, 0, kPaperA4, QPageLayout::Portrait, m_grid->tableSource(),
+                 this);
+}
+
+void MasterListWindow::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    m_modified = false;
+}
+
+void MasterListWindow::closeEvent(QCloseEvent *event) {
+    if (m_modified && m_askOnClose) {
+        const auto answer = Prompt::show(
+            {Prompt::defaultCaption(), u"当前还没有保存，是否现在保存？"_s,
+             QMessageBox::Information, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+             QMessageBox::Yes});
+        if (answer == QMessageBox::Cancel) {
+            event->ignore();
+            return;
+        }
+        if (answer == QMessageBox::Yes)
+            save(true);  // a failure is rolled back silently; the window closes anyway
+    }
+    m_modified = false;
+    event->accept();
+}
+
+}  // namespace qimora

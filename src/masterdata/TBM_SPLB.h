@@ -1,0 +1,18 @@
+#pragma once
+
+#include "masterdata/MasterListWindow.h"
+
+namespace qimora {
+
+// "商品类别": the goods categories of bm_splb (code and name). Rows are written as they are
+// posted; the window never asks on closing.
+class TBM_SPLB final : public MasterListWindow {
+    Q_OBJECT
+
+public:
+    explicit TBM_SPLB(QWidget *parent = nullptr);
+    ~TBM_SPLB() override;
+    Q_DISABLE_COPY_MOVE(TBM_SPLB)
+};
+
+}  // namespace qimora

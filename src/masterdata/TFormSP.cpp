@@ -1,0 +1,114 @@
+#include "masterdata/TFormSP.h"
+
+#include "masterdata/GoodsUsage.h"
+#include "ui/CategoryTree.h"
+#include "ui/DataGrid.h"
+#include "ui/Prompt.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QToolButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+namespace {
+QList<RowSetColumn> goodsColumns() {
+    using C = RowSetColumn;
+    const QString money = u"#0.00"_s;
+    return {C::text(u"BM"_s, u"商品编码"_s, 50),
+            C::text(u"MC"_s, u"商品名称"_s, 100),
+            C::text(u"TXM"_s, u"条形码"_s, 50),
+            C::text(u"XH"_s, u"型号"_s, 50),
+            C::text(u"DW"_s, u"单位"_s, 100),
+            C::text(u"SCCJ"_s, u"生产厂家"_s, 100),
+            C::text(u"BZ"_s, u"备注"_s, 200),
+            C::number(u"KCSL"_s, u"库存数量"_s).setHidden().setReadOnly(),
+            C::number(u"CBJJ"_s, u"成本均价"_s, money).setHidden().setReadOnly(),
+            C::number(u"KCJE"_s, u"库存金额"_s, money).setHidden().setReadOnly(),
+            C::number(u"JJ"_s, u"进价"_s, money),
+            C::number(u"LSJ"_s, u"零售价"_s, money),
+            C::number(u"SJ1"_s, u"售价一"_s, money),
+            C::number(u"SJ2"_s, u"售价二"_s, money),
+            C::number(u"SJ3"_s, u"售价三"_s, money),
+            C::number(u"SJ4"_s, u"售价四"_s, money),
+            C::number(u"SJ5"_s, u"售价五"_s, money),
+            C::text(u"JP"_s, u"简拼"_s, 50),
+            C::text(u"LB"_s, u"类别"_s, 50)};
+}
+}  // namespace
+
+TFormSP::TFormSP(QWidget *parent) : MasterListWindow(u"TFormSP"_s, u"商品资料"_s, parent) {
+    connect(addToolButton(u"SpeedButton1"_s, u"保存[&S]"_s), &QToolButton::clicked, this,
+            [this] { save(); });
+    connect(addToolButton(u"SpeedButton4"_s, u"导出[&O]"_s), &QToolButton::clicked, this,
+            &MasterListWindow::exportList);
+    connect(addToolButton(u"SpeedButton2"_s, u"简拼[&J]"_s), &QToolButton::clicked, this,
+            &MasterListWindow::regenerateShortSpellings);
+    connect(addToolButton(u"SpeedButton3"_s, u"打印[&P]"_s), &QToolButton::clicked, this,
+            &MasterListWindow::printList);
+    connect(addToolButton(u"SpeedButton5"_s, u"退出[&E]"_s), &QToolButton::clicked, this,
+            &QWidget::close);
+    setTable(u"bm_sp"_s, goodsColumns(), {u"BM"_s, u"MC"_s, u"JP"_s}, true);
+    addFilterRow(true, u"共有"_s, u"行商品"_s);
+    m_tree = new CategoryTree(this);
+    m_tree->setMaximumWidth(220);
+    bodyLayout()->insertWidget(0, m_tree);
+
+    // Appending under the root leaves the flag alone; under a category rowAppended sets it.
+    setAppendMarksModified(false);
+    connect(rowSet(), &RowSetModel::rowAppended, this, &TFormSP::rowAppended);
+    grid()->setDeleteCheck([this](int row) { return deleteCheck(row); });
+    connect(m_tree, &CategoryTree::categorySelected, this, &TFormSP::selectCategory);
+    // The category's count, once its last rows are read (the filter does not change it).
+    connect(rowSet(), &RowSetModel::fetchFinished, this,
+            [this] { countBox()->setText(QString::number(rowSet()->totalRowCount())); });
+
+    m_tree->load(db());
+    m_tree->selectKey(CategoryTree::rootKey());
+}
+
+TFormSP::~TFormSP() = default;
+
+void TFormSP::selectCategory(const QString &key) {
+    grid()->postCurrentRow();
+    m_key = key;
+    rowSet()->setAppendDefaults(key == CategoryTree::rootKey() ? QVariantMap()
+                                                               : QVariantMap{{u"LB"_s, key}});
+    countBox()->clear();
+    try {
+        open(u"select * from bm_sp\nwhere LB like ? and LB<>'' order by BM"_s, {key + u"%"_s});
+    } catch (const DbError &e) {
+        Prompt::warning(e.message());
+    }
+}
+
+void TFormSP::rowAppended(int) {
+    if (m_key != CategoryTree::rootKey()) {
+        setModified(true);  // lb was given by the append defaults
+        return;
+    }
+    Prompt::info(u"请选择类别！"_s);
+}
+
+bool TFormSP::deleteCheck(int row) {
+    // A row not stored yet is used nowhere; a stored one is checked under its stored code.
+    QString kind;
+    if (rowSet()->rowState(row) != RowSetModel::Inserted) {
+        try {
+            kind = goodsUsedIn(db(), rowSet()->originalValue(row, u"BM"_s).toString());
+        } catch (const DbError &e) {
+            Prompt::warning(e.message());
+            return false;
+        }
+    }
+    if (!kind.isEmpty()) {
+        Prompt::warning(u"当前商品在"_s + kind + u"使用过，无法删除！"_s, u"提示："_s);
+        return false;
+    }
+    setModified(true);
+    return true;
+}
+
+}  // namespace qimora

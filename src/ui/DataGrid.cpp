@@ -1,0 +1,548 @@
+#include "ui/DataGrid.h"
+
+#include "ui/Prompt.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+// The cell editor of a "..." column: a text box and the button.
+class ButtonEditor final : public QWidget {
+public:
+    explicit ButtonEditor(QWidget *parent) : QWidget(parent) {
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        edit = new QLineEdit(this);
+        edit->setFrame(false);
+        button = new QToolButton(this);
+        button->setText(u"..."_s);
+        button->setObjectName(u"EllipsisButton"_s);
+        layout->addWidget(edit, 1);
+        layout->addWidget(button);
+        setFocusProxy(edit);
+    }
+    QLineEdit *edit;
+    QToolButton *button;
+};
+
+class GridDelegate final : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &index) const override {
+        const RowSetColumn &c = m_grid->m_model->column(index.column());
+        QWidget *editor = nullptr;
+        if (!c.choices.isEmpty()) {
+            auto *box = new QComboBox(parent);
+            box->addItems(c.choices);
+            editor = box;
+        } else if (c.button) {
+            auto *e = new ButtonEditor(parent);
+            if (c.maxLength > 0)
+                e->edit->setMaxLength(c.maxLength);
+            const QString field = c.field;
+            const int row = index.row();
+            DataGrid *grid = m_grid;
+            QObject::connect(e->button, &QToolButton::clicked, grid,
+                             [grid, field, row] { Q_EMIT grid->buttonClicked(field, row); });
+            editor = e;
+        } else {
+            auto *e = new QLineEdit(parent);
+            e->setFrame(false);
+            if (c.kind == RowSetColumn::Number) {
+                static const QRegularExpression number(u"^[-+]?\\d*(\\.\\d*)?$"_s);
+                e->setValidator(new QRegularExpressionValidator(number, e));
+            } else if (c.kind == RowSetColumn::Text && c.maxLength > 0) {
+                e->setMaxLength(c.maxLength);
+            }
+            editor = e;
+        }
+        m_grid->m_editor = editor;
+        return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override {
+        const RowSetColumn &c = m_grid->m_model->column(index.column());
+        const QVariant raw = index.data(Qt::EditRole);
+        RowSetColumn plain = c;
+        plain.format.clear();
+        const QString text = RowSetModel::formatValue(plain, raw);
+        if (auto *box = qobject_cast<QComboBox *>(editor)) {
+            const int i = box->findText(text);
+            box->setCurrentIndex(i);
+        } else if (auto *e = dynamic_cast<ButtonEditor *>(editor)) {
+            e->edit->setText(text);
+        } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            line->setText(text);
+        }
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override {
+        QString text;
+        if (auto *box = qobject_cast<QComboBox *>(editor))
+            text = box->currentText();
+        else if (auto *e = dynamic_cast<ButtonEditor *>(editor))
+            text = e->edit->text();
+        else if (auto *line = qobject_cast<QLineEdit *>(editor))
+            text = line->text();
+        model->setData(index, text, Qt::EditRole);
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+// The footer row: one cell per visible column, at the column's position in the viewport.
+class GridFooter final : public QWidget {
+public:
+    explicit GridFooter(DataGrid *grid) : QWidget(grid), m_grid(grid) {
+        setObjectName(u"GridFooter"_s);
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().button());
+        const RowSetModel *model = m_grid->m_model;
+        if (!model)
+            return;
+        const QHeaderView *header = m_grid->horizontalHeader();
+        p.setPen(palette().mid().color());
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            const int x = header->sectionViewportPosition(c);
+            const int w = header->sectionSize(c);
+            if (x + w < 0 || x > width())
+                continue;
+            const QRect cell(x, 0, w, height() - 1);
+            p.setPen(palette().mid().color());
+            p.drawRect(cell.adjusted(0, 0, -1, 0));
+            const QString text = m_grid->footerText(model->fieldName(c));
+            if (text.isEmpty())
+                continue;
+            const auto it = m_grid->m_footerCells.constFind(model->fieldName(c).toLower());
+            const bool right =
+                it != m_grid->m_footerCells.constEnd() && it->kind != DataGrid::FooterCell::Text;
+            p.setPen(palette().buttonText().color());
+            p.drawText(cell.adjusted(3, 0, -3, 0),
+                       int(Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft)), text);
+        }
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+DataGrid::DataGrid(QWidget *parent) : QTableView(parent) {
+    setItemDelegate(new GridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    verticalHeader()->setFixedWidth(14);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setHighlightSections(false);
+    m_footer = new GridFooter(this);
+    m_footer->hide();
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (m_footer->isVisible())
+            m_footer->update();
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { m_footer->update(); });
+}
+
+DataGrid::~DataGrid() = default;
+
+void DataGrid::setRowSet(RowSetModel *model) {
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    setModel(model);
+    if (!model)
+        return;
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        saveWidths();
+        // The rows are replaced or filtered: the cursor leaves the current row.
+        const int row = currentRow();
+        if (row >= 0 && m_model->isWriteThrough())
+            m_model->postRow(row);  // a refusal leaves the row pending for Save
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumns();
+        updateFooter();
+        if (m_model->rowCount() > 0) {
+            m_posting = true;
+            const int c = firstEditableColumn();
+            setCurrentIndex(m_model->index(0, c < 0 ? 0 : c));
+            m_posting = false;
+        }
+    });
+    connect(model, &QAbstractItemModel::dataChanged, this, &DataGrid::updateFooter);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &DataGrid::updateFooter);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::updateFooter);
+    applyColumns();
+}
+
+void DataGrid::saveWidths() {
+    if (!m_model)
+        return;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (!horizontalHeader()->isSectionHidden(c))
+            m_widths.insert(m_model->fieldName(c).toLower(), horizontalHeader()->sectionSize(c));
+}
+
+void DataGrid::applyColumns() {
+    if (!m_model)
+        return;
+    const QFontMetrics fm = horizontalHeader()->fontMetrics();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const RowSetColumn &col = m_model->column(c);
+        setColumnHidden(c, col.hidden);
+        if (col.hidden)
+            continue;
+        const auto it = m_widths.constFind(col.field.toLower());
+        int w = it != m_widths.constEnd() ? *it : col.width;
+        if (w <= 0) {
+            const QString title = col.title.isEmpty() ? col.field : col.title;
+            w = std::max(fm.horizontalAdvance(title) + 16,
+                         col.kind == RowSetColumn::Bool ? 40 : 64);
+        }
+        setColumnWidth(c, w);
+    }
+}
+
+// --- footer -----------------------------------------------------------------------------------
+
+void DataGrid::setFooterText(const QString &field, const QString &text) {
+    m_footerCells.insert(field.toLower(), {FooterCell::Text, text, {}});
+    updateFooter();
+}
+
+void DataGrid::setFooterSum(const QString &field, const QString &format) {
+    m_footerCells.insert(field.toLower(), {FooterCell::Sum, {}, format});
+    updateFooter();
+}
+
+void DataGrid::setFooterCount(const QString &field) {
+    m_footerCells.insert(field.toLower(), {FooterCell::Count, {}, {}});
+    updateFooter();
+}
+
+void DataGrid::clearFooter() {
+    m_footerCells.clear();
+    updateFooter();
+}
+
+double DataGrid::footerSum(const QString &field) const {
+    if (!m_model)
+        return 0.0;
+    const double total = m_model->sum(field);
+    const double rounded = std::round(total * 100.0) / 100.0;
+    return rounded == 0.0 ? 0.0 : rounded;  // no "-0.00"
+}
+
+QString DataGrid::footerText(const QString &field) const {
+    const auto it = m_footerCells.constFind(field.toLower());
+    if (it == m_footerCells.constEnd() || !m_model)
+        return {};
+    switch (it->kind) {
+        case FooterCell::Text:
+            return it->text;
+        case FooterCell::Count:
+            m_model->fetchAll();
+            return QString::number(m_model->rowCount());
+        case FooterCell::Sum: {
+            RowSetColumn c;
+            c.kind = RowSetColumn::Number;
+            c.format = it->format;
+            const double total = m_model->sum(field);
+            return RowSetModel::formatValue(c, it->format.isEmpty() ? total : footerSum(field));
+        }
+    }
+    return {};
+}
+
+QWidget *DataGrid::footer() const {
+    return m_footer;
+}
+
+void DataGrid::updateFooter() {
+    const bool show = !m_footerCells.isEmpty();
+    if (show != m_footer->isVisible()) {
+        m_footer->setVisible(show);
+        updateGeometries();
+    }
+    if (show)
+        m_footer->update();
+}
+
+void DataGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    const int h = m_footerCells.isEmpty() ? 0 : verticalHeader()->defaultSectionSize();
+    const QMargins m = viewportMargins();
+    if (m.bottom() != h)
+        setViewportMargins(m.left(), m.top(), m.right(), h);
+    placeFooter();
+}
+
+void DataGrid::placeFooter() {
+    if (!m_footer || m_footerCells.isEmpty())
+        return;
+    const QRect vp = viewport()->geometry();
+    m_footer->setGeometry(vp.x(), vp.y() + vp.height(), vp.width(),
+                          verticalHeader()->defaultSectionSize());
+    m_footer->raise();
+}
+
+void DataGrid::resizeEvent(QResizeEvent *event) {
+    QTableView::resizeEvent(event);
+    placeFooter();
+}
+
+void DataGrid::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    if (dx != 0 && m_footer->isVisible())
+        m_footer->update();
+}
+
+// --- current cell -----------------------------------------------------------------------------
+
+int DataGrid::currentRow() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void DataGrid::setCurrentRow(int row) {
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    int column = currentIndex().isValid() ? currentIndex().column() : firstEditableColumn();
+    if (column < 0)
+        column = 0;
+    setCurrentIndex(m_model->index(row, column));
+}
+
+QString DataGrid::currentField() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() && m_model ? m_model->fieldName(i.column()) : QString();
+}
+
+void DataGrid::setCurrentCell(int row, const QString &field) {
+    if (!m_model)
+        return;
+    const int c = m_model->fieldIndex(field);
+    if (row >= 0 && row < m_model->rowCount() && c >= 0)
+        setCurrentIndex(m_model->index(row, c));
+}
+
+bool DataGrid::isEditableColumn(int column) const {
+    return m_model && !isColumnHidden(column) && !m_model->isReadOnly() &&
+           !m_model->column(column).readOnly;
+}
+
+int DataGrid::firstEditableColumn() const {
+    if (!m_model)
+        return -1;
+    const QHeaderView *h = horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (isEditableColumn(c))
+            return c;
+    }
+    for (int v = 0; v < h->count(); ++v)
+        if (!isColumnHidden(h->logicalIndex(v)))
+            return h->logicalIndex(v);
+    return -1;
+}
+
+void DataGrid::moveToNextCell() {
+    if (!m_model)
+        return;
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid()) {
+        if (m_model->rowCount() > 0)
+            setCurrentIndex(m_model->index(0, std::max(0, firstEditableColumn())));
+        return;
+    }
+    const QHeaderView *h = horizontalHeader();
+    for (int v = h->visualIndex(cur.column()) + 1; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (isEditableColumn(c)) {
+            setCurrentIndex(m_model->index(cur.row(), c));
+            return;
+        }
+    }
+    if (cur.row() + 1 >= m_model->rowCount() && m_model->canFetchMore({}))
+        m_model->fetchMore({});
+    if (cur.row() + 1 < m_model->rowCount()) {
+        const int c = firstEditableColumn();
+        setCurrentIndex(m_model->index(cur.row() + 1, c < 0 ? cur.column() : c));
+    }
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_enterMoves &&
+        state() != QAbstractItemView::EditingState) {
+        moveToNextCell();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (hint == QAbstractItemDelegate::SubmitModelCache && m_enterMoves) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        moveToNextCell();
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
+void DataGrid::finishEditing() {
+    if (m_editor && state() == QAbstractItemView::EditingState) {
+        QWidget *editor = m_editor;
+        commitData(editor);
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
+    QTableView::currentChanged(current, previous);
+    if (!m_model || m_posting)
+        return;
+    const int prevRow = previous.isValid() ? previous.row() : -1;
+    const int row = current.isValid() ? current.row() : -1;
+    if (prevRow >= 0 && prevRow != row && prevRow < m_model->rowCount() &&
+        m_model->isWriteThrough()) {
+        if (!m_model->postRow(prevRow)) {
+            m_posting = true;
+            Prompt::warning(m_model->lastError());
+            setCurrentIndex(m_model->index(prevRow, previous.column()));
+            m_posting = false;
+            return;
+        }
+    }
+    const QString prevField = previous.isValid() && previous.column() < m_model->columnCount()
+                                  ? m_model->fieldName(previous.column())
+                                  : QString();
+    const QString field = current.isValid() ? m_model->fieldName(current.column()) : QString();
+    if (prevField != field || prevRow < 0) {
+        if (!prevField.isEmpty())
+            Q_EMIT columnLeft(prevField);
+        if (!field.isEmpty())
+            Q_EMIT columnEntered(field);
+    }
+    if (prevRow != row)
+        Q_EMIT currentRowChanged(row, prevRow);
+}
+
+bool DataGrid::postCurrentRow() {
+    finishEditing();
+    if (!m_model || !m_model->isWriteThrough())
+        return true;
+    const int row = currentRow();
+    if (row < 0 || m_model->postRow(row))
+        return true;
+    Prompt::warning(m_model->lastError());
+    return false;
+}
+
+int DataGrid::appendRow() {
+    if (!m_model)
+        return -1;
+    if (!postCurrentRow())
+        return -1;
+    m_posting = true;  // the current row was posted just now
+    const int row = m_model->appendRow();
+    const int c = firstEditableColumn();
+    setCurrentIndex(m_model->index(row, c < 0 ? 0 : c));
+    m_posting = false;
+    scrollTo(currentIndex());
+    Q_EMIT rowAppended(row);
+    return row;
+}
+
+bool DataGrid::deleteCurrentRow() {
+    if (!m_model)
+        return false;
+    if (state() == QAbstractItemView::EditingState && m_editor)
+        QTableView::closeEditor(m_editor, QAbstractItemDelegate::RevertModelCache);
+    const int row = currentRow();
+    if (row < 0)
+        return false;
+    if (m_deleteCheck && !m_deleteCheck(row))
+        return false;
+    const int column = currentIndex().column();
+    m_posting = true;
+    const bool ok = m_model->removeRow(row);
+    m_posting = false;
+    if (!ok) {
+        Prompt::warning(m_model->lastError());
+        return false;
+    }
+    if (m_model->rowCount() > 0) {
+        m_posting = true;
+        setCurrentIndex(m_model->index(std::min(row, m_model->rowCount() - 1), column));
+        m_posting = false;
+    }
+    return true;
+}
+
+TableSource DataGrid::tableSource() const {
+    TableSource source;
+    source.model = m_model;
+    if (!m_model)
+        return source;
+    m_model->fetchAll();  // export and print take every row
+    const QHeaderView *h = horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (isColumnHidden(c))
+            continue;
+        const RowSetColumn &col = m_model->column(c);
+        TableColumn t;
+        t.modelColumn = c;
+        t.title = col.title.isEmpty() ? col.field : col.title;
+        t.field = col.field;
+        t.format = col.format;
+        switch (col.kind) {
+            case RowSetColumn::Text:
+                t.kind = TableColumn::Text;
+                break;
+            case RowSetColumn::Number:
+                t.kind = TableColumn::Float;
+                break;
+            case RowSetColumn::Date:
+                t.kind = TableColumn::Date;
+                break;
+            case RowSetColumn::Bool:
+                t.kind = TableColumn::Other;
+                break;
+        }
+        source.columns.append(t);
+    }
+    return source;
+}
+
+}  // namespace qimora

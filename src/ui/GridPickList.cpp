@@ -1,0 +1,128 @@
+#include "ui/GridPickList.h"
+
+#include "data/Session.h"
+#include "ui/DataGrid.h"
+#include "ui/Prompt.h"
+#include "ui/RowSetModel.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+GridPickList::GridPickList(const QString &listName, const QString &caption, QWidget *parent)
+    : PickList(listName, parent), m_model(new RowSetModel(this)) {
+    setObjectName(listName);
+    setWindowTitle(caption);
+    m_model->setReadOnly(true);
+    m_model->setIncrementalLoading(true);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    m_save = new QToolButton(this);
+    m_save->setObjectName(u"SpeedButton1"_s);
+    m_save->setText(u"保存[&S]"_s);
+    auto *exit = new QToolButton(this);
+    exit->setObjectName(u"SpeedButton5"_s);
+    exit->setText(u"退出[&E]"_s);
+    bar->addWidget(m_save);
+    bar->addWidget(exit);
+    bar->addStretch();
+    layout->addLayout(bar);
+
+    auto *filterRow = new QHBoxLayout;
+    filterRow->addWidget(new QLabel(u"过滤："_s, this));
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(u"Edit1"_s);
+    filterRow->addWidget(m_filter, 1);
+    layout->addLayout(filterRow);
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(u"DBGridEh1"_s);
+    m_grid->setRowSet(m_model);
+    m_grid->setEnterMovesToNextCell(false);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    layout->addWidget(m_grid, 1);
+
+    connect(m_save, &QToolButton::clicked, this, &GridPickList::save);
+    connect(exit, &QToolButton::clicked, this, &QDialog::reject);
+    connect(m_filter, &QLineEdit::textChanged, m_model, &RowSetModel::setFilterText);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { pickCurrent(); });
+    m_filter->installEventFilter(this);
+    m_grid->installEventFilter(this);
+    resize(720, 460);
+}
+
+GridPickList::~GridPickList() = default;
+
+Database &GridPickList::db() const {
+    return Session::current().db();
+}
+
+void GridPickList::setListQuery(const QString &sql, const QVariantList &values) {
+    m_sql = sql;
+    m_values = values;
+}
+
+void GridPickList::setSaveButtonVisible(bool on) {
+    m_save->setVisible(on);
+}
+
+void GridPickList::reload() {
+    if (m_sql.isEmpty())
+        return;
+    m_model->load(db(), m_sql, m_values);
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentRow(0);
+}
+
+void GridPickList::prepareToShow() {
+    if (m_clearFilterOnShow)
+        m_filter->clear();
+    try {
+        reload();
+    } catch (const DbError &e) {
+        Prompt::warning(e.message());
+    }
+    m_grid->setFocus();
+}
+
+bool GridPickList::pickCurrent() {
+    int row = m_grid->currentRow();
+    if (row < 0 && m_model->rowCount() > 0)
+        row = 0;
+    if (row < 0)
+        return false;
+    return deliver(m_model->rowValues(row));
+}
+
+void GridPickList::save() {
+    if (!m_table.isEmpty() && m_model->hasChanges() && !m_model->save(db(), m_table, {u"bm"_s}))
+        return;
+    Prompt::info(u"保存成功！"_s);
+}
+
+bool GridPickList::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+            key->key() == Qt::Key_Plus) {
+            pickCurrent();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+    }
+    return PickList::eventFilter(watched, event);
+}
+
+}  // namespace qimora

@@ -1,0 +1,274 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+#include <vector>
+
+class QTimer;
+
+namespace qimora {
+
+class Database;
+
+// One column of a row set. The same definition drives the grid (title, format, hidden, editors).
+struct RowSetColumn {
+    enum Kind { Text, Number, Date, Bool };
+
+    QString field;            // column name in the query; matched without regard to case
+    QString title;            // header text; empty: the field name
+    Kind kind = Text;         // values are held as QString, double, QDate or bool (or null)
+    QString format;           // display format of numbers: "#0.00" or "0.00" (two decimals), ""
+    bool readOnly = false;    // the operator cannot edit it (code may still setValue)
+    bool hidden = false;      // kept in the rows and written, but not shown by a grid
+    int maxLength = 0;        // longest text accepted (0: any); longer texts are refused
+    QStringList choices;      // a drop-down list of these texts in the grid
+    bool button = false;      // a "..." button in the grid cell (DataGrid::buttonClicked)
+    bool calculated = false;  // never written to the table (a value the window computes)
+    int width = 0;            // grid column width in pixels (0: from the title)
+
+    // Shorthands for the column tables of the windows.
+    static RowSetColumn text(const QString &field, const QString &title, int maxLength = 0);
+    static RowSetColumn number(const QString &field, const QString &title,
+                               const QString &format = {});
+    static RowSetColumn date(const QString &field, const QString &title);
+    static RowSetColumn boolean(const QString &field, const QString &title);
+    RowSetColumn &setReadOnly(bool on = true) {
+        readOnly = on;
+        return *this;
+    }
+    RowSetColumn &setHidden(bool on = true) {
+        hidden = on;
+        return *this;
+    }
+    RowSetColumn &setChoices(const QStringList &list) {
+        choices = list;
+        return *this;
+    }
+    RowSetColumn &setButton(bool on = true) {
+        button = on;
+        return *this;
+    }
+    RowSetColumn &setCalculated(bool on = true) {
+        calculated = on;
+        return *this;
+    }
+    RowSetColumn &setWidth(int w) {
+        width = w;
+        return *this;
+    }
+};
+
+// The editable row set a window holds until it is saved: rows loaded from a query, typed
+// columns, appended/edited/deleted rows tracked against what was loaded, a client-side
+// contains-filter and exact sums over the rows the filter keeps.
+//
+// Row numbers of every function (and of the Qt model interface) count the rows as shown, i.e.
+// after the filter. Qt::DisplayRole gives the formatted text ("#0.00"), Qt::EditRole and
+// RawValueRole the raw value (double, QDate, bool, QString or null); Bool columns also answer
+// Qt::CheckStateRole.
+//
+// Two ways of reaching the database:
+// - held (default): changes stay in the rows until save() writes all of them in one transaction;
+// - write-through (setWriteThrough): a changed or new row is written by postRow() (the grid
+//   calls it when the current row changes), a deletion at once. save() still writes whatever
+//   is pending, in one transaction.
+class RowSetModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Roles { RawValueRole = Qt::UserRole + 1 };
+    enum RowState { Unchanged, Inserted, Updated };
+
+    explicit RowSetModel(QObject *parent = nullptr);
+    ~RowSetModel() override;
+    Q_DISABLE_COPY_MOVE(RowSetModel)
+
+    // --- columns --------------------------------------------------------------------------
+    // Column definitions, in display order. Call before load(); drops the rows. Query fields not
+    // defined here are appended by load() as hidden text columns (so "select *" keeps them).
+    void setColumns(const QList<RowSetColumn> &columns);
+    const QList<RowSetColumn> &columns() const { return m_columns; }
+    const RowSetColumn &column(int index) const { return m_columns.at(index); }
+    int fieldIndex(const QString &field) const;  // -1 when absent; case-insensitive
+    QString fieldName(int column) const { return m_columns.at(column).field; }
+
+    // --- loading ----------------------------------------------------------------------------
+    // Replaces the rows by the result of the query (values bound to its '?'). Throws DbError.
+    // Tracked changes are dropped; the filter text stays applied. Every row is read before load()
+    // returns, unless incremental loading is on.
+    void load(Database &db, const QString &sql, const QVariantList &values = {});
+    // Incremental loading (long master lists): load() reads the first 1,000 rows, the rest come
+    // in chunks while the event loop is idle (or when the grid scrolls to them); fetchFinished()
+    // says when all are in. Everything that needs all rows (sum, filter, append, save,
+    // write-through, totalRowCount, export) reads the rest first; rowCount() counts the rows read
+    // so far, so call fetchAll() before walking the rows.
+    void setIncrementalLoading(bool on) { m_incremental = on; }
+    bool incrementalLoading() const { return m_incremental; }
+    // Reads the rest of the loaded query now.
+    void fetchAll();
+    bool isFetching() const { return m_pending != nullptr; }
+    // Drops every row and change (the columns stay).
+    void clear();
+
+    // --- rows and values ----------------------------------------------------------------------
+    int rowCount() const { return int(m_visible.size()); }
+    int totalRowCount() {  // ignoring the filter; reads the rest of the query first
+        fetchAll();
+        return int(m_rows.size());
+    }
+    QVariant value(int row, const QString &field) const;
+    QVariant value(int row, int column) const;
+    // Sets a value from code: converted to the column's kind; no valueEdited signal.
+    // Returns false for an unknown field, a bad row or a value that does not convert.
+    bool setValue(int row, const QString &field, const QVariant &value);
+    bool setValue(int row, int column, const QVariant &value);
+    // All values of a row keyed by lower-case field name.
+    QVariantMap rowValues(int row) const;
+
+    // Appends an empty row at the end (never in the middle); returns its row number. It stays
+    // shown until the filter changes. The row starts with the append defaults.
+    int appendRow();
+    // Values every appended row starts with (keyed by field). A row holding nothing but these is
+    // still empty: never written, not a change.
+    void setAppendDefaults(const QVariantMap &defaults) { m_appendDefaults = defaults; }
+    QVariantMap appendDefaults() const { return m_appendDefaults; }
+    // Removes a row. In write-through mode the deletion is written at once; false (and the row
+    // stays) when that fails, lastError() says why.
+    bool removeRow(int row);
+
+    // --- tracked changes ----------------------------------------------------------------------
+    bool hasChanges() const;
+    RowState rowState(int row) const;
+    int insertedCount() const;
+    int updatedCount() const;
+    int deletedCount() const { return int(m_deleted.size()); }
+    // The value a row had when loaded (or last saved); null for an appended row.
+    QVariant originalValue(int row, const QString &field) const;
+
+    // --- filter -------------------------------------------------------------------------------
+    // The fields the quick filter looks into ("bm", "mc", "jp").
+    void setFilterFields(const QStringList &fields);
+    // Keeps the rows in which any filter field contains text, ignoring case; "" (or no filter
+    // fields) shows all.
+    void setFilterText(const QString &text);
+    QString filterText() const { return m_filterText; }
+    // Row number in the unfiltered set (stable until rows are loaded or removed) and back
+    // (-1: not shown).
+    int sourceRow(int row) const { return m_visible.at(size_t(row)); }
+    int visibleRow(int sourceRow) const;
+
+    // --- sums ---------------------------------------------------------------------------------
+    // Sum of the raw values of a column over the rows shown (nulls count 0); not rounded.
+    double sum(const QString &field) const;
+
+    // --- writing ------------------------------------------------------------------------------
+    // Writes every tracked change (deletions, then updates, then insertions, in row order) to
+    // table in one transaction. Updates write only the changed columns, keyed by the loaded
+    // values of keyFields; insertions write the non-null values. Calculated columns and columns
+    // the query did not return are never written. On failure everything is rolled back, every
+    // row and change is kept, lastError() holds the engine's message and false is returned.
+    bool save(Database &db, const QString &table, const QStringList &keyFields);
+    QString lastError() const { return m_lastError; }
+    // The two halves of save() for a caller that writes several row sets in its own
+    // transaction: writeChanges() runs the statements (throws DbError, changes no state);
+    // acceptChanges() after the commit makes the written rows the loaded state.
+    void writeChanges(Database &db, const QString &table, const QStringList &keyFields) const;
+    void acceptChanges();
+
+    // Write-through mode (db must outlive the model). Pass nullptr to return to held mode.
+    void setWriteThrough(Database *db, const QString &table, const QStringList &keyFields);
+    bool isWriteThrough() const { return m_writeDb != nullptr; }
+    // Writes the row if it is new or changed (write-through mode; otherwise does nothing and
+    // returns true). False with lastError() when the database refuses it; the row stays pending.
+    bool postRow(int row);
+
+    // The operator cannot edit any cell (pick lists).
+    void setReadOnly(bool on) { m_readOnly = on; }
+    bool isReadOnly() const { return m_readOnly; }
+
+    // Display text of a value under a column's kind and format.
+    static QString formatValue(const RowSetColumn &column, const QVariant &value);
+    // A value converted to a column's kind; ok is false when text does not convert.
+    static QVariant convert(RowSetColumn::Kind kind, const QVariant &value, bool *ok = nullptr);
+
+    // --- QAbstractTableModel ------------------------------------------------------------------
+    int rowCount(const QModelIndex &parent) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+Q_SIGNALS:
+    // The operator changed a cell through the grid (not emitted by setValue).
+    void valueEdited(int row, const QString &field);
+    // A row was appended (by appendRow), a row removed, or any value changed.
+    void rowAppended(int row);
+    void rowRemoved();
+    void changed();
+    // Rows were replaced by load/clear or the filter changed.
+    void rowsReset();
+    // The last rows of the loaded query have been read.
+    void fetchFinished();
+
+private:
+    struct Row {
+        QVariantList values;
+        QVariantList original;  // loaded values; empty while unchanged or for new rows
+        RowState state = Unchanged;
+        QString search;  // lower-case text of the filter fields
+    };
+
+    struct Pending;
+    int readRows(int max);
+    void fetchChunk(int max);
+    void stopFetching();
+    void rebuildSearch(Row &row) const;
+    void computeVisible();
+    void applyFilter();
+    void ensureSearchBuffer();
+    bool assign(int row, int column, const QVariant &value, bool byOperator);
+    QVariant keyValue(const Row &row, int column) const;
+    void resolveFilterColumns();
+    void writeRow(Database &db, const QString &table, const QStringList &keys,
+                  const Row &row) const;
+    void writeDelete(Database &db, const QString &table, const QStringList &keys,
+                     const Row &row) const;
+    bool isEmptyRow(const Row &row) const;
+    static void markSaved(Row &row);
+
+    QList<RowSetColumn> m_columns;
+    std::vector<bool> m_stored;  // per column: the query returned it
+    std::vector<Row> m_rows;
+    std::vector<Row> m_deleted;
+    std::vector<int> m_visible;
+    QStringList m_filterFields;
+    std::vector<int> m_filterColumns;
+    QString m_filterText;
+    QString m_needle;
+    // The search texts of all rows end to end (each ends with '\n'), scanned in one pass.
+    QString m_searchBuffer;
+    std::vector<qsizetype> m_searchOffsets;  // start of each row's text, plus the end
+    bool m_searchDirty = true;
+    QString m_lastError;
+    Database *m_writeDb = nullptr;
+    QString m_writeTable;
+    QStringList m_writeKeys;
+    bool m_readOnly = false;
+    QVariantMap m_appendDefaults;
+    std::unique_ptr<Pending> m_pending;
+    bool m_incremental = false;
+    QTimer *m_fetchTimer;
+};
+
+}  // namespace qimora

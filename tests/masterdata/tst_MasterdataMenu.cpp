@@ -1,0 +1,76 @@
+#include "app/Tform1.h"
+#include "app/WindowCatalog.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestShop.h"
+#include "ui/DataGrid.h"
+#include "ui/PickList.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qimora;
+
+// The master-data windows as the main window opens them: menu entries, long-lived pick lists.
+class MasterdataMenuTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { registerMasterdataWindows(); }
+
+    void menuEntriesOpenTheirWindows_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("JC_GSXX") << u"JC_GSXX"_s << u"TBM_GSXX"_s << u"公司信息"_s;
+        QTest::newRow("JC_YG") << u"JC_YG"_s << u"TBM_YG"_s << u"员工资料"_s;
+        QTest::newRow("JC_GHS") << u"JC_GHS"_s << u"TBM_GHS"_s << u"供货商信息"_s;
+        QTest::newRow("JC_KH") << u"JC_KH"_s << u"TBM_KH"_s << u"客户信息"_s;
+        QTest::newRow("JC_SPLB") << u"JC_SPLB"_s << u"TBM_SPLB"_s << u"商品类别"_s;
+        QTest::newRow("JC_SP") << u"JC_SP"_s << u"TFormSP"_s << u"商品资料"_s;
+        QTest::newRow("JC_SZXM") << u"JC_SZXM"_s << u"TBMXM"_s << u"收支项目资料"_s;
+    }
+    void menuEntriesOpenTheirWindows() {
+        QFETCH(QString, action);
+        QFETCH(QString, window);
+        QFETCH(QString, caption);
+        test::TestShop shop;
+        test::ScriptedPrompt prompt;
+        Tform1 form(Tform1::SignInMode::CurrentSession);
+        form.show();
+        QWidget *w = form.openChild(action);
+        QVERIFY(w);
+        QCOMPARE(w->objectName(), window);
+        QCOMPARE(QString::fromLatin1(w->metaObject()->className()), u"qimora::"_s + window);
+        QCOMPARE(w->windowTitle(), caption);
+    }
+
+    void longLivedPickListsWriteIntoTheCompanyWindow() {
+        test::TestShop shop;
+        test::ScriptedPrompt prompt;
+        shop.db().exec(u"insert into bm_kh (bm, mc) values ('K1','张三'),('K2','李四')"_s);
+        Tform1 form(Tform1::SignInMode::CurrentSession);
+        form.createLongLivedWindows();
+        for (const QString &name : {u"Txzkh"_s, u"Txzghs"_s, u"Txz_xm"_s})
+            QVERIFY2(qobject_cast<PickList *>(form.longLived(name)), qPrintable(name));
+        QVERIFY(form.longLived(u"TSRTX"_s));
+        form.show();
+        QWidget *company = form.openChild(u"JC_GSXX"_s);
+        QVERIFY(company);
+        test::whenModal([](QWidget *dialog) {
+            auto *grid = dialog->findChild<DataGrid *>(u"DBGridEh1"_s);
+            grid->setCurrentRow(1);
+            QTest::keyClick(grid, Qt::Key_Return);
+        });
+        company->findChild<QAbstractButton *>(u"BitBtn4"_s)->click();
+        QCOMPARE(company->findChild<QLineEdit *>(u"MR_KH"_s)->text(), u"K2"_s);
+        QCOMPARE(company->findChild<QLineEdit *>(u"KHMC"_s)->text(), u"李四"_s);
+    }
+};
+
+QTEST_MAIN(MasterdataMenuTest)
+#include "tst_MasterdataMenu.moc"

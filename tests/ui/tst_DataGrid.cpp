@@ -1,0 +1,258 @@
+#include "support/ScriptedPrompt.h"
+#include "support/TestShop.h"
+#include "ui/CategoryTree.h"
+#include "ui/DBNavigator.h"
+#include "ui/DataGrid.h"
+#include "ui/PickList.h"
+#include "ui/RowSetModel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qimora;
+using qimora::test::ScriptedPrompt;
+using qimora::test::TestShop;
+
+namespace qimora {
+// A window that receives picks, found by its class name.
+class TPickTarget final : public QWidget, public PickReceiver {
+    Q_OBJECT
+public:
+    void receivePick(const QString &listName, const QVariantMap &row) override {
+        list = listName;
+        picked = row;
+    }
+    QString list;
+    QVariantMap picked;
+};
+}  // namespace qimora
+
+class DataGridTest : public QObject {
+    Q_OBJECT
+
+    // Columns: a text, b hidden, c read-only, d number "#0.00", e drop-down, f "..." button.
+    static QList<RowSetColumn> columns() {
+        using C = RowSetColumn;
+        return {C::text(u"a"_s, u"甲"_s),
+                C::text(u"b"_s, u"乙"_s).setHidden(),
+                C::text(u"c"_s, u"丙"_s).setReadOnly(),
+                C::number(u"d"_s, u"丁"_s, u"#0.00"_s),
+                C::text(u"e"_s, u"戊"_s).setChoices({u"原价"_s, u"售价一"_s}),
+                C::text(u"f"_s, u"己"_s).setButton()};
+    }
+
+    struct Fixture {
+        RowSetModel model;
+        DataGrid grid;
+        explicit Fixture(int rows) {
+            model.setColumns(columns());
+            model.setFilterFields({u"a"_s});
+            for (int i = 0; i < rows; ++i) {
+                const int r = model.appendRow();
+                model.setValue(r, u"a"_s, u"r%1"_s.arg(i));
+            }
+            grid.setRowSet(&model);
+            grid.resize(500, 300);
+            grid.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&grid));
+            grid.setCurrentCell(0, u"a"_s);
+            grid.setFocus();
+        }
+    };
+
+    QLineEdit *lineEditor(DataGrid &grid) {
+        const auto edits = grid.viewport()->findChildren<QLineEdit *>();
+        return edits.isEmpty() ? nullptr : edits.last();
+    }
+
+private Q_SLOTS:
+    void enterMovesToTheNextEditableCellThenTheNextRow() {
+        Fixture f(2);
+        QTest::keyClick(&f.grid, Qt::Key_Return);
+        QCOMPARE(f.grid.currentField(), u"d"_s);  // hidden b and read-only c are skipped
+        QTest::keyClick(&f.grid, Qt::Key_Return);
+        QTest::keyClick(&f.grid, Qt::Key_Return);
+        QCOMPARE(f.grid.currentField(), u"f"_s);
+        QTest::keyClick(&f.grid, Qt::Key_Return);
+        QCOMPARE(f.grid.currentRow(), 1);
+        QCOMPARE(f.grid.currentField(), u"a"_s);
+    }
+
+    void enterInAnEditorCommitsAndMovesOn() {
+        Fixture f(1);
+        f.grid.setCurrentCell(0, u"d"_s);
+        f.grid.edit(f.grid.currentIndex());
+        QLineEdit *editor = lineEditor(f.grid);
+        QVERIFY(editor);
+        editor->clear();
+        QTest::keyClicks(editor, u"1a2.5x"_s);  // the number box refuses the letters
+        QCOMPARE(editor->text(), u"12.5"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(f.grid.currentField(), u"e"_s);
+        QCOMPARE(f.model.value(0, u"d"_s).toDouble(), 12.5);
+        QCOMPARE(f.model.data(f.model.index(0, 3)).toString(), u"12.50"_s);
+    }
+
+    void columnSignalsFollowTheCurrentCell() {
+        Fixture f(2);
+        QSignalSpy entered(&f.grid, &DataGrid::columnEntered);
+        QSignalSpy left(&f.grid, &DataGrid::columnLeft);
+        f.grid.setCurrentCell(0, u"d"_s);
+        QCOMPARE(left.takeFirst().at(0).toString(), u"a"_s);
+        QCOMPARE(entered.takeFirst().at(0).toString(), u"d"_s);
+        f.grid.setCurrentCell(1, u"d"_s);  // same column, other row
+        QCOMPARE(entered.count(), 0);
+        QCOMPARE(left.count(), 0);
+    }
+
+    void editorsFollowTheColumnDefinitions() {
+        Fixture f(1);
+        f.grid.setCurrentCell(0, u"e"_s);
+        f.grid.edit(f.grid.currentIndex());
+        auto *box = f.grid.viewport()->findChild<QComboBox *>();
+        QVERIFY(box);
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->itemText(1), u"售价一"_s);
+        f.grid.setCurrentCell(0, u"f"_s);  // closes the combo box
+        QSignalSpy clicked(&f.grid, &DataGrid::buttonClicked);
+        f.grid.edit(f.grid.currentIndex());
+        auto *button = f.grid.viewport()->findChild<QToolButton *>(u"EllipsisButton"_s);
+        QVERIFY(button);
+        button->click();
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.first().at(0).toString(), u"f"_s);
+        QCOMPARE(clicked.first().at(1).toInt(), 0);
+    }
+
+    void footerShowsTextsCountsAndRoundedSumsOfTheShownRows() {
+        Fixture f(3);
+        f.model.setValue(0, u"d"_s, 1.004);
+        f.model.setValue(1, u"d"_s, 2.003);
+        f.model.setValue(2, u"d"_s, 0.1);
+        QVERIFY(!f.grid.footer()->isVisible());
+        f.grid.setFooterText(u"a"_s, u"合 计："_s);
+        f.grid.setFooterSum(u"d"_s);
+        f.grid.setFooterCount(u"e"_s);
+        QVERIFY(f.grid.footer()->isVisible());
+        QCOMPARE(f.grid.footerText(u"a"_s), u"合 计："_s);
+        QCOMPARE(f.grid.footerSum(u"d"_s), 3.11);  // 3.107 exactly summed, then rounded
+        QCOMPARE(f.grid.footerText(u"d"_s), u"3.11"_s);
+        QCOMPARE(f.grid.footerText(u"e"_s), u"3"_s);
+        f.model.setFilterText(u"r1"_s);
+        QCOMPARE(f.grid.footerSum(u"d"_s), 2.0);
+        QCOMPARE(f.grid.footerText(u"e"_s), u"1"_s);
+        // The footer lies under the rows, as wide as the viewport.
+        const QRect vp = f.grid.viewport()->geometry();
+        QCOMPARE(f.grid.footer()->geometry().top(), vp.bottom() + 1);
+        QCOMPARE(f.grid.footer()->width(), vp.width());
+    }
+
+    void navigatorAppendsAtTheEndAndDeletesWithoutAsking() {
+        ScriptedPrompt prompt;
+        Fixture f(3);
+        DBNavigator nav;
+        nav.setGrid(&f.grid);
+        QCOMPARE(nav.objectName(), u"DBNavigator1"_s);
+        f.grid.setCurrentRow(0);
+        nav.insert();
+        QCOMPARE(f.model.rowCount(), 4);
+        QCOMPARE(f.grid.currentRow(), 3);
+        QVERIFY(f.model.value(3, u"a"_s).isNull());
+        nav.first();
+        nav.next();
+        QCOMPARE(f.grid.currentRow(), 1);
+        nav.remove();
+        QCOMPARE(f.model.rowCount(), 3);
+        QCOMPARE(f.model.value(1, u"a"_s).toString(), u"r2"_s);
+        QVERIFY(prompt.messages().isEmpty());
+        f.grid.setDeleteCheck([](int) { return false; });
+        nav.remove();
+        QCOMPARE(f.model.rowCount(), 3);
+        nav.last();
+        QCOMPARE(f.grid.currentRow(), 2);
+        nav.setVisibleButtons(DBNavigator::Insert | DBNavigator::Delete);
+        QVERIFY(nav.button(DBNavigator::First)->isHidden());
+        QVERIFY(!nav.button(DBNavigator::Insert)->isHidden());
+    }
+
+    void tableSourceHoldsTheVisibleColumnsAndShownRows() {
+        Fixture f(3);
+        f.model.setFilterText(u"r2"_s);
+        const TableSource s = f.grid.tableSource();
+        QCOMPARE(s.columnCount(), 5);  // b is hidden
+        QCOMPARE(s.columns.at(1).field, u"c"_s);
+        QCOMPARE(s.columns.at(2).kind, TableColumn::Float);
+        QCOMPARE(s.columns.at(2).format, u"#0.00"_s);
+        QCOMPARE(s.rowCount(), 1);
+        QCOMPARE(s.value(0, 0).toString(), u"r2"_s);
+    }
+
+    void writeThroughPostsWhenTheRowIsLeftAndShowsRefusals() {
+        TestShop shop(false);
+        ScriptedPrompt prompt;
+        shop.db().exec(u"create table t_g (a varchar(10) not null primary key, d numeric(18,4))"_s);
+        shop.db().exec(u"insert into t_g values ('r0', 1)"_s);
+        RowSetModel model;
+        model.setColumns({RowSetColumn::text(u"a"_s, u"甲"_s), RowSetColumn::number(u"d"_s, {})});
+        model.load(shop.db(), u"select * from t_g"_s);
+        model.setWriteThrough(&shop.db(), u"t_g"_s, {u"a"_s});
+        DataGrid grid;
+        grid.setRowSet(&model);
+        grid.show();
+        grid.setCurrentCell(0, u"d"_s);
+        int r = grid.appendRow();
+        model.setValue(r, u"a"_s, u"r1"_s);
+        r = grid.appendRow();  // leaving the new row writes it
+        QCOMPARE(shop.db().scalar(u"select count(*) from t_g"_s).toInt(), 2);
+        model.setValue(r, u"a"_s, u"r0"_s);  // duplicate
+        grid.setCurrentRow(0);
+        QCOMPARE(prompt.messages().size(), 1);
+        QCOMPARE(prompt.last().icon, QMessageBox::Warning);
+        QCOMPARE(grid.currentRow(), r);  // the refused row stays current
+        QCOMPARE(model.rowState(r), RowSetModel::Inserted);
+        QVERIFY(grid.deleteCurrentRow());
+        grid.setCurrentRow(0);
+        QVERIFY(grid.deleteCurrentRow());  // written at once
+        QCOMPARE(shop.db().scalar(u"select count(*) from t_g"_s).toInt(), 1);
+    }
+
+    void categoryTreeListsCodeDotName() {
+        TestShop shop(false);
+        shop.db().exec(u"create table bm_splb (BM varchar(50), MC varchar(50))"_s);
+        shop.db().exec(u"insert into bm_splb values ('02','饮料'),('01','食品')"_s);
+        CategoryTree tree;
+        QCOMPARE(tree.objectName(), u"TV_LB"_s);
+        tree.load(shop.db());
+        QCOMPARE(tree.topLevelItem(0)->text(0), u"商品类别"_s);
+        QCOMPARE(tree.topLevelItem(0)->child(0)->text(0), u"01.食品"_s);
+        QCOMPARE(tree.keys(), (QStringList{u"01"_s, u"02"_s}));
+        QSignalSpy selected(&tree, &CategoryTree::categorySelected);
+        QVERIFY(tree.selectKey(u"%"_s));
+        QVERIFY(tree.selectKey(u"02"_s));
+        QCOMPARE(selected.count(), 2);
+        QCOMPARE(selected.at(0).at(0).toString(), u"%"_s);
+        QCOMPARE(tree.currentKey(), u"02"_s);
+    }
+
+    void pickListDeliversToTheWindowItsTagNames() {
+        TPickTarget target;
+        target.show();
+        PickList list(u"Txzkh"_s);
+        list.addCaller(u"TGSXX"_s, u"TPickTarget"_s);
+        list.setCallerTag(u"TGSXX"_s);
+        QVERIFY(list.deliver({{u"bm"_s, u"01"_s}}));
+        QCOMPARE(target.list, u"Txzkh"_s);
+        QCOMPARE(target.picked.value(u"bm"_s).toString(), u"01"_s);
+        target.picked.clear();
+        list.setCallerTag(u"NOSUCH"_s);  // a tag outside the table writes nothing
+        QVERIFY(!list.deliver({{u"bm"_s, u"02"_s}}));
+        QVERIFY(target.picked.isEmpty());
+    }
+};
+
+QTEST_MAIN(DataGridTest)
+#include "tst_DataGrid.moc"

@@ -1,0 +1,312 @@
+#include "support/TestShop.h"
+#include "ui/RowSetModel.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QSqlQuery>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qimora;
+using qimora::test::TestShop;
+
+class RowSetModelTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestShop> shop;
+
+    Database &db() { return shop->db(); }
+
+    QList<RowSetColumn> columns() {
+        return {RowSetColumn::text(u"BM"_s, u"编码"_s, 10), RowSetColumn::text(u"MC"_s, u"名称"_s),
+                RowSetColumn::number(u"JE"_s, u"金额"_s, u"#0.00"_s),
+                RowSetColumn::date(u"RQ"_s, u"日期"_s), RowSetColumn::boolean(u"SZ"_s, u"支出"_s)};
+    }
+
+    void load(RowSetModel &m) { m.load(db(), u"select * from t_rs order by bm"_s); }
+
+    QStringList stored() {
+        QStringList out;
+        QSqlQuery q = db().query(u"select bm, mc from t_rs order by bm"_s);
+        while (q.next())
+            out << q.value(0).toString() + u'=' + q.value(1).toString();
+        return out;
+    }
+
+    QStringList codes(const RowSetModel &m) {
+        QStringList out;
+        for (int r = 0; r < m.rowCount(); ++r)
+            out << m.value(r, u"bm"_s).toString();
+        return out;
+    }
+
+private Q_SLOTS:
+    void init() {
+        shop = std::make_unique<TestShop>(false);
+        const Dialect &d = db().dialect();
+        db().exec(
+            u"create table t_rs (BM %1 primary key, MC %2, JE %3, RQ %4, SZ %5, "
+            u"JS %3 default 0)"_s.arg(d.textType(10), d.textType(50), d.decimalType(), d.dateType(),
+                                      d.boolType()));
+        db().exec(
+            u"insert into t_rs (bm, mc, je, rq, sz) values "
+            u"('01','苹果Ab',1.1,?,?),('02','香蕉',2.2,null,?),('03','abc梨',3.35,null,?)"_s,
+            {QDate(2026, 3, 5), true, false, true});
+    }
+    void cleanup() { shop.reset(); }
+
+    void loadsTypedValuesAndFormatsThem() {
+        RowSetModel m;
+        m.setColumns(columns());
+        load(m);
+        QCOMPARE(m.rowCount(), 3);
+        QCOMPARE(m.fieldIndex(u"je"_s), 2);
+        QVERIFY(m.fieldIndex(u"JS"_s) >= 5);  // a query field not defined: kept, hidden
+        QVERIFY(m.column(m.fieldIndex(u"JS"_s)).hidden);
+        QCOMPARE(m.value(0, u"JE"_s).typeId(), QMetaType::Double);
+        QCOMPARE(m.data(m.index(0, 2)).toString(), u"1.10"_s);
+        QCOMPARE(m.data(m.index(0, 2), RowSetModel::RawValueRole).toDouble(), 1.1);
+        QCOMPARE(m.value(0, u"rq"_s).toDate(), QDate(2026, 3, 5));
+        QCOMPARE(m.data(m.index(0, 3)).toString(), u"2026-03-05"_s);
+        QVERIFY(m.value(1, u"rq"_s).isNull());
+        QCOMPARE(m.data(m.index(0, 4), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(m.data(m.index(1, 4), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QCOMPARE(m.headerData(1, Qt::Horizontal).toString(), u"名称"_s);
+        QVERIFY(!m.hasChanges());
+        QCOMPARE(m.rowValues(2).value(u"mc"_s).toString(), u"abc梨"_s);
+    }
+
+    void tracksAndSavesInsertsUpdatesDeletes() {
+        RowSetModel m;
+        m.setColumns(columns());
+        load(m);
+        QVERIFY(m.setData(m.index(1, 1), u"香蕉2"_s));
+        QCOMPARE(m.rowState(1), RowSetModel::Updated);
+        QVERIFY(m.removeRow(0));
+        const int r = m.appendRow();
+        QCOMPARE(r, 2);  // appended at the end
+        QCOMPARE(m.rowState(r), RowSetModel::Inserted);
+        m.setValue(r, u"bm"_s, u"09"_s);
+        m.setValue(r, u"mc"_s, u"新"_s);
+        m.appendRow();  // an empty new row is never written
+        QCOMPARE(m.insertedCount(), 1);
+        QCOMPARE(m.updatedCount(), 1);
+        QCOMPARE(m.deletedCount(), 1);
+        QVERIFY(m.hasChanges());
+
+        // Another writer changes a column the window did not touch: it survives the save.
+        db().exec(u"update t_rs set je=7 where bm='02'"_s);
+        QVERIFY2(m.save(db(), u"t_rs"_s, {u"bm"_s}), qPrintable(m.lastError()));
+        QCOMPARE(stored(), (QStringList{u"02=香蕉2"_s, u"03=abc梨"_s, u"09=新"_s}));
+        QCOMPARE(db().scalar(u"select je from t_rs where bm='02'"_s).toDouble(), 7.0);
+        // The running total left unset by the insert starts at its default 0.
+        QCOMPARE(db().scalar(u"select js from t_rs where bm='09'"_s).toDouble(), 0.0);
+        QVERIFY(!m.hasChanges());
+        QCOMPARE(m.rowState(1), RowSetModel::Unchanged);
+    }
+
+    void editingBackToTheLoadedValueIsNoChange() {
+        RowSetModel m;
+        m.setColumns(columns());
+        load(m);
+        m.setValue(0, u"mc"_s, u"x"_s);
+        QVERIFY(m.hasChanges());
+        m.setValue(0, u"mc"_s, u"苹果Ab"_s);
+        QVERIFY(!m.hasChanges());
+    }
+
+    void changedCodeUpdatesTheRowItWasLoadedAs() {
+        RowSetModel m;
+        m.setColumns(columns());
+        load(m);
+        m.setValue(0, u"bm"_s, u"01X"_s);
+        QCOMPARE(m.originalValue(0, u"bm"_s).toString(), u"01"_s);
+        QVERIFY(m.save(db(), u"t_rs"_s, {u"bm"_s}));
+        QCOMPARE(stored().first(), u"01X=苹果Ab"_s);
+        QCOMPARE(db().scalar(u"select count(*) from t_rs"_s).toInt(), 3);
+    }
+
+    void failedSaveRollsBackAndKeepsEveryRow() {
+        RowSetModel m;
+        m.setColumns(columns());
+        load(m);
+        m.setValue(2, u"mc"_s, u"改"_s);
+        int r = m.appendRow();
+        m.setValue(r, u"bm"_s, u"08"_s);
+        r = m.appendRow();
+        m.setValue(r, u"bm"_s, u"08"_s);  // duplicate of the row above
+        const QStringList before = stored();
+        QVERIFY(!m.save(db(), u"t_rs"_s, {u"bm"_s}));
+        QVERIFY(!m.lastError().isEmpty());
+        QCOMPARE(stored(), before);  // nothing of the batch
+        QCOMPARE(db().transactionDepth(), 0);
+        QCOMPARE(m.rowCount(), 5);
+        QCOMPARE(m.insertedCount(), 2);
+        QCOMPARE(m.value(2, u"mc"_s).toString(), u"改"_s);
+        // Deleting the duplicate lets the same batch through.
+        QVERIFY(m.removeRow(4));
+        QVERIFY2(m.save(db(), u"t_rs"_s, {u"bm"_s}), qPrintable(m.lastError()));
+        QCOMPARE(stored(), (QStringList{u"01=苹果Ab"_s, u"02=香蕉"_s, u"03=改"_s, u"08="_s}));
+    }
+
+    void filterKeepsRowsContainingTheText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<double>("sum");
+        QTest::newRow("empty shows all") << u""_s << QStringList{u"01"_s, u"02"_s, u"03"_s} << 6.65;
+        QTest::newRow("code") << u"2"_s << QStringList{u"02"_s} << 2.2;
+        QTest::newRow("name, any case") << u"AB"_s << QStringList{u"01"_s, u"03"_s} << 4.45;
+        QTest::newRow("chinese") << u"香"_s << QStringList{u"02"_s} << 2.2;
+        QTest::newRow("not across columns") << u"3abc"_s << QStringList{} << 0.0;
+        QTest::newRow("no match") << u"zz"_s << QStringList{} << 0.0;
+    }
+    void filterKeepsRowsContainingTheText() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QFETCH(double, sum);
+        RowSetModel m;
+        m.setColumns(columns());
+        m.setFilterFields({u"bm"_s, u"mc"_s});
+        load(m);
+        m.setFilterText(text);
+        QCOMPARE(codes(m), expected);
+        QCOMPARE(m.sum(u"je"_s), sum);
+        QCOMPARE(m.totalRowCount(), 3);
+        m.setFilterText({});
+        QCOMPARE(m.rowCount(), 3);
+    }
+
+    void filterFollowsEditsAndSurvivesReload() {
+        RowSetModel m;
+        m.setColumns(columns());
+        m.setFilterFields({u"mc"_s});
+        load(m);
+        m.setValue(1, u"mc"_s, u"Zed"_s);
+        m.setFilterText(u"zed"_s);
+        QCOMPARE(codes(m), QStringList{u"02"_s});
+        m.setValue(0, u"je"_s, 5.0);  // row numbers count the rows shown
+        QCOMPARE(m.sum(u"je"_s), 5.0);
+        load(m);
+        QCOMPARE(m.rowCount(), 0);  // the reloaded rows are filtered by the same text
+    }
+
+    void sumsAreExactOverRawValues() {
+        RowSetModel m;
+        m.setColumns(columns());
+        for (int i = 0; i < 10; ++i) {
+            const int r = m.appendRow();
+            m.setValue(r, u"je"_s, 0.1);
+        }
+        double expected = 0.0;
+        for (int i = 0; i < 10; ++i)
+            expected += 0.1;
+        QCOMPARE(m.sum(u"je"_s), expected);  // the raw doubles, not rounded display texts
+        m.setFilterText(u"x"_s);             // no filter fields: every row still matches
+        QCOMPARE(m.rowCount(), 10);
+        QCOMPARE(m.sum(u"nosuch"_s), 0.0);
+    }
+
+    void refusesValuesThatDoNotFitTheColumn_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("text in a number") << u"je"_s << QVariant(u"abc"_s);
+        QTest::newRow("bad date") << u"rq"_s << QVariant(u"2026-13-45"_s);
+        QTest::newRow("over-long text") << u"bm"_s << QVariant(u"12345678901"_s);
+        QTest::newRow("unknown field") << u"nosuch"_s << QVariant(1);
+    }
+    void refusesValuesThatDoNotFitTheColumn() {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        RowSetModel m;
+        m.setColumns(columns());
+        load(m);
+        QVERIFY(!m.setValue(0, field, value));
+        QVERIFY(!m.hasChanges());
+        QVERIFY(m.setValue(0, u"je"_s, u"12.5"_s));
+        QCOMPARE(m.value(0, u"je"_s).toDouble(), 12.5);
+        QVERIFY(m.setValue(0, u"rq"_s, u"2026-1-2"_s));
+        QCOMPARE(m.value(0, u"rq"_s).toDate(), QDate(2026, 1, 2));
+    }
+
+    void writeThroughPostsRowsAndDeletesAtOnce() {
+        RowSetModel m;
+        m.setColumns(columns());
+        load(m);
+        m.setWriteThrough(&db(), u"t_rs"_s, {u"bm"_s});
+        m.setValue(0, u"mc"_s, u"新名"_s);
+        QCOMPARE(stored().first(), u"01=苹果Ab"_s);  // not yet: the row is still current
+        QVERIFY(m.postRow(0));
+        QCOMPARE(stored().first(), u"01=新名"_s);
+        QVERIFY(m.removeRow(1));
+        QCOMPARE(db().scalar(u"select count(*) from t_rs where bm='02'"_s).toInt(), 0);
+
+        const int r = m.appendRow();
+        m.setValue(r, u"bm"_s, u"03"_s);  // duplicate
+        QVERIFY(!m.postRow(r));
+        QVERIFY(!m.lastError().isEmpty());
+        QCOMPARE(m.rowState(r), RowSetModel::Inserted);  // stays pending
+        m.setValue(r, u"bm"_s, u"04"_s);
+        QVERIFY(m.postRow(r));
+        QCOMPARE(db().scalar(u"select count(*) from t_rs"_s).toInt(), 3);
+        QVERIFY(!m.hasChanges());
+    }
+
+    void incrementalLoadingReadsInChunksButSumsAndFiltersSeeEveryRow() {
+        db().exec(u"delete from t_rs"_s);
+        {
+            Transaction tx(db());
+            for (int i = 0; i < 2500; ++i)
+                db().exec(u"insert into t_rs (bm, mc, je) values (?, ?, 1)"_s,
+                          {u"%1"_s.arg(i, 5, 10, QChar(u'0')), i % 2 ? u"odd"_s : u"even"_s});
+            tx.commit();
+        }
+        RowSetModel m;
+        m.setColumns(columns());
+        m.setFilterFields({u"mc"_s});
+        load(m);
+        QCOMPARE(m.rowCount(), 2500);  // by default every row is read at once
+        m.setIncrementalLoading(true);
+        QSignalSpy finished(&m, &RowSetModel::fetchFinished);
+        load(m);
+        QVERIFY(m.isFetching());
+        QVERIFY(m.rowCount() < 2500);
+        QCOMPARE(m.sum(u"je"_s), 2500.0);  // reads the rest first
+        QVERIFY(!m.isFetching());
+        QCOMPARE(finished.count(), 1);
+        load(m);
+        m.setFilterText(u"odd"_s);
+        QCOMPARE(m.rowCount(), 1250);
+        m.setFilterText({});
+        load(m);
+        QTRY_VERIFY(!m.isFetching());  // the idle-time reading finishes by itself
+        QCOMPARE(m.rowCount(), 2500);
+        QCOMPARE(m.value(2499, u"bm"_s).toString(), u"02499"_s);
+        load(m);
+        const int r = m.appendRow();  // still at the very end
+        QCOMPARE(r, 2500);
+    }
+
+    void writeChangesJoinsTheCallersTransaction() {
+        RowSetModel m;
+        m.setColumns(columns());
+        load(m);
+        m.setValue(0, u"mc"_s, u"甲"_s);
+        {
+            Transaction tx(db());
+            m.writeChanges(db(), u"t_rs"_s, {u"bm"_s});
+            // no commit: rolled back
+        }
+        QCOMPARE(stored().first(), u"01=苹果Ab"_s);
+        QVERIFY(m.hasChanges());
+        {
+            Transaction tx(db());
+            m.writeChanges(db(), u"t_rs"_s, {u"bm"_s});
+            tx.commit();
+        }
+        m.acceptChanges();
+        QCOMPARE(stored().first(), u"01=甲"_s);
+        QVERIFY(!m.hasChanges());
+    }
+};
+
+QIMORA_DUAL_ENGINE_TEST_MAIN(RowSetModelTest)
+#include "tst_RowSetModel.moc"
