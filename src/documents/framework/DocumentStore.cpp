@@ -1,0 +1,183 @@
+#include "documents/framework/DocumentStore.h"
+
+#include "data/Database.h"
+#include "ui/RowSetModel.h"
+
+#include <QSqlRecord>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+namespace {
+
+QVariantMap recordMap(const QSqlRecord &rec) {
+    QVariantMap out;
+    for (int i = 0; i < rec.count(); ++i)
+        out.insert(rec.fieldName(i).toUpper(), rec.value(i));
+    return out;
+}
+
+QVariant valueOf(const QVariantMap &row, const QString &column) {
+    auto it = row.constFind(column);
+    if (it != row.constEnd())
+        return it.value();
+    for (it = row.constBegin(); it != row.constEnd(); ++it) {
+        if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+            return it.value();
+    }
+    return {};
+}
+
+bool isEmptyValue(const QVariant &v) {
+    return !v.isValid() || v.isNull() ||
+           (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+}  // namespace
+
+DocumentStore::DocumentStore(Database &db, const DocumentKind &kind) : m_db(db), m_kind(kind) {}
+
+std::optional<QVariantMap> DocumentStore::header(const QString &id) const {
+    QSqlQuery q = m_db.query(u"select * from "_s + m_kind.headerTable + u" where id=?"_s, {id});
+    if (!q.next())
+        return std::nullopt;
+    return recordMap(q.record());
+}
+
+QList<QVariantMap> DocumentStore::lines(const QString &id) const {
+    QList<QVariantMap> out;
+    if (!m_kind.hasLines())
+        return out;
+    QSqlQuery q = m_db.query(u"select * from "_s + m_kind.lineTable + u" where id=?"_s, {id});
+    while (q.next())
+        out << recordMap(q.record());
+    return out;
+}
+
+void DocumentStore::loadLines(RowSetModel &model, const QString &id) const {
+    model.load(m_db, u"select * from "_s + m_kind.lineTable + u" where id=?"_s, {id});
+}
+
+QString DocumentStore::approvalMark(const QString &id) const {
+    if (!m_kind.headerColumns.contains(u"SH"_s))
+        return {};
+    return m_db.scalar(u"select sh from "_s + m_kind.headerTable + u" where id=?"_s, {id})
+        .toString()
+        .trimmed();
+}
+
+QList<QVariantMap> DocumentStore::linesOf(const RowSetModel &model) {
+    QList<QVariantMap> out;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QVariantMap line;
+        const QVariantMap raw = model.rowValues(r);
+        for (auto it = raw.constBegin(); it != raw.constEnd(); ++it)
+            line.insert(it.key().toUpper(), it.value());
+        out << line;
+    }
+    return out;
+}
+
+void DocumentStore::save(const QVariantMap &header, const QList<QVariantMap> &lines) {
+    const QString id = valueOf(header, u"ID"_s).toString();
+    if (id.isEmpty())
+        throw DbError(u"单号为空"_s);
+    const bool hasSh = m_kind.headerColumns.contains(u"SH"_s);
+
+    Transaction tx(m_db);
+    // Lock the header row (PostgreSQL) so an approval on another till waits for this save.
+    const QString lockClause = m_db.dialect().isPostgres() ? u" for update"_s : QString();
+    QSqlQuery existing = m_db.query(u"select "_s + (hasSh ? u"sh"_s : u"id"_s) + u" from "_s +
+                                        m_kind.headerTable + u" where id=?"_s + lockClause,
+                                    {id});
+    const bool stored = existing.next();
+    const bool approved = stored && hasSh && existing.value(0).toString().trimmed() == u"T";
+    existing.finish();
+
+    QStringList columns;
+    QVariantList values;
+    for (const QString &c : m_kind.headerColumns) {
+        if (c == u"ID" || m_kind.columnsNotSaved.contains(c))
+            continue;
+        if (c == u"SH" && stored)
+            continue;
+        if (approved && !m_kind.approvedEditableColumns.contains(c))
+            continue;
+        QVariant v = valueOf(header, c);
+        if (c == u"SH") {
+            const QString mark = v.toString().trimmed();
+            v = mark.isEmpty() ? u"F"_s : mark;
+        }
+        columns << c;
+        values << v;
+    }
+
+    if (stored) {
+        if (!columns.isEmpty()) {
+            QStringList sets;
+            for (const QString &c : columns)
+                sets << c.toLower() + u"=?"_s;
+            values << id;
+            m_db.exec(
+                u"update "_s + m_kind.headerTable + u" set "_s + sets.join(u',') + u" where id=?"_s,
+                values);
+        }
+    } else {
+        columns.prepend(u"ID"_s);
+        values.prepend(id);
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << u"?"_s;
+        QStringList lower;
+        for (const QString &c : columns)
+            lower << c.toLower();
+        m_db.exec(u"insert into "_s + m_kind.headerTable + u" ("_s + lower.join(u',') +
+                      u") values ("_s + marks.join(u',') + u")"_s,
+                  values);
+    }
+
+    if (m_kind.hasLines() && !approved) {
+        m_db.exec(u"delete from "_s + m_kind.lineTable + u" where id=?"_s, {id});
+        QStringList lineColumns;
+        QStringList marks;
+        for (const QString &c : m_kind.lineColumns) {
+            lineColumns << c.toLower();
+            marks << u"?"_s;
+        }
+        const QString insert = u"insert into "_s + m_kind.lineTable + u" ("_s +
+                               lineColumns.join(u',') + u") values ("_s + marks.join(u',') + u")"_s;
+        for (const QVariantMap &line : lines) {
+            QVariantList lineValues;
+            bool empty = true;
+            for (const QString &c : m_kind.lineColumns) {
+                if (c == u"ID") {
+                    lineValues << id;
+                    continue;
+                }
+                const QVariant v = valueOf(line, c);
+                if (!isEmptyValue(v))
+                    empty = false;
+                lineValues << v;
+            }
+            if (!empty)
+                m_db.exec(insert, lineValues);
+        }
+    }
+    tx.commit();
+}
+
+DocumentStore::DeleteResult DocumentStore::remove(const QString &id) {
+    if (id.isEmpty())
+        return DeleteResult::Empty;
+    Transaction tx(m_db);
+    if (m_kind.hasLines() && isApproved(id))
+        return DeleteResult::RefusedApproved;
+    m_db.exec(u"delete from "_s + m_kind.headerTable + u" where id=?"_s, {id});
+    if (m_kind.hasLines())
+        m_db.exec(u"delete from "_s + m_kind.lineTable + u" where id=?"_s, {id});
+    tx.commit();
+    return DeleteResult::Deleted;
+}
+
+}  // namespace qimora

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/DocumentKinds.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace qimora {
+
+class Database;
+class RowSetModel;
+
+// Reads and writes the documents of one kind: the header row in <kind>_zb and, for line kinds,
+// the line rows in <kind>_mx. Header and line values are QVariantMaps keyed by the upper-case
+// column names of the kinds table; only columns of that table are ever written.
+//
+// Rules kept here (not in the windows):
+//  - save() writes the header and the whole set of lines in one transaction: the stored lines
+//    of the number are replaced by the given ones (line rows have no key of their own). On any
+//    failure everything is rolled back and DbError is thrown; nothing is written.
+//  - SH is never written by save() except as "F" for a new header: approval and un-approval
+//    change it (ApprovalRunner), so a screen holding an old state cannot undo another till's
+//    approval.
+//  - When the stored header is approved, save() writes only the kind's approvedEditableColumns
+//    and leaves the lines alone: what was posted stays what is stored.
+//  - Columns in the kind's columnsNotSaved (HK) are never written by a document window.
+class DocumentStore {
+public:
+    DocumentStore(Database &db, const DocumentKind &kind);
+
+    const DocumentKind &kind() const { return m_kind; }
+
+    // The stored header of the number, or nullopt when there is none.
+    std::optional<QVariantMap> header(const QString &id) const;
+    // The stored lines of the number, in stored order.
+    QList<QVariantMap> lines(const QString &id) const;
+    // Fills a line model with the stored lines of the number ("select * from <mx> where id=?").
+    void loadLines(RowSetModel &model, const QString &id) const;
+    // The approval mark as stored: "T", "F" or "" (no header: empty).
+    QString approvalMark(const QString &id) const;
+    bool isApproved(const QString &id) const { return approvalMark(id) == u"T"; }
+
+    // Writes header (its ID names the document) and lines; throws DbError after rolling back.
+    // Lines whose columns other than ID are all empty are not stored.
+    void save(const QVariantMap &header, const QList<QVariantMap> &lines);
+    // The rows of a line model as line maps (upper-case keys).
+    static QList<QVariantMap> linesOf(const RowSetModel &model);
+
+    enum class DeleteResult { Deleted, RefusedApproved, Empty };
+    // Deletes header and lines of a not approved document ("delete from <zb> where id=?", then
+    // the lines), in one transaction; an approved one is refused. Throws DbError.
+    DeleteResult remove(const QString &id);
+
+private:
+    Database &m_db;
+    const DocumentKind &m_kind;
+};
+
+}  // namespace qimora

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/DocumentKinds.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace qimora {
+
+class Database;
+
+// The article queries of goods line entry. Rows are bm_sp rows keyed by lower-case column name.
+namespace GoodsLookup {
+
+// "select * from bm_sp where bm=?"; nullopt when there is no such article.
+std::optional<QVariantMap> article(Database &db, const QString &code);
+
+// The quick selection's match: the short spelling jp or the bar code txm contains the text, or
+// the code bm is like the text itself (no wildcard added, so the whole code must match; the
+// text's own % and _ act as wildcards as typed); on kinds offering stocked goods only, also
+// kcsl<>0. Case is ignored on both engines, as the SQLite LIKE does for Latin letters.
+int count(Database &db, const DocumentKind &kind, const QString &text);
+// The matching articles (at most limit rows when limit > 0), ordered by code.
+QList<QVariantMap> matches(Database &db, const DocumentKind &kind, const QString &text,
+                           int limit = 0);
+
+// The search index of the quick selection: an FTS5 trigram table bm_sp_fts kept by triggers on
+// SQLite, pg_trgm indexes on PostgreSQL. Made once per database and checked once per
+// connection (a rebuild when it no longer matches bm_sp, e.g. after a compaction renumbered
+// rows). Matching never depends on it for correctness: every candidate it gives is checked
+// against the plain condition, and without it the condition scans. Returns whether the index
+// is in use.
+bool ensureSearchIndex(Database &db);
+
+// The statement matches() runs (all rows, by code) and its values, for a caller loading a model.
+QString matchSql(Database &db, const DocumentKind &kind, const QString &text, QVariantList *values);
+
+// The plain condition and its values (no index).
+QString matchCondition(const Database &db, const DocumentKind &kind);
+QVariantList matchValues(const QString &text);
+
+// The goods selection list of a category: articles whose lb starts with key (the root "%":
+// every article, also those without a category), with the kind's stock condition, by code.
+QString categorySql(const DocumentKind &kind, const QString &key);
+QVariantList categoryValues(const QString &key);
+
+}  // namespace GoodsLookup
+
+}  // namespace qimora

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/DocumentKinds.h"
+#include "data/Database.h"
+
+#include <QList>
+#include <QString>
+
+namespace qimora {
+
+// One posting statement of an approval or un-approval. Every '?' in sql is the document number
+// (bound idCount times); table and column names come from fixed lists in code.
+struct PostingStatement {
+    QString sql;
+    int idCount = 1;
+};
+
+// The posting statements of the goods kinds, in the order and with the meaning of each kind's
+// approval and un-approval. Multi-table updates are phrased for SQLite and PostgreSQL alike as
+// UPDATE bm_sp ... FROM (the document's lines summed per article): several lines of one article
+// all move it, once each, and only the articles on the document are touched. Party totals read
+// the header through a sub-query. After the stock quantity and value change, the average cost
+// follows: cbjj = kcje / kcsl where kcsl <> 0, cbjj = kcje where kcsl = 0.
+//
+// Kinds: xsd, xtd, rkd, thd, pdd (four statements for the first four, three for pdd). Other
+// kinds return an empty list; their windows give their own statements (building blocks below).
+namespace Posting {
+
+// The dialect adds a piece on PostgreSQL only: the touched articles also named by key
+// (bm = any(array(...))), so its planner reads them through the key instead of scanning bm_sp.
+QList<PostingStatement> approve(const DocumentKind &kind, const Dialect &dialect);
+QList<PostingStatement> unapprove(const DocumentKind &kind, const Dialect &dialect);
+
+// --- building blocks ---------------------------------------------------------------------------
+enum class Sign { Plus, Minus };
+// Value moved per line, from a fixed list.
+enum class LineValue {
+    Amount,        // je
+    CostTimesQty,  // jj*sl (sales kinds: each line's own cost)
+    PriceTimesQty  // dj*sl (purchase return: the unrounded price)
+};
+// kcsl = kcsl +/- sum(sl), kcje = kcje +/- sum(value) of the document's lines per article.
+PostingStatement moveStock(const DocumentKind &kind, Sign sign, LineValue value,
+                           const Dialect &dialect);
+// Stock-take: kcsl and kcje set to the counted (xsl, xje) or the book figures (sl, je).
+PostingStatement setStockCounted(const DocumentKind &kind, const Dialect &dialect);
+PostingStatement setStockBook(const DocumentKind &kind, const Dialect &dialect);
+// cbjj = kcje / kcsl for the document's articles whose kcsl <> 0 ...
+PostingStatement averageCost(const DocumentKind &kind, const Dialect &dialect);
+// ... and cbjj = kcje for those whose kcsl = 0.
+PostingStatement averageCostZeroStock(const DocumentKind &kind, const Dialect &dialect);
+// Supplier: ljje +/- ZJE, zhqk +/- QK of the header (rkd, thd).
+PostingStatement supplierTotals(const DocumentKind &kind, Sign sign);
+// Customer: zjf, syjf +/- JF, ljxf +/- ZJE, zhqk +/- QK of the header (xsd, xtd).
+PostingStatement customerTotals(const DocumentKind &kind, Sign sign);
+
+}  // namespace Posting
+
+}  // namespace qimora

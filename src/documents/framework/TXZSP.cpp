@@ -1,0 +1,199 @@
+#include "documents/framework/TXZSP.h"
+
+#include "app/Tform1.h"
+#include "data/Database.h"
+#include "data/Session.h"
+#include "documents/framework/GoodsLookup.h"
+#include "report/ExportToExcel.h"
+#include "ui/CategoryTree.h"
+#include "ui/DataGrid.h"
+#include "ui/Prompt.h"
+#include "ui/RowSetModel.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+namespace {
+
+QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text) {
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QList<RowSetColumn> goodsColumns() {
+    using C = RowSetColumn;
+    return {C::text(u"BM"_s, u"商品编码"_s),
+            C::text(u"MC"_s, u"商品名称"_s),
+            C::text(u"TXM"_s, u"条形码"_s),
+            C::text(u"XH"_s, u"型号"_s),
+            C::text(u"DW"_s, u"单位"_s),
+            C::text(u"SCCJ"_s, u"生产厂家"_s),
+            C::text(u"BZ"_s, u"备注"_s),
+            C::number(u"KCSL"_s, u"库存数量"_s),
+            C::number(u"JJ"_s, u"进价"_s, u"#0.00"_s),
+            C::number(u"LSJ"_s, u"零售价"_s, u"#0.00"_s),
+            C::number(u"SJ1"_s, u"售价一"_s, u"#0.00"_s),
+            C::number(u"SJ2"_s, u"售价二"_s, u"#0.00"_s),
+            C::number(u"SJ3"_s, u"售价三"_s, u"#0.00"_s),
+            C::number(u"SJ4"_s, u"售价四"_s, u"#0.00"_s),
+            C::number(u"SJ5"_s, u"售价五"_s, u"#0.00"_s),
+            C::text(u"JP"_s, u"简拼"_s),
+            C::text(u"LB"_s, u"类别"_s)};
+}
+
+QPointer<TXZSP> &fallback() {
+    static QPointer<TXZSP> list;
+    return list;
+}
+
+}  // namespace
+
+TXZSP::TXZSP(QWidget *parent) : PickList(u"TXZSP"_s, parent) {
+    setObjectName(u"TXZSP"_s);
+    setWindowTitle(u"商品选择"_s);
+    for (const DocumentKind &k : DocumentKinds::all()) {
+        if (k.hasGoodsLines())
+            addCaller(k.windowClass, k.windowClass);
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    QToolButton *saveButton = toolButton(this, u"SpeedButton1"_s, u"保存[&S]"_s);
+    QToolButton *exportButton = toolButton(this, u"SpeedButton4"_s, u"导出[&O]"_s);
+    QToolButton *quit = toolButton(this, u"SpeedButton5"_s, u"退出[&E]"_s);
+    bar->addWidget(saveButton);
+    bar->addWidget(exportButton);
+    bar->addWidget(quit);
+    bar->addStretch();
+    bar->addWidget(new QLabel(u"过滤："_s, this));
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(u"Edit1"_s);
+    bar->addWidget(m_filter);
+    layout->addLayout(bar);
+
+    auto *split = new QSplitter(this);
+    m_tree = new CategoryTree(split);
+    m_tree->setObjectName(u"TV_LB"_s);
+    m_model = new RowSetModel(this);
+    m_model->setColumns(goodsColumns());
+    m_model->setFilterFields({u"bm"_s, u"mc"_s, u"jp"_s});
+    m_model->setReadOnly(true);
+    m_grid = new DataGrid(split);
+    m_grid->setObjectName(u"DBGridEh1"_s);
+    m_grid->setRowSet(m_model);
+    split->addWidget(m_tree);
+    split->addWidget(m_grid);
+    split->setStretchFactor(1, 1);
+    layout->addWidget(split, 1);
+    resize(900, 520);
+
+    connect(saveButton, &QToolButton::clicked, this, &TXZSP::save);
+    connect(exportButton, &QToolButton::clicked, this, &TXZSP::exportList);
+    connect(quit, &QToolButton::clicked, this, &QDialog::reject);
+    connect(m_filter, &QLineEdit::textChanged, m_model, &RowSetModel::setFilterText);
+    connect(m_tree, &CategoryTree::categorySelected, this, &TXZSP::listCategory);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { chooseCurrent(); });
+    m_grid->installEventFilter(this);
+    m_filter->installEventFilter(this);
+    m_tree->installEventFilter(this);
+}
+
+TXZSP::~TXZSP() = default;
+
+TXZSP *TXZSP::instance() {
+    if (Tform1 *main = Tform1::instance()) {
+        if (auto *list = qobject_cast<TXZSP *>(main->longLived(u"TXZSP"_s)))
+            return list;
+    }
+    if (!fallback())
+        fallback() = new TXZSP;
+    return fallback();
+}
+
+void TXZSP::setKind(const DocumentKind &kind) {
+    m_kind = &kind;
+}
+
+void TXZSP::prepareToShow() {
+    m_filter->clear();
+    try {
+        m_tree->load(Session::current().db());
+    } catch (const DbError &) {
+    }
+    listCategory(CategoryTree::rootKey());
+}
+
+void TXZSP::listCategory(const QString &key) {
+    if (key.isEmpty())
+        return;
+    const DocumentKind &kind = m_kind ? *m_kind : DocumentKinds::get(u"rkd"_s);
+    try {
+        m_model->load(Session::current().db(), GoodsLookup::categorySql(kind, key),
+                      GoodsLookup::categoryValues(key));
+    } catch (const DbError &) {
+        m_model->clear();
+    }
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentRow(0);
+}
+
+bool TXZSP::chooseCurrent() {
+    const int row = m_grid->currentRow();
+    if (row < 0 || row >= m_model->rowCount())
+        return false;
+    deliver(m_model->rowValues(row));
+    return true;
+}
+
+void TXZSP::save() {
+    if (m_model->save(Session::current().db(), u"bm_sp"_s, {u"BM"_s}))
+        Prompt::info(u"保存成功！"_s);
+    else
+        Prompt::info(u"编码存在重复无法保存，请删除重复后重试"_s);
+}
+
+void TXZSP::exportList() {
+    ExportToExcel(this, m_grid->tableSource(), windowTitle());
+}
+
+bool TXZSP::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Plus && watched != m_filter) {
+            chooseCurrent();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return PickList::eventFilter(watched, event);
+}
+
+void TXZSP::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Plus) {
+        chooseCurrent();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    PickList::keyPressEvent(event);
+}
+
+}  // namespace qimora

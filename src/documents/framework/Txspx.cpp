@@ -1,0 +1,145 @@
+#include "documents/framework/Txspx.h"
+
+#include "app/Tform1.h"
+#include "data/Database.h"
+#include "data/Session.h"
+#include "documents/framework/GoodsLookup.h"
+#include "ui/DataGrid.h"
+#include "ui/RowSetModel.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+namespace {
+
+QList<RowSetColumn> matchColumns() {
+    using C = RowSetColumn;
+    return {C::text(u"BM"_s, u"编码"_s),
+            C::text(u"MC"_s, u"名称"_s),
+            C::text(u"TXM"_s, u"条形码"_s),
+            C::text(u"XH"_s, u"型号"_s),
+            C::text(u"DW"_s, u"单位"_s),
+            C::text(u"SCCJ"_s, u"生产厂家"_s),
+            C::text(u"BZ"_s, u"备注"_s),
+            C::number(u"KCSL"_s, u"库存数量"_s),
+            C::number(u"CBJJ"_s, u"成本均价"_s, u"#0.00"_s),
+            C::number(u"KCJE"_s, u"库存金额"_s, u"#0.00"_s),
+            C::number(u"JJ"_s, u"进价"_s, u"#0.00"_s),
+            C::number(u"LSJ"_s, u"零售价"_s, u"#0.00"_s),
+            C::number(u"SJ1"_s, u"售价一"_s, u"#0.00"_s),
+            C::number(u"SJ2"_s, u"售价二"_s, u"#0.00"_s),
+            C::number(u"SJ3"_s, u"售价三"_s, u"#0.00"_s),
+            C::number(u"SJ4"_s, u"售价四"_s, u"#0.00"_s),
+            C::number(u"SJ5"_s, u"售价五"_s, u"#0.00"_s),
+            C::text(u"JP"_s, u"简拼"_s)};
+}
+
+QPointer<Txspx> &fallback() {
+    static QPointer<Txspx> list;
+    return list;
+}
+
+}  // namespace
+
+Txspx::Txspx(QWidget *parent) : PickList(u"Txspx"_s, parent) {
+    setObjectName(u"Txspx"_s);
+    setWindowTitle(u"商品选择"_s);
+    setModal(false);
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    for (const DocumentKind &k : DocumentKinds::all()) {
+        if (k.hasGoodsLines())
+            addCaller(k.windowClass, k.windowClass);
+    }
+    auto *layout = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    auto *quit = new QToolButton(this);
+    quit->setObjectName(u"SpeedButton5"_s);
+    quit->setText(u"退出[&E]"_s);
+    quit->setFocusPolicy(Qt::NoFocus);
+    bar->addWidget(quit);
+    bar->addWidget(new QLabel(u"双击或输入+ 可以直接选择商品"_s, this));
+    bar->addStretch();
+    layout->addLayout(bar);
+    m_model = new RowSetModel(this);
+    m_model->setColumns(matchColumns());
+    m_model->setReadOnly(true);
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(u"DBGridEh1"_s);
+    m_grid->setRowSet(m_model);
+    m_grid->setEnterMovesToNextCell(false);
+    layout->addWidget(m_grid, 1);
+    resize(860, 360);
+    connect(quit, &QToolButton::clicked, this, &QDialog::reject);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { chooseCurrent(); });
+    m_grid->installEventFilter(this);
+}
+
+Txspx::~Txspx() = default;
+
+Txspx *Txspx::instance() {
+    if (Tform1 *main = Tform1::instance()) {
+        if (auto *list = qobject_cast<Txspx *>(main->longLived(u"Txspx"_s)))
+            return list;
+    }
+    if (!fallback())
+        fallback() = new Txspx;
+    return fallback();
+}
+
+void Txspx::showFor(const QString &tag, const DocumentKind &kind, const QString &text) {
+    setCallerTag(tag);
+    Database &db = Session::current().db();
+    try {
+        QVariantList values;
+        const QString sql = GoodsLookup::matchSql(db, kind, text, &values);
+        m_model->load(db, sql, values);
+    } catch (const DbError &) {
+        m_model->clear();
+    }
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentRow(0);
+    show();
+    raise();
+    activateWindow();
+    m_grid->setFocus();
+}
+
+bool Txspx::chooseCurrent() {
+    const int row = m_grid->currentRow();
+    if (row < 0 || row >= m_model->rowCount())
+        return false;
+    const QVariantMap values = m_model->rowValues(row);
+    hide();
+    deliver(values);
+    return true;
+}
+
+bool Txspx::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Plus || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            chooseCurrent();
+            return true;
+        }
+    }
+    return PickList::eventFilter(watched, event);
+}
+
+void Txspx::keyPressEvent(QKeyEvent *event) {
+    const int key = event->key();
+    if (key == Qt::Key_Plus || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        chooseCurrent();
+        return;
+    }
+    PickList::keyPressEvent(event);
+}
+
+}  // namespace qimora

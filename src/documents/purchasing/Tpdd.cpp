@@ -1,0 +1,112 @@
+#include "documents/purchasing/Tpdd.h"
+
+#include "data/Database.h"
+
+#include <QBrush>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+namespace {
+
+// The counted quantity is shown in red.
+class StockTakeLines final : public RowSetModel {
+public:
+    using RowSetModel::RowSetModel;
+    QVariant data(const QModelIndex &index, int role) const override {
+        if (role == Qt::ForegroundRole && index.isValid() &&
+            fieldName(index.column()).compare(u"XSL"_s, Qt::CaseInsensitive) == 0)
+            return QBrush(Qt::red);
+        return RowSetModel::data(index, role);
+    }
+};
+
+}  // namespace
+
+RowSetModel *Tpdd::createLineModel() {
+    return new StockTakeLines(this);
+}
+
+Tpdd::Tpdd(QWidget *parent) : LineDocumentWindow(u"pdd"_s, parent) {
+    build();
+    m_generate->setEnabled(false);
+}
+
+Tpdd::~Tpdd() = default;
+
+void Tpdd::addHeaderControls(QGridLayout *grid, int row) {
+    m_generate = new QPushButton(u"生 成"_s, this);
+    m_generate->setObjectName(u"BitBtn2"_s);
+    m_withZero = new QCheckBox(u"含库存为零商品"_s, this);
+    m_withZero->setObjectName(u"CheckBox3"_s);
+    grid->addWidget(m_generate, row, 0);
+    grid->addWidget(m_withZero, row, 1);
+    connect(m_generate, &QPushButton::clicked, this, [this] { generate(); });
+}
+
+void Tpdd::addBottomControls(QHBoxLayout *row) {
+    auto *quantity = new QLineEdit(this);
+    quantity->setObjectName(u"ZSL"_s);
+    quantity->setVisible(false);
+    auto *amount = new QLineEdit(this);
+    amount->setObjectName(u"ZJE"_s);
+    amount->setVisible(false);
+    row->addWidget(quantity);
+    row->addWidget(amount);
+    bindHeader(u"ZSL"_s, quantity);
+    bindHeader(u"ZJE"_s, amount, true);
+}
+
+void Tpdd::afterLinePosted() {
+    setHeaderValue(u"ZJE"_s, LineArithmetic::footerTotal(lines()->sum(u"YKJE"_s)), true);
+    setHeaderValue(u"ZSL"_s, lines()->sum(u"YKSL"_s), true);
+}
+
+QList<QWidget *> Tpdd::lockedWhenApproved() const {
+    QList<QWidget *> out = LineDocumentWindow::lockedWhenApproved();
+    out << m_generate;
+    return out;
+}
+
+void Tpdd::afterLoad() {
+    m_generate->setEnabled(!isApproved());
+}
+
+int Tpdd::generate() {
+    if (!isLoaded())
+        return 0;
+    const QString sql = m_withZero->isChecked()
+                            ? u"select * from bm_sp order by bm"_s
+                            : u"select * from bm_sp where kcsl<>0 order by bm"_s;
+    int made = 0;
+    try {
+        QSqlQuery q = db().query(sql);
+        while (q.next()) {
+            QVariantMap article;
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i)
+                article.insert(rec.fieldName(i).toLower(), rec.value(i));
+            const int row = lines()->appendRow();
+            setLineValue(row, u"SPBM"_s, article.value(u"bm"_s));
+            fillLine(row, article, LineArithmetic::FillSource::CodeEntry);
+            ++made;
+        }
+    } catch (const DbError &) {
+        // The lines made so far stay.
+    }
+    if (made > 0) {
+        setModified();
+        linePosted();
+    }
+    return made;
+}
+
+}  // namespace qimora

@@ -1,0 +1,76 @@
+#include "documents/purchasing/Trkd.h"
+
+#include <QDoubleValidator>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+Trkd::Trkd(QWidget *parent) : LineDocumentWindow(u"rkd"_s, parent) {
+    build();
+}
+
+Trkd::~Trkd() = default;
+
+void Trkd::addBottomControls(QHBoxLayout *row) {
+    m_paid = new QLineEdit(this);
+    m_paid->setObjectName(u"SF"_s);
+    m_paid->setValidator(new QDoubleValidator(m_paid));
+    auto *due = new QLineEdit(this);
+    due->setObjectName(u"YS"_s);
+    due->setReadOnly(true);
+    auto *open = new QLineEdit(this);
+    open->setObjectName(u"WF"_s);
+    open->setReadOnly(true);
+    auto *quantity = new QLineEdit(this);
+    quantity->setObjectName(u"ZSL"_s);
+    quantity->setVisible(false);
+    row->addWidget(new QLabel(u"实付："_s, this));
+    row->addWidget(m_paid);
+    row->addWidget(new QLabel(u"应付："_s, this));
+    row->addWidget(due);
+    row->addWidget(new QLabel(u"未结："_s, this));
+    row->addWidget(open);
+    row->addWidget(quantity);
+    bindHeader(u"SF"_s, m_paid, true);
+    bindHeader(u"ZJE"_s, due, true);
+    bindHeader(u"QK"_s, open, true);
+    bindHeader(u"ZSL"_s, quantity);
+    connect(m_paid, &QLineEdit::textChanged, this, [this] { SFChange(); });
+    m_paid->installEventFilter(this);
+}
+
+void Trkd::SFEnter() {
+    m_paymentEntered = true;
+    const QVariant total = headerValue(u"ZJE"_s);
+    const bool hasTotal = total.isValid() && !total.isNull() && !total.toString().isEmpty();
+    if (hasTotal && m_paid->text().trimmed().isEmpty())
+        setHeaderValue(u"SF"_s, LineArithmetic::number(total));
+    else if (!hasTotal)
+        setHeaderValue(u"SF"_s, 0.0);
+    SFChange();
+}
+
+void Trkd::SFChange() {
+    if (!m_paymentEntered)
+        return;
+    const QVariant total = headerValue(u"ZJE"_s);
+    if (!total.isValid() || total.isNull() || total.toString().isEmpty())
+        setHeaderValue(u"QK"_s, 0.0, true);
+    else
+        setHeaderValue(u"QK"_s,
+                       LineArithmetic::openAmount(LineArithmetic::number(total), paymentValue()),
+                       true);
+}
+
+bool Trkd::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_paid && event->type() == QEvent::FocusIn)
+        SFEnter();
+    return LineDocumentWindow::eventFilter(watched, event);
+}
+
+}  // namespace qimora

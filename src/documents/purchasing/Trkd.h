@@ -1,0 +1,35 @@
+#pragma once
+
+#include "documents/framework/LineDocumentWindow.h"
+
+namespace qimora {
+
+// The purchase receipt "采购入库单" (kind rkd): a line document from one supplier. Bottom row:
+// SF "实付：" (payment), YS "应付：" (ZJE), WF "未结：" (QK) and a hidden ZSL box. Approving adds
+// the lines to stock and the totals to the supplier; everything else is the shared life cycle.
+class Trkd final : public LineDocumentWindow {
+    Q_OBJECT
+
+public:
+    explicit Trkd(QWidget *parent = nullptr);
+    ~Trkd() override;
+    Q_DISABLE_COPY_MOVE(Trkd)
+
+    // Whether the payment box was entered since the last 新增.
+    bool paymentEntered() const { return m_paymentEntered; }
+    // SFEnter: marks the payment entered and proposes ZJE (0 without a total).
+    void SFEnter();
+    // SFChange: once the payment was entered, QK follows it.
+    void SFChange();
+
+protected:
+    void addBottomControls(QHBoxLayout *row) override;
+    void onNewDocument() override { m_paymentEntered = false; }
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit *m_paid = nullptr;
+    bool m_paymentEntered = false;
+};
+
+}  // namespace qimora
