@@ -5,6 +5,7 @@
 #include "core/ProgramFolder.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <memory>
 
@@ -20,6 +21,9 @@ int main(int argc, char *argv[]) {
     std::unique_ptr<qimora::Tform1> form(qimora::startUp());
     if (!form)
         return 0;
+    // Without a window manager a maximize request does nothing: start at the screen's size.
+    if (const QScreen *screen = form->screen())
+        form->setGeometry(screen->availableGeometry());
     form->showMaximized();
     return QApplication::exec();
 }

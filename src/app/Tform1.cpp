@@ -411,10 +411,14 @@ QWidget *Tform1::openChild(const QString &actionName) {
         return nullptr;
     QMdiSubWindow *sub = m_mdi->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    // A comfortable first size, within the client area.
-    const QSize room = m_mdi->viewport()->size() - QSize(24, 24);
-    sub->resize(
-        sub->sizeHint().expandedTo(QSize(760, 500)).boundedTo(room.expandedTo(QSize(320, 200))));
+    // A comfortable first size within the client area, never below what the window needs, at
+    // the top left corner so nothing starts hidden.
+    const QSize room = m_mdi->viewport()->size().expandedTo(QSize(320, 200));
+    sub->resize(sub->sizeHint()
+                    .expandedTo(QSize(760, 500))
+                    .boundedTo(room)
+                    .expandedTo(sub->minimumSizeHint()));
+    sub->move(0, 0);
     sub->setObjectName(actionName + u"_window"_s);
     sub->setWindowIcon(windowIcon());
     window->installEventFilter(this);

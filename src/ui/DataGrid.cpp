@@ -224,9 +224,14 @@ void DataGrid::applyColumns() {
         const auto it = m_widths.constFind(col.field.toLower());
         int w = it != m_widths.constEnd() ? *it : col.width;
         if (w <= 0) {
+            // Wide enough for the title, and for a typical value: names get the most room.
             const QString title = col.title.isEmpty() ? col.field : col.title;
-            w = std::max(fm.horizontalAdvance(title) + 16,
-                         col.kind == RowSetColumn::Bool ? 40 : 64);
+            int typical = 64;
+            if (col.kind == RowSetColumn::Bool)
+                typical = 40;
+            else if (col.kind == RowSetColumn::Text)
+                typical = col.field.endsWith(u"mc"_s, Qt::CaseInsensitive) ? 180 : 96;
+            w = std::max(fm.horizontalAdvance(title) + 16, typical);
         }
         setColumnWidth(c, w);
     }
