@@ -14,8 +14,7 @@ struct ConverterCloser {
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
 // One converter per thread; ICU converters keep state and are not thread-safe.
-UConverter *converter()
-{
+UConverter *converter() {
     thread_local Converter conv = [] {
         UErrorCode status = U_ZERO_ERROR;
         Converter c(ucnv_open("windows-936-2000", &status));
@@ -36,8 +35,7 @@ UConverter *converter()
 
 }  // namespace
 
-QByteArray encode(const QString &text)
-{
+QByteArray encode(const QString &text) {
     if (text.isEmpty())
         return {};
     UConverter *conv = converter();
@@ -55,8 +53,7 @@ QByteArray encode(const QString &text)
     return out;
 }
 
-QString decode(const QByteArray &bytes)
-{
+QString decode(const QByteArray &bytes) {
     if (bytes.isEmpty())
         return {};
     UConverter *conv = converter();
@@ -74,12 +71,13 @@ QString decode(const QByteArray &bytes)
     return out;
 }
 
-bool encodable(char32_t c)
-{
+bool encodable(char32_t c) {
     const QString s = QString::fromUcs4(&c, 1);
     return !encode(s).isEmpty();
 }
 
-int width(const QString &text) { return int(encode(text).size()); }
+int width(const QString &text) {
+    return int(encode(text).size());
+}
 
 }  // namespace qimora::Gbk

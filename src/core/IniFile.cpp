@@ -10,10 +10,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qimora {
 
-IniFile::IniFile(const QString &path) { load(path); }
+IniFile::IniFile(const QString &path) {
+    load(path);
+}
 
-bool IniFile::load(const QString &path, QString *error)
-{
+bool IniFile::load(const QString &path, QString *error) {
     m_path = path;
     m_sections.clear();
     m_sections.append(Section{});
@@ -57,10 +58,11 @@ bool IniFile::load(const QString &path, QString *error)
     return true;
 }
 
-bool IniFile::save(QString *error) const { return saveAs(m_path, error); }
+bool IniFile::save(QString *error) const {
+    return saveAs(m_path, error);
+}
 
-bool IniFile::saveAs(const QString &path, QString *error) const
-{
+bool IniFile::saveAs(const QString &path, QString *error) const {
     QString text;
     for (const Section &s : m_sections) {
         if (!s.name.isEmpty() || &s != &m_sections.first())
@@ -77,21 +79,19 @@ bool IniFile::saveAs(const QString &path, QString *error) const
     return true;
 }
 
-IniFile::Section *IniFile::findSection(const QString &name)
-{
+IniFile::Section *IniFile::findSection(const QString &name) {
     for (Section &s : m_sections)
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0 && !(s.name.isEmpty() && !name.isEmpty()))
+        if (s.name.compare(name, Qt::CaseInsensitive) == 0 &&
+            !(s.name.isEmpty() && !name.isEmpty()))
             return &s;
     return nullptr;
 }
 
-const IniFile::Section *IniFile::findSection(const QString &name) const
-{
+const IniFile::Section *IniFile::findSection(const QString &name) const {
     return const_cast<IniFile *>(this)->findSection(name);
 }
 
-bool IniFile::contains(const QString &section, const QString &key) const
-{
+bool IniFile::contains(const QString &section, const QString &key) const {
     if (const Section *s = findSection(section))
         for (const Line &l : s->lines)
             if (!l.key.isEmpty() && l.key.compare(key, Qt::CaseInsensitive) == 0)
@@ -99,8 +99,7 @@ bool IniFile::contains(const QString &section, const QString &key) const
     return false;
 }
 
-QString IniFile::value(const QString &section, const QString &key, const QString &fallback) const
-{
+QString IniFile::value(const QString &section, const QString &key, const QString &fallback) const {
     if (const Section *s = findSection(section))
         for (const Line &l : s->lines)
             if (!l.key.isEmpty() && l.key.compare(key, Qt::CaseInsensitive) == 0)
@@ -108,22 +107,19 @@ QString IniFile::value(const QString &section, const QString &key, const QString
     return fallback;
 }
 
-bool IniFile::flag(const QString &section, const QString &key, bool fallback) const
-{
+bool IniFile::flag(const QString &section, const QString &key, bool fallback) const {
     if (!contains(section, key))
         return fallback;
     return value(section, key) == u"T";
 }
 
-int IniFile::intValue(const QString &section, const QString &key, int fallback) const
-{
+int IniFile::intValue(const QString &section, const QString &key, int fallback) const {
     bool ok = false;
     const int v = value(section, key).toInt(&ok);
     return ok ? v : fallback;
 }
 
-void IniFile::setValue(const QString &section, const QString &key, const QString &value)
-{
+void IniFile::setValue(const QString &section, const QString &key, const QString &value) {
     if (m_sections.isEmpty())
         m_sections.append(Section{});
     Section *s = findSection(section);
@@ -143,13 +139,11 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     s->lines.insert(at, Line{key, value, {}});
 }
 
-void IniFile::setFlag(const QString &section, const QString &key, bool on)
-{
+void IniFile::setFlag(const QString &section, const QString &key, bool on) {
     setValue(section, key, on ? u"T"_s : u"F"_s);
 }
 
-void IniFile::remove(const QString &section, const QString &key)
-{
+void IniFile::remove(const QString &section, const QString &key) {
     if (Section *s = findSection(section))
         s->lines.removeIf([&](const Line &l) {
             return !l.key.isEmpty() && l.key.compare(key, Qt::CaseInsensitive) == 0;

@@ -9,8 +9,7 @@ namespace qimora {
 // names match without regard to case; order and unknown lines are kept when the file is written.
 // The file is written as UTF-8 through a temporary file, so a crash never leaves half a file; a
 // file from an earlier installation in GBK is still read.
-class IniFile
-{
+class IniFile {
 public:
     IniFile() = default;
     explicit IniFile(const QString &path);

@@ -8,8 +8,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace qimora::InstallSettings {
 
 namespace {
-QString read(const char *env, const QString &key, const QString &fallback)
-{
+QString read(const char *env, const QString &key, const QString &fallback) {
     const QString fromEnv = qEnvironmentVariable(env);
     if (!fromEnv.isEmpty())
         return fromEnv;
@@ -18,15 +17,20 @@ QString read(const char *env, const QString &key, const QString &fallback)
 }
 }  // namespace
 
-QString filePath() { return ProgramFolder::file(u"Install.ini"_s); }
+QString filePath() {
+    return ProgramFolder::file(u"Install.ini"_s);
+}
 
-QString initialPassword()
-{
+QString initialPassword() {
     return read("QIMORA_INITIAL_PASSWORD", u"initialPassword"_s, u"123"_s);
 }
 
-QString databasePassword() { return read("QIMORA_DB_PASSWORD", u"databasePassword"_s, {}); }
+QString databasePassword() {
+    return read("QIMORA_DB_PASSWORD", u"databasePassword"_s, {});
+}
 
-QString updaterProgram() { return read("QIMORA_UPDATER", u"updater"_s, u"UPDate.exe"_s); }
+QString updaterProgram() {
+    return read("QIMORA_UPDATER", u"updater"_s, u"UPDate.exe"_s);
+}
 
 }  // namespace qimora::InstallSettings

@@ -8,15 +8,13 @@
 namespace qimora::ProgramFolder {
 
 namespace {
-QString &current()
-{
+QString &current() {
     static QString folder;
     return folder;
 }
 }  // namespace
 
-QString resolve(const QStringList &arguments)
-{
+QString resolve(const QStringList &arguments) {
     QString folder;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
@@ -39,10 +37,16 @@ QString resolve(const QStringList &arguments)
     return path();
 }
 
-QString path() { return current(); }
+QString path() {
+    return current();
+}
 
-void set(const QString &folder) { current() = QDir::cleanPath(QDir(folder).absolutePath()); }
+void set(const QString &folder) {
+    current() = QDir::cleanPath(QDir(folder).absolutePath());
+}
 
-QString file(const QString &relative) { return QDir(current()).filePath(relative); }
+QString file(const QString &relative) {
+    return QDir(current()).filePath(relative);
+}
 
 }  // namespace qimora::ProgramFolder

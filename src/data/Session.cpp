@@ -6,28 +6,26 @@ namespace {
 Session *g_current = nullptr;
 }
 
-Session::Session()
-{
+Session::Session() {
     Q_ASSERT(!g_current);
     g_current = this;
 }
 
-Session::~Session()
-{
+Session::~Session() {
     if (g_current == this)
         g_current = nullptr;
 }
 
-Session &Session::current()
-{
+Session &Session::current() {
     Q_ASSERT(g_current);
     return *g_current;
 }
 
-bool Session::exists() { return g_current != nullptr; }
+bool Session::exists() {
+    return g_current != nullptr;
+}
 
-void Session::signIn(const QString &code, const QString &name, const QString &login)
-{
+void Session::signIn(const QString &code, const QString &name, const QString &login) {
     m_operatorCode = code;
     m_operatorName = name;
     m_loginName = login;

@@ -8,8 +8,7 @@ namespace qimora {
 
 // What the whole program shares for one run: the one database connection and the signed-in
 // operator. The data module creates it at start-up; windows reach it through Session::current().
-class Session
-{
+class Session {
 public:
     Session();
     ~Session();

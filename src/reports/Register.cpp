@@ -2,8 +2,6 @@
 
 namespace qimora {
 
-void registerReportWindows()
-{
-}
+void registerReportWindows() {}
 
 }  // namespace qimora

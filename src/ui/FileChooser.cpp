@@ -9,8 +9,7 @@ FileChooserHandler *g_handler = nullptr;
 }
 
 QString FileChooser::open(QWidget *parent, const QString &caption, const QString &directory,
-                          const QString &filter)
-{
+                          const QString &filter) {
     if (g_handler) {
         FileRequest r{FileRequest::Open, caption, directory, filter, {}};
         return g_handler->choose(r);
@@ -19,8 +18,7 @@ QString FileChooser::open(QWidget *parent, const QString &caption, const QString
 }
 
 QString FileChooser::save(QWidget *parent, const QString &caption, const QString &fileName,
-                          const QString &filter, QString *selectedFilter)
-{
+                          const QString &filter, QString *selectedFilter) {
     if (g_handler) {
         FileRequest r{FileRequest::Save, caption, fileName, filter,
                       selectedFilter ? *selectedFilter : QString()};
@@ -34,8 +32,7 @@ QString FileChooser::save(QWidget *parent, const QString &caption, const QString
                                         QFileDialog::DontConfirmOverwrite);
 }
 
-QString FileChooser::folder(QWidget *parent, const QString &caption, const QString &directory)
-{
+QString FileChooser::folder(QWidget *parent, const QString &caption, const QString &directory) {
     if (g_handler) {
         FileRequest r{FileRequest::Folder, caption, directory, {}, {}};
         return g_handler->choose(r);
@@ -43,6 +40,8 @@ QString FileChooser::folder(QWidget *parent, const QString &caption, const QStri
     return QFileDialog::getExistingDirectory(parent, caption, directory);
 }
 
-void FileChooser::setHandler(FileChooserHandler *handler) { g_handler = handler; }
+void FileChooser::setHandler(FileChooserHandler *handler) {
+    g_handler = handler;
+}
 
 }  // namespace qimora

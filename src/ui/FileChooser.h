@@ -11,13 +11,12 @@ struct FileRequest {
     enum Kind { Open, Save, Folder };
     Kind kind = Open;
     QString caption;
-    QString directory;   // folder or proposed file name
-    QString filter;      // "Excel files (*.xls);;Excel 工作簿 (*.xlsx)"
+    QString directory;  // folder or proposed file name
+    QString filter;     // "Excel files (*.xls);;Excel 工作簿 (*.xlsx)"
     QString selectedFilter;
 };
 
-class FileChooserHandler
-{
+class FileChooserHandler {
 public:
     virtual ~FileChooserHandler() = default;
     // Returns the chosen path (empty: cancelled); may set request.selectedFilter.
@@ -25,8 +24,7 @@ public:
 };
 
 // Every file and folder dialog of the program goes through here; tests install a scripted one.
-class FileChooser
-{
+class FileChooser {
 public:
     static QString open(QWidget *parent, const QString &caption, const QString &directory,
                         const QString &filter);

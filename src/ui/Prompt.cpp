@@ -9,15 +9,13 @@ namespace qimora {
 
 namespace {
 PromptHandler *g_handler = nullptr;
-QString &title()
-{
+QString &title() {
     static QString t = u"Qimora超市管理系统"_s;
     return t;
 }
 
 // Chinese button texts; the platform theme may not translate them.
-void translateButtons(QMessageBox &box)
-{
+void translateButtons(QMessageBox &box) {
     static const std::pair<QMessageBox::StandardButton, const char16_t *> names[] = {
         {QMessageBox::Ok, u"确定"},     {QMessageBox::Yes, u"是(&Y)"},
         {QMessageBox::No, u"否(&N)"},   {QMessageBox::Cancel, u"取消"},
@@ -30,39 +28,39 @@ void translateButtons(QMessageBox &box)
 }
 }  // namespace
 
-QString Prompt::defaultCaption() { return u"提示"_s; }
-QString Prompt::appTitle() { return title(); }
-void Prompt::setAppTitle(const QString &t) { title() = t; }
+QString Prompt::defaultCaption() {
+    return u"提示"_s;
+}
+QString Prompt::appTitle() {
+    return title();
+}
+void Prompt::setAppTitle(const QString &t) {
+    title() = t;
+}
 
-void Prompt::info(const QString &text, const QString &caption)
-{
+void Prompt::info(const QString &text, const QString &caption) {
     show({caption, text, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
 }
 
-void Prompt::warning(const QString &text, const QString &caption)
-{
+void Prompt::warning(const QString &text, const QString &caption) {
     show({caption, text, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok});
 }
 
-void Prompt::error(const QString &text, const QString &caption)
-{
+void Prompt::error(const QString &text, const QString &caption) {
     show({caption, text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok});
 }
 
-void Prompt::plain(const QString &text)
-{
+void Prompt::plain(const QString &text) {
     show({appTitle(), text, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok});
 }
 
 QMessageBox::StandardButton Prompt::ask(const QString &text, QMessageBox::StandardButtons buttons,
                                         const QString &caption,
-                                        QMessageBox::StandardButton defaultButton)
-{
+                                        QMessageBox::StandardButton defaultButton) {
     return show({caption, text, QMessageBox::Question, buttons, defaultButton});
 }
 
-QMessageBox::StandardButton Prompt::show(const PromptRequest &request)
-{
+QMessageBox::StandardButton Prompt::show(const PromptRequest &request) {
     if (g_handler)
         return g_handler->show(request);
     QMessageBox box(request.icon, request.caption, request.text, request.buttons,
@@ -73,6 +71,8 @@ QMessageBox::StandardButton Prompt::show(const PromptRequest &request)
     return QMessageBox::StandardButton(box.exec());
 }
 
-void Prompt::setHandler(PromptHandler *handler) { g_handler = handler; }
+void Prompt::setHandler(PromptHandler *handler) {
+    g_handler = handler;
+}
 
 }  // namespace qimora

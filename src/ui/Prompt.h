@@ -15,8 +15,7 @@ struct PromptRequest {
 };
 
 // Shows the request and returns the button chosen. Tests install a scripted one.
-class PromptHandler
-{
+class PromptHandler {
 public:
     virtual ~PromptHandler() = default;
     virtual QMessageBox::StandardButton show(const PromptRequest &request) = 0;
@@ -24,8 +23,7 @@ public:
 
 // Every message box of the program goes through here: a modal QMessageBox whose window title is
 // the caption and whose text is the message.
-class Prompt
-{
+class Prompt {
 public:
     static QString defaultCaption();  // "提示"
     // The application's title, the caption of plain messages.
@@ -43,8 +41,7 @@ public:
         QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
         const QString &caption = defaultCaption(),
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-    static bool yes(const QString &text, const QString &caption = defaultCaption())
-    {
+    static bool yes(const QString &text, const QString &caption = defaultCaption()) {
         return ask(text, QMessageBox::Yes | QMessageBox::No, caption) == QMessageBox::Yes;
     }
 

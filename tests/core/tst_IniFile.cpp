@@ -8,13 +8,11 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace qimora;
 
-class tst_IniFile : public QObject
-{
+class tst_IniFile : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void missingFileGivesDefaults()
-    {
+    void missingFileGivesDefaults() {
         QTemporaryDir dir;
         IniFile ini;
         QVERIFY(ini.load(dir.filePath(u"Default.ini"_s)));
@@ -23,8 +21,7 @@ private Q_SLOTS:
         QCOMPARE(ini.intValue(u"dl"_s, u"cs"_s, 0), 0);
     }
 
-    void roundTripKeepsOtherLinesAndMatchesWithoutCase()
-    {
+    void roundTripKeepsOtherLinesAndMatchesWithoutCase() {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"Default.ini"_s);
         QFile f(path);
@@ -48,8 +45,7 @@ private Q_SLOTS:
         QVERIFY(back.readAll().startsWith("; kept\n[DL]\nUser=张三\ncs=3\n"));
     }
 
-    void gbkFileFromAnEarlierInstallationIsRead()
-    {
+    void gbkFileFromAnEarlierInstallationIsRead() {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"Default.ini"_s);
         QFile f(path);

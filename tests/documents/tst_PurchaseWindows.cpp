@@ -1,3 +1,5 @@
+#include "app/Tform1.h"
+#include "app/WindowCatalog.h"
 #include "documents/DocumentFixture.h"
 #include "documents/framework/DocumentStore.h"
 #include "documents/framework/TXZSP.h"
@@ -5,8 +7,6 @@
 #include "documents/purchasing/Tpdd.h"
 #include "documents/purchasing/Trkd.h"
 #include "support/ScriptedPrompt.h"
-#include "app/Tform1.h"
-#include "app/WindowCatalog.h"
 #include "ui/DataGrid.h"
 #include "ui/GridPickList.h"
 
@@ -211,8 +211,7 @@ private Q_SLOTS:
         QCOMPARE(w.lines()->value(0, u"JE"_s).toDouble(), 2.0);
     }
 
-    void openedFromTheMainWindowWithTheSupplierPick()
-    {
+    void openedFromTheMainWindowWithTheSupplierPick() {
         TestShop shop;
         Database &db = shop.db();
         seed(db);

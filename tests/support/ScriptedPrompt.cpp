@@ -9,11 +9,14 @@
 
 namespace qimora::test {
 
-ScriptedPrompt::ScriptedPrompt() { Prompt::setHandler(this); }
-ScriptedPrompt::~ScriptedPrompt() { Prompt::setHandler(nullptr); }
+ScriptedPrompt::ScriptedPrompt() {
+    Prompt::setHandler(this);
+}
+ScriptedPrompt::~ScriptedPrompt() {
+    Prompt::setHandler(nullptr);
+}
 
-QMessageBox::StandardButton ScriptedPrompt::show(const PromptRequest &request)
-{
+QMessageBox::StandardButton ScriptedPrompt::show(const PromptRequest &request) {
     m_messages.append(request);
     if (request.icon != QMessageBox::Question &&
         !(request.buttons & (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)))
@@ -23,19 +26,21 @@ QMessageBox::StandardButton ScriptedPrompt::show(const PromptRequest &request)
     return defaultAnswer;
 }
 
-QStringList ScriptedPrompt::texts() const
-{
+QStringList ScriptedPrompt::texts() const {
     QStringList out;
     for (const PromptRequest &r : m_messages)
         out << r.text;
     return out;
 }
 
-ScriptedFiles::ScriptedFiles() { FileChooser::setHandler(this); }
-ScriptedFiles::~ScriptedFiles() { FileChooser::setHandler(nullptr); }
+ScriptedFiles::ScriptedFiles() {
+    FileChooser::setHandler(this);
+}
+ScriptedFiles::~ScriptedFiles() {
+    FileChooser::setHandler(nullptr);
+}
 
-QString ScriptedFiles::choose(FileRequest &request)
-{
+QString ScriptedFiles::choose(FileRequest &request) {
     m_requests.append(request);
     if (m_answers.isEmpty())
         return {};
@@ -45,8 +50,7 @@ QString ScriptedFiles::choose(FileRequest &request)
     return path;
 }
 
-void whenModal(std::function<void(QWidget *)> action, int timeoutMs)
-{
+void whenModal(std::function<void(QWidget *)> action, int timeoutMs) {
     auto timer = new QTimer(qApp);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();

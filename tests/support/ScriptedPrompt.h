@@ -12,8 +12,7 @@ namespace qimora::test {
 
 // Records every message instead of showing it and answers questions from a script. Installed
 // for its lifetime.
-class ScriptedPrompt final : public PromptHandler
-{
+class ScriptedPrompt final : public PromptHandler {
 public:
     ScriptedPrompt();
     ~ScriptedPrompt() override;
@@ -28,7 +27,9 @@ public:
     const QList<PromptRequest> &messages() const { return m_messages; }
     QStringList texts() const;
     QString lastText() const { return m_messages.isEmpty() ? QString() : m_messages.last().text; }
-    PromptRequest last() const { return m_messages.isEmpty() ? PromptRequest{} : m_messages.last(); }
+    PromptRequest last() const {
+        return m_messages.isEmpty() ? PromptRequest{} : m_messages.last();
+    }
     bool saw(const QString &text) const { return texts().contains(text); }
     void clear() { m_messages.clear(); }
 
@@ -38,16 +39,14 @@ private:
 };
 
 // Answers file and folder dialogs with the paths given, in order (empty: cancelled).
-class ScriptedFiles final : public FileChooserHandler
-{
+class ScriptedFiles final : public FileChooserHandler {
 public:
     ScriptedFiles();
     ~ScriptedFiles() override;
     Q_DISABLE_COPY_MOVE(ScriptedFiles)
 
     QString choose(FileRequest &request) override;
-    void answer(const QString &path, const QString &selectedFilter = {})
-    {
+    void answer(const QString &path, const QString &selectedFilter = {}) {
         m_answers.append({path, selectedFilter});
     }
     const QList<FileRequest> &requests() const { return m_requests; }
