@@ -1,7 +1,7 @@
 #include "documents/purchasing/Trkd.h"
 
-#include <QDoubleValidator>
-#include <QEvent>
+#include "documents/framework/PaymentEntry.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +19,6 @@ Trkd::~Trkd() = default;
 void Trkd::addBottomControls(QHBoxLayout *row) {
     m_paid = new QLineEdit(this);
     m_paid->setObjectName(u"SF"_s);
-    m_paid->setValidator(new QDoubleValidator(m_paid));
     auto *due = new QLineEdit(this);
     due->setObjectName(u"YS"_s);
     due->setReadOnly(true);
@@ -40,12 +39,22 @@ void Trkd::addBottomControls(QHBoxLayout *row) {
     bindHeader(u"ZJE"_s, due, true);
     bindHeader(u"QK"_s, open, true);
     bindHeader(u"ZSL"_s, quantity);
-    connect(m_paid, &QLineEdit::textChanged, this, [this] { SFChange(); });
-    m_paid->installEventFilter(this);
+    m_payment = new PaymentEntry(m_paid);
+    connect(m_payment, &PaymentEntry::entered, this, &Trkd::SFEnter);
+    connect(m_payment, &PaymentEntry::changed, this, &Trkd::SFChange);
+}
+
+bool Trkd::paymentEntered() const {
+    return m_payment && m_payment->isMarked();
+}
+
+void Trkd::onNewDocument() {
+    if (m_payment)
+        m_payment->clearMark();
 }
 
 void Trkd::SFEnter() {
-    m_paymentEntered = true;
+    m_payment->mark();
     const QVariant total = headerValue(u"ZJE"_s);
     const bool hasTotal = total.isValid() && !total.isNull() && !total.toString().isEmpty();
     if (hasTotal && m_paid->text().trimmed().isEmpty())
@@ -56,7 +65,7 @@ void Trkd::SFEnter() {
 }
 
 void Trkd::SFChange() {
-    if (!m_paymentEntered)
+    if (!paymentEntered())
         return;
     const QVariant total = headerValue(u"ZJE"_s);
     if (!total.isValid() || total.isNull() || total.toString().isEmpty())
@@ -65,12 +74,6 @@ void Trkd::SFChange() {
         setHeaderValue(u"QK"_s,
                        LineArithmetic::openAmount(LineArithmetic::number(total), paymentValue()),
                        true);
-}
-
-bool Trkd::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_paid && event->type() == QEvent::FocusIn)
-        SFEnter();
-    return LineDocumentWindow::eventFilter(watched, event);
 }
 
 }  // namespace qimora

@@ -4,6 +4,8 @@
 
 namespace qimora {
 
+class PaymentEntry;
+
 // The purchase receipt "采购入库单" (kind rkd): a line document from one supplier. Bottom row:
 // SF "实付：" (payment), YS "应付：" (ZJE), WF "未结：" (QK) and a hidden ZSL box. Approving adds
 // the lines to stock and the totals to the supplier; everything else is the shared life cycle.
@@ -16,7 +18,7 @@ public:
     Q_DISABLE_COPY_MOVE(Trkd)
 
     // Whether the payment box was entered since the last 新增.
-    bool paymentEntered() const { return m_paymentEntered; }
+    bool paymentEntered() const;
     // SFEnter: marks the payment entered and proposes ZJE (0 without a total).
     void SFEnter();
     // SFChange: once the payment was entered, QK follows it.
@@ -24,12 +26,11 @@ public:
 
 protected:
     void addBottomControls(QHBoxLayout *row) override;
-    void onNewDocument() override { m_paymentEntered = false; }
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void onNewDocument() override;
 
 private:
     QLineEdit *m_paid = nullptr;
-    bool m_paymentEntered = false;
+    PaymentEntry *m_payment = nullptr;
 };
 
 }  // namespace qimora

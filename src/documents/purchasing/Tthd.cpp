@@ -1,6 +1,6 @@
 #include "documents/purchasing/Tthd.h"
 
-#include "documents/sales/PaymentEntry.h"
+#include "documents/framework/PaymentEntry.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "documents/sales/SalesDocumentWindow.h"
 
 #include "data/Database.h"
-#include "documents/sales/PaymentEntry.h"
+#include "documents/framework/PaymentEntry.h"
 #include "documents/sales/SalesPayment.h"
 #include "documents/sales/SalesPoints.h"
 #include "ui/DataGrid.h"

@@ -4,7 +4,7 @@
 #include "documents/printing/PrintOptions.h"
 #include "documents/printing/PrintService.h"
 #include "documents/printing/ReceiptPrinter.h"
-#include "documents/sales/PaymentEntry.h"
+#include "documents/framework/PaymentEntry.h"
 #include "documents/sales/SalesPayment.h"
 #include "documents/sales/SalesPoints.h"
 

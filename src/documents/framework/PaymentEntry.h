@@ -6,7 +6,7 @@ class QLineEdit;
 
 namespace qimora {
 
-// The cash box of a document and its payment-entry mark: the mark is set on first entering the
+// The payment box of a document and its payment-entry mark: the mark is set on first entering the
 // box and cleared by 新增; changes of the box count only while it is set, so loading a stored
 // document does not recompute its payment. The box refuses anything but a number.
 class PaymentEntry final : public QObject {
@@ -19,6 +19,7 @@ public:
 
     QLineEdit *box() const { return m_box; }
     bool isMarked() const { return m_marked; }
+    void mark() { m_marked = true; }
     void clearMark() { m_marked = false; }
 
 Q_SIGNALS:

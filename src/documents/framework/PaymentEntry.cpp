@@ -1,4 +1,4 @@
-#include "documents/sales/PaymentEntry.h"
+#include "documents/framework/PaymentEntry.h"
 
 #include <QEvent>
 #include <QLineEdit>
