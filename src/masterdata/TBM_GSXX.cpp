@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -83,9 +84,13 @@ TBM_GSXX::TBM_GSXX(QWidget *parent) : QWidget(parent) {
     };
     QToolButton *bitBtn3 = button(u"BitBtn3"_s, u"..."_s);
     QToolButton *bitBtn4 = button(u"BitBtn4"_s, u"..."_s);
-    QToolButton *image1 = button(u"Image1"_s, u"📁"_s);
+    // The two picture buttons show the folder picture of the style.
+    const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    QToolButton *image1 = button(u"Image1"_s, {});
+    image1->setIcon(folderIcon);
     image1->setToolTip(u"（请从软件安装目录内选择！）"_s);
-    QToolButton *image2 = button(u"Image2"_s, u"📁"_s);
+    QToolButton *image2 = button(u"Image2"_s, {});
+    image2->setIcon(folderIcon);
     g2->addWidget(new QLabel(u"默认供货商："_s, defaults), 0, 0);
     g2->addWidget(m_mrGhs, 0, 1);
     g2->addWidget(bitBtn3, 0, 2);
@@ -102,6 +107,7 @@ TBM_GSXX::TBM_GSXX(QWidget *parent) : QWidget(parent) {
     g2->addWidget(new QLabel(u"备份位置："_s, defaults), 4, 0);
     g2->addWidget(m_bf, 4, 1, 1, 2);
     g2->addWidget(image2, 4, 3, Qt::AlignLeft);
+    m_xjf->setMaximumWidth(90);
     auto *rate = new QHBoxLayout;
     rate->addWidget(new QLabel(u"消费"_s, defaults));
     rate->addWidget(m_xjf);
@@ -121,6 +127,13 @@ TBM_GSXX::TBM_GSXX(QWidget *parent) : QWidget(parent) {
     buttons->addWidget(bitBtn1);
     buttons->addWidget(bitBtn2);
     layout->addLayout(buttons);
+
+    // Enter and Tab go through the boxes and buttons as they stand, top to bottom.
+    const QList<QWidget *> order{m_gsmc, m_dh,  m_dz,     m_mrGhs, bitBtn3, m_ghsmc,
+                                 m_mrKh, bitBtn4, m_khmc, m_log,   image1,  m_bf,
+                                 image2, m_xjf,   bitBtn1, bitBtn2};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 
     connect(bitBtn1, &QPushButton::clicked, this, [this] { save(); });
     connect(bitBtn2, &QPushButton::clicked, this, &QWidget::close);

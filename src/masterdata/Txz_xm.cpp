@@ -9,7 +9,7 @@ namespace qimora {
 
 Txz_xm::Txz_xm(QWidget *parent) : GridPickList(u"Txz_xm"_s, u"项目选择"_s, parent) {
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
-    setSaveButtonVisible(false);
+    placeExitInFilterRow();
     setClearFilterOnShow(false);
     using C = RowSetColumn;
     rowSet()->setColumns({C::text(u"BM"_s, u"编码"_s), C::text(u"MC"_s, u"项目名称"_s),
@@ -17,6 +17,8 @@ Txz_xm::Txz_xm(QWidget *parent) : GridPickList(u"Txz_xm"_s, u"项目选择"_s, p
     rowSet()->setFilterFields({u"BM"_s, u"MC"_s});
     addCaller(u"srd"_s, u"TSRD"_s);
     addCaller(u"zcd"_s, u"TZCD"_s);
+    setDefaultReceiver(u"TZCD"_s);  // every caller but the income document: the expense one
+    resize(460, 420);
 }
 
 Txz_xm::~Txz_xm() = default;

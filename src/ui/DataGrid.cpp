@@ -11,6 +11,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -101,7 +102,22 @@ public:
             text = e->edit->text();
         else if (auto *line = qobject_cast<QLineEdit *>(editor))
             text = line->text();
-        model->setData(index, text, Qt::EditRole);
+        if (model->setData(index, text, Qt::EditRole) || text.trimmed().isEmpty())
+            return;
+        // The cell keeps its value; say why once the editor has closed (a box shown while the
+        // editor is committing would pull the focus out of it and commit again).
+        const RowSetColumn &c = m_grid->m_model->column(index.column());
+        if (c.readOnly || m_grid->m_model->isReadOnly())
+            return;
+        QString message;
+        if (c.kind == RowSetColumn::Date)
+            message = u"“%1”不是有效的日期！"_s.arg(text);
+        else if (c.kind == RowSetColumn::Number)
+            message = u"“%1”不是有效的数字！"_s.arg(text);
+        else if (c.maxLength > 0 && text.size() > c.maxLength)
+            message = u"“%1”超过了%2个字符！"_s.arg(text).arg(c.maxLength);
+        if (!message.isEmpty())
+            QTimer::singleShot(0, m_grid, [message] { Prompt::warning(message); });
     }
 
 private:
@@ -229,6 +245,8 @@ void DataGrid::applyColumns() {
             int typical = 64;
             if (col.kind == RowSetColumn::Bool)
                 typical = 40;
+            else if (col.kind == RowSetColumn::Date)
+                typical = fontMetrics().horizontalAdvance(u"0000-00-00"_s) + 16;
             else if (col.kind == RowSetColumn::Text)
                 typical = col.field.endsWith(u"mc"_s, Qt::CaseInsensitive) ? 180 : 96;
             w = std::max(fm.horizontalAdvance(title) + 16, typical);

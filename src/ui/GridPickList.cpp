@@ -24,24 +24,24 @@ GridPickList::GridPickList(const QString &listName, const QString &caption, QWid
     m_model->setIncrementalLoading(true);
 
     auto *layout = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
+    m_bar = new QHBoxLayout;
     m_save = new QToolButton(this);
     m_save->setObjectName(u"SpeedButton1"_s);
     m_save->setText(u"保存[&S]"_s);
-    auto *exit = new QToolButton(this);
-    exit->setObjectName(u"SpeedButton5"_s);
-    exit->setText(u"退出[&E]"_s);
-    bar->addWidget(m_save);
-    bar->addWidget(exit);
-    bar->addStretch();
-    layout->addLayout(bar);
+    m_exit = new QToolButton(this);
+    m_exit->setObjectName(u"SpeedButton5"_s);
+    m_exit->setText(u"退出[&E]"_s);
+    m_bar->addWidget(m_save);
+    m_bar->addWidget(m_exit);
+    m_bar->addStretch();
+    layout->addLayout(m_bar);
 
-    auto *filterRow = new QHBoxLayout;
-    filterRow->addWidget(new QLabel(u"过滤："_s, this));
+    m_filterRow = new QHBoxLayout;
+    m_filterRow->addWidget(new QLabel(u"过滤："_s, this));
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(u"Edit1"_s);
-    filterRow->addWidget(m_filter, 1);
-    layout->addLayout(filterRow);
+    m_filterRow->addWidget(m_filter, 1);
+    layout->addLayout(m_filterRow);
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(u"DBGridEh1"_s);
@@ -52,7 +52,7 @@ GridPickList::GridPickList(const QString &listName, const QString &caption, QWid
     layout->addWidget(m_grid, 1);
 
     connect(m_save, &QToolButton::clicked, this, &GridPickList::save);
-    connect(exit, &QToolButton::clicked, this, &QDialog::reject);
+    connect(m_exit, &QToolButton::clicked, this, &QDialog::reject);
     connect(m_filter, &QLineEdit::textChanged, m_model, &RowSetModel::setFilterText);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { pickCurrent(); });
     m_filter->installEventFilter(this);
@@ -73,6 +73,13 @@ void GridPickList::setListQuery(const QString &sql, const QVariantList &values) 
 
 void GridPickList::setSaveButtonVisible(bool on) {
     m_save->setVisible(on);
+}
+
+void GridPickList::placeExitInFilterRow() {
+    m_save->hide();
+    m_bar->removeWidget(m_save);
+    m_bar->removeWidget(m_exit);
+    m_filterRow->addWidget(m_exit);
 }
 
 void GridPickList::reload() {
@@ -123,6 +130,16 @@ bool GridPickList::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     return PickList::eventFilter(watched, event);
+}
+
+void GridPickList::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+        event->key() == Qt::Key_Plus) {
+        pickCurrent();
+        event->accept();
+        return;
+    }
+    PickList::keyPressEvent(event);
 }
 
 }  // namespace qimora

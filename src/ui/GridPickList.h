@@ -4,6 +4,8 @@
 
 #include <QVariantList>
 
+class QHBoxLayout;
+class QKeyEvent;
 class QLineEdit;
 class QToolButton;
 
@@ -42,11 +44,15 @@ protected:
     // The table save() writes to.
     void setTable(const QString &table) { m_table = table; }
     void setSaveButtonVisible(bool on);
+    // No tool bar: "退出[&E]" stands at the end of the filter row (the item selection).
+    void placeExitInFilterRow();
     // Whether showing the list empties the filter box (default) or keeps its text and filter.
     void setClearFilterOnShow(bool on) { m_clearFilterOnShow = on; }
     // Reopens the list and, by default, empties the filter box.
     void prepareToShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Enter and "+" reaching the window from any other control pick as well.
+    void keyPressEvent(QKeyEvent *event) override;
     Database &db() const;
 
 private:
@@ -54,6 +60,9 @@ private:
     DataGrid *m_grid;
     QLineEdit *m_filter;
     QToolButton *m_save;
+    QToolButton *m_exit;
+    QHBoxLayout *m_bar;
+    QHBoxLayout *m_filterRow;
     QString m_sql;
     QVariantList m_values;
     QString m_table;

@@ -50,7 +50,7 @@ QString PickList::receiverClass(const QString &tag) const {
     for (const Caller &c : m_callers)
         if (c.tag == tag)
             return c.receiverClass;
-    return {};
+    return m_defaultReceiver;
 }
 
 QStringList PickList::callerTags() const {

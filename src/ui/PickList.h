@@ -48,8 +48,11 @@ public:
 
     // The tag table.
     void addCaller(const QString &tag, const QString &receiverClass);
+    // The receiver of a tag; a tag outside the table gets the default receiver (none unless set).
     QString receiverClass(const QString &tag) const;
     QStringList callerTags() const;
+    // The window that receives picks for every tag outside the table ("" : nobody).
+    void setDefaultReceiver(const QString &receiverClass) { m_defaultReceiver = receiverClass; }
 
     // Hands row to the receiver of the current tag and closes the list. Returns true when a
     // receiver took it.
@@ -75,6 +78,7 @@ private:
     QString m_listName;
     QString m_tag;
     QList<Caller> m_callers;
+    QString m_defaultReceiver;
     QVariantMap m_lastPick;
     bool m_delivered = false;
 };

@@ -3,7 +3,7 @@
 #include "core/ProgramFolder.h"
 #include "documents/printing/ReceiptPrinter.h"
 #include "documents/purchasing/Tthd.h"
-#include "documents/sales/PaymentEntry.h"
+#include "documents/framework/PaymentEntry.h"
 #include "documents/sales/Txsd.h"
 #include "documents/sales/Txtd.h"
 #include "masterdata/Txzkh.h"

@@ -60,6 +60,11 @@ QLabel *label(QWidget *parent, const QString &text) {
     return l;
 }
 
+// Room for `chars` characters of sample text in an edit box (plus its frame).
+int widthFor(const QWidget *w, int chars, QChar sample = u'0') {
+    return w->fontMetrics().horizontalAdvance(QString(chars, sample)) + 16;
+}
+
 }  // namespace
 
 LineDocumentWindow::LineDocumentWindow(const QString &kindCode, QWidget *parent)
@@ -110,6 +115,7 @@ void LineDocumentWindow::build() {
     m_number = new QLineEdit(this);
     m_number->setObjectName(u"Edit_id"_s);
     m_number->setMaxLength(16);
+    m_number->setMinimumWidth(widthFor(m_number, 16));
     head->addWidget(label(this, u"单    号："_s), 0, 0);
     head->addWidget(m_number, 0, 1);
     m_date = new QDateEdit(this);
@@ -127,6 +133,9 @@ void LineDocumentWindow::build() {
         m_partyName = new QLineEdit(this);
         m_partyName->setObjectName(u"KHMC"_s);
         m_partyName->setReadOnly(true);
+        m_partyCode->setMinimumWidth(widthFor(m_partyCode, 10));
+        m_partyCode->setMaximumWidth(widthFor(m_partyCode, 16));
+        m_partyName->setMinimumWidth(widthFor(m_partyName, 10, u'\u6C49'));
         party->addWidget(m_partyCode);
         party->addWidget(m_partyPick);
         party->addWidget(m_partyName, 1);
@@ -177,6 +186,7 @@ void LineDocumentWindow::build() {
         quick->addWidget(label(this, u"快捷选择："_s));
         m_quick = new QLineEdit(this);
         m_quick->setObjectName(u"TXMXZ"_s);
+        m_quick->setMinimumWidth(widthFor(m_quick, 18));
         quick->addWidget(m_quick);
         m_quickButton = new QPushButton(u"选 择"_s, this);
         m_quickButton->setObjectName(u"BitBtn1"_s);
@@ -232,12 +242,24 @@ void LineDocumentWindow::build() {
     connect(m_approve, &QPushButton::clicked, this, &LineDocumentWindow::approveDocument);
     connect(m_unapprove, &QPushButton::clicked, this, &LineDocumentWindow::unapproveDocument);
 
+    // Enter walks the controls top to bottom: the header, the quick selection, the grid, the
+    // bottom row (the grid was made before the quick selection row, which it serves).
+    if (m_quick) {
+        setTabOrder(m_quick, m_quickButton);
+        setTabOrder(m_quickButton, m_grid);
+    }
+
     // Key preview: every control but the grid sends its keys here first.
     const auto children = findChildren<QWidget *>();
     for (QWidget *w : children) {
         if (w != m_grid && !m_grid->isAncestorOf(w))
             w->installEventFilter(this);
     }
+}
+
+QSize LineDocumentWindow::sizeHint() const {
+    // Room for the header, a screenful of lines and their columns.
+    return QSize(980, 600).expandedTo(minimumSizeHint());
 }
 
 RowSetModel *LineDocumentWindow::createLineModel() {
@@ -718,17 +740,33 @@ void LineDocumentWindow::fillEmployees() {
     }
 }
 
-bool LineDocumentWindow::saveDocument() {
+bool LineDocumentWindow::writeDocument() {
     collectHeader();
     try {
         m_store.save(m_header, DocumentStore::linesOf(*m_lines));
     } catch (const DbError &) {
-        showFailure(u"保存失败！"_s);
         return false;
     }
     m_lines->acceptChanges();
     m_modified = false;
     return true;
+}
+
+bool LineDocumentWindow::saveDocument() {
+    if (writeDocument())
+        return true;
+    showFailure(u"保存失败！"_s);
+    return false;
+}
+
+void LineDocumentWindow::commitPartyCode() {
+    // A code typed into KHBM is looked up when the box is left; a tool-bar button takes no
+    // focus, so a save, print or approval straight from the box looks it up first. Otherwise
+    // the stored code and name could name two different parties.
+    if (m_partyCode && m_partyCode->hasFocus() && m_partyCode->isModified()) {
+        m_partyCode->setModified(false);
+        partyCodeEntered();
+    }
 }
 
 bool LineDocumentWindow::checksPass(CheckPurpose purpose) {
@@ -771,6 +809,7 @@ bool LineDocumentWindow::checksPass(CheckPurpose purpose) {
 void LineDocumentWindow::saveClicked() {
     if (!m_loaded)
         return;
+    commitPartyCode();
     if (!checksPass(CheckPurpose::Save))
         return;
     if (saveDocument())
@@ -806,11 +845,13 @@ void LineDocumentWindow::deleteClicked() {
     m_loaded = false;
     m_modified = false;
     m_freshLine = -1;
+    afterDocumentClosed();
 }
 
 void LineDocumentWindow::printClicked() {
     if (!m_loaded)
         return;
+    commitPartyCode();
     if (!checksPass(CheckPurpose::Print))
         return;
     if (!saveDocument())
@@ -843,6 +884,7 @@ QList<PostingStatement> LineDocumentWindow::unapprovalStatements() const {
 void LineDocumentWindow::approveDocument() {
     if (!m_loaded)
         return;
+    commitPartyCode();
     if (m_printOnApprove->isChecked())
         printClicked();
     if (!checksPass(CheckPurpose::Approve))
@@ -880,8 +922,10 @@ void LineDocumentWindow::unapproveDocument() {
     if (r.ok()) {
         m_header.insert(u"SH"_s, u"F"_s);
         refreshApprovalState();
-        if (saveDocument())
+        if (writeDocument())
             showSuccess(u"取消审核成功！"_s);
+        else
+            showFailure(m_kind.unapproveFailedText);
     } else if (r.status == ApprovalRunner::Result::StateChanged) {
         refreshApprovalState();
         showFailure(u"当前单据未审核，不能取消审核！"_s);
@@ -984,7 +1028,8 @@ void LineDocumentWindow::writePrintOptions() {
 
 void LineDocumentWindow::closeEvent(QCloseEvent *event) {
     writePrintOptions();
-    if (m_modified) {
+    // With no document loaded there is nothing the flag could stand for.
+    if (m_modified && m_loaded) {
         PromptRequest ask;
         ask.caption = Prompt::defaultCaption();
         ask.text = u"当前还没有保存，是否现在保存？"_s;
@@ -1019,7 +1064,9 @@ bool LineDocumentWindow::eventFilter(QObject *watched, QEvent *event) {
             if (auto *w = qobject_cast<QWidget *>(watched)) {
                 if (w == m_grid || m_grid->isAncestorOf(w))
                     return false;
-                if (qobject_cast<QPushButton *>(w) || qobject_cast<QToolButton *>(w))
+                // A button that takes Enter as its click (the sales counter's "审核通过") keeps
+                // it; every other control hands the focus on.
+                if (auto *button = qobject_cast<QPushButton *>(w); button && button->autoDefault())
                     return false;
                 focusNextChild();
                 return true;
@@ -1028,8 +1075,10 @@ bool LineDocumentWindow::eventFilter(QObject *watched, QEvent *event) {
     } else if (event->type() == QEvent::FocusOut && watched == m_partyCode) {
         auto *focus = static_cast<QFocusEvent *>(event);
         if (focus->reason() != Qt::PopupFocusReason &&
-            focus->reason() != Qt::ActiveWindowFocusReason)
+            focus->reason() != Qt::ActiveWindowFocusReason) {
+            m_partyCode->setModified(false);
             partyCodeEntered();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

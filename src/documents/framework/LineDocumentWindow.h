@@ -84,6 +84,7 @@ public:
 
     const DocumentKind &kind() const { return m_kind; }
     Database &db() const;
+    QSize sizeHint() const override;
 
     // --- document ---------------------------------------------------------------------------
     // The number in Edit_id; setting it loads that document (empty: nothing loaded).
@@ -173,6 +174,8 @@ protected:
     virtual void onNewDocument() {}
     virtual void afterLoad() {}
     virtual void afterApprovalStateRefreshed() {}
+    // After a delete closed the document and emptied the number box.
+    virtual void afterDocumentClosed() {}
     enum class CheckPurpose { Save, Print, Approve };
     virtual bool checksPass(CheckPurpose purpose);
     virtual QList<PostingStatement> approvalStatements() const;
@@ -224,6 +227,10 @@ protected:
 
 private:
     void loadDocument(const QString &id);
+    // SaveDocument without its message; false when the save was rolled back.
+    bool writeDocument();
+    // Looks up a party code typed into KHBM that was not left yet.
+    void commitPartyCode();
     void fillEmployees();
     void fillDefaultParty();
     void refreshBound(const QString &column);

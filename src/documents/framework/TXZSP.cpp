@@ -97,6 +97,7 @@ TXZSP::TXZSP(QWidget *parent) : PickList(u"TXZSP"_s, parent) {
     split->addWidget(m_tree);
     split->addWidget(m_grid);
     split->setStretchFactor(1, 1);
+    split->setSizes({200, 700});
     layout->addWidget(split, 1);
     resize(900, 520);
 
@@ -133,7 +134,9 @@ void TXZSP::prepareToShow() {
         m_tree->load(Session::current().db());
     } catch (const DbError &) {
     }
-    listCategory(CategoryTree::rootKey());
+    // Selecting the root lists every article (with the kind's stock condition).
+    if (!m_tree->selectKey(CategoryTree::rootKey()))
+        listCategory(CategoryTree::rootKey());
 }
 
 void TXZSP::listCategory(const QString &key) {
@@ -172,7 +175,8 @@ void TXZSP::exportList() {
 bool TXZSP::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Plus && watched != m_filter) {
+        // "+" chooses wherever the focus is, the filter box included: filter, then "+".
+        if (key->key() == Qt::Key_Plus) {
             chooseCurrent();
             return true;
         }

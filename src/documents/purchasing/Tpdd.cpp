@@ -80,6 +80,11 @@ void Tpdd::afterLoad() {
     m_generate->setEnabled(!isApproved());
 }
 
+void Tpdd::afterDocumentClosed() {
+    // Nothing loaded: nothing to generate lines for.
+    m_generate->setEnabled(false);
+}
+
 int Tpdd::generate() {
     if (!isLoaded())
         return 0;

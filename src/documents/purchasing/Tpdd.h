@@ -30,6 +30,7 @@ protected:
     bool saveBeforeUnapprove() const override { return true; }
     QList<QWidget *> lockedWhenApproved() const override;
     void afterLoad() override;
+    void afterDocumentClosed() override;
     RowSetModel *createLineModel() override;
 
 private:
