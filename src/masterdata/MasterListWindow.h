@@ -47,6 +47,9 @@ public:
     void exportList();
     void printList();
 
+    // Wide enough to show every column of the list (and the tree beside it) without scrolling.
+    QSize sizeHint() const override;
+
 protected:
     MasterListWindow(const QString &className, const QString &caption, QWidget *parent);
 

@@ -247,6 +247,8 @@ void DataGrid::applyColumns() {
                 typical = 40;
             else if (col.kind == RowSetColumn::Date)
                 typical = fontMetrics().horizontalAdvance(u"0000-00-00"_s) + 16;
+            else if (col.field.compare(u"txm"_s, Qt::CaseInsensitive) == 0)
+                typical = fontMetrics().horizontalAdvance(u"0000000000000"_s) + 16;  // EAN-13
             else if (col.kind == RowSetColumn::Text)
                 typical = col.field.endsWith(u"mc"_s, Qt::CaseInsensitive) ? 180 : 96;
             w = std::max(fm.horizontalAdvance(title) + 16, typical);

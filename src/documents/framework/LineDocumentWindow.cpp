@@ -221,6 +221,10 @@ void LineDocumentWindow::build() {
     // Bottom.
     auto *bottom = new QHBoxLayout;
     addBottomControls(bottom);
+    // The figures of the bottom row (paid, due, open, change, points) get room for an amount.
+    for (int i = 0; i < bottom->count(); ++i)
+        if (auto *box = qobject_cast<QLineEdit *>(bottom->itemAt(i)->widget()))
+            box->setMinimumWidth(widthFor(box, 11));
     const PrintOptions options = PrintOptions::read();
     m_noPreview = new QCheckBox(u"不预览直接打印"_s, this);
     m_noPreview->setObjectName(u"CheckBox1"_s);

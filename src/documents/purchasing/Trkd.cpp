@@ -28,9 +28,6 @@ void Trkd::addBottomControls(QHBoxLayout *row) {
     auto *quantity = new QLineEdit(this);
     quantity->setObjectName(u"ZSL"_s);
     quantity->setVisible(false);
-    const int amountWidth = fontMetrics().horizontalAdvance(u"0000000000.00"_s) + 16;
-    for (QLineEdit *box : {m_paid, due, open})
-        box->setMinimumWidth(amountWidth);
     row->addWidget(new QLabel(u"实付："_s, this));
     row->addWidget(m_paid);
     row->addWidget(new QLabel(u"应付："_s, this));
