@@ -12,10 +12,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,11 +51,7 @@ MasterListWindow::MasterListWindow(const QString &className, const QString &capt
 MasterListWindow::~MasterListWindow() = default;
 
 QSize MasterListWindow::sizeHint() const {
-    int width = m_grid->verticalHeader()->sizeHint().width() + 2 * m_grid->frameWidth() +
-                m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        if (!m_grid->isColumnHidden(c))
-            width += m_grid->columnWidth(c);
+    int width = m_grid->contentWidth();
     for (int i = 0; i < m_body->count(); ++i)
         if (QWidget *w = m_body->itemAt(i)->widget(); w && w != m_grid && !w->isHidden())
             width += w->sizeHint().boundedTo(w->maximumSize()).width() + m_body->spacing();

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -226,6 +227,15 @@ void DataGrid::saveWidths() {
     for (int c = 0; c < m_model->columnCount(); ++c)
         if (!horizontalHeader()->isSectionHidden(c))
             m_widths.insert(m_model->fieldName(c).toLower(), horizontalHeader()->sectionSize(c));
+}
+
+int DataGrid::contentWidth() const {
+    int width = verticalHeader()->sizeHint().width() + 2 * frameWidth() +
+                style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; m_model && c < m_model->columnCount(); ++c)
+        if (!isColumnHidden(c))
+            width += columnWidth(c);
+    return width;
 }
 
 void DataGrid::applyColumns() {

@@ -37,10 +37,11 @@ public:
     // load. The model is not owned.
     void setRowSet(RowSetModel *model);
     RowSetModel *rowSet() const { return m_model; }
+    // The width that shows every visible column without horizontal scrolling.
+    int contentWidth() const;
 
-    // --- footer
-    // ----------------------------------------------------------------------------------- A fixed
-    // text under a column ("合 计：").
+    // --- footer ---------------------------------------------------------------------------------
+    // A fixed text under a column ("合 计：").
     void setFooterText(const QString &field, const QString &text);
     // The sum of a column over the rows shown, formatted ("#0.00": two decimals).
     void setFooterSum(const QString &field, const QString &format = QStringLiteral("#0.00"));

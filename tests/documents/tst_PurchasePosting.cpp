@@ -67,6 +67,9 @@ private Q_SLOTS:
         QTest::newRow("two lines of one article")
             << 0.0 << 0.0 << Lines{{2, 3}, {3, 4}} << 5.0 << 18.0 << 3.6;
         QTest::newRow("a new article") << 0.0 << 0.0 << Lines{{4, 2.5}} << 4.0 << 10.0 << 2.5;
+        // The cost keeps four decimals on both engines: 159.6 / 54 = 2.95555…
+        QTest::newRow("24 at 2.90 onto 30/90")
+            << 30.0 << 90.0 << Lines{{24, 2.9}} << 54.0 << 159.6 << 2.9556;
     }
     void receiptApprovalMovesStock() {
         QFETCH(double, kcsl);
@@ -109,6 +112,22 @@ private Q_SLOTS:
         QCOMPARE(field(db, u"bm_ghs"_s, u"ljje"_s, u"G1"_s).toDouble(), 100.0);
         QCOMPARE(field(db, u"bm_ghs"_s, u"zhqk"_s, u"G1"_s).toDouble(), 10.0);
         QCOMPARE(DocumentStore(db, rkd()).approvalMark(u"r1"_s), u"F"_s);
+    }
+
+    // 69.60 due, 60 paid: the document and the supplier owe exactly 9.60, not 9.59999999999999.
+    void debtIsStoredToTheCent() {
+        TestShop shop;
+        Database &db = shop.db();
+        addArticle(db, u"A1"_s, u"商品"_s, 5, 0, 0);
+        addSupplier(db, u"G1"_s, u"供货商"_s, 0, 0);
+        saveReceipt(db, u"r1"_s, {{24, 2.9}}, 60);
+        QVERIFY(ApprovalRunner(db, rkd()).approve(u"r1"_s).ok());
+        // Compared in SQL: exactly equal, where the test's own compare would allow a remainder.
+        QCOMPARE(db.scalar(u"select count(*) from rkd_zb where id='r1' and qk=9.6"_s).toInt(), 1);
+        QCOMPARE(db.scalar(u"select count(*) from bm_ghs where zhqk=9.6 and ljje=69.6"_s).toInt(),
+                 1);
+        QVERIFY(ApprovalRunner(db, rkd()).unapprove(u"r1"_s).ok());
+        QCOMPARE(db.scalar(u"select count(*) from bm_ghs where zhqk=0 and ljje=0"_s).toInt(), 1);
     }
 
     void overpaymentLeavesTheDebt() {

@@ -5,6 +5,8 @@
 
 #include <QSqlRecord>
 
+#include <cmath>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace qimora {
@@ -32,6 +34,15 @@ QVariant valueOf(const QVariantMap &row, const QString &column) {
 bool isEmptyValue(const QVariant &v) {
     return !v.isValid() || v.isNull() ||
            (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+// A figure is stored with the four decimals its column keeps, on either engine (a difference
+// worked out in binary, 69.6 - 60, would reach SQLite as 9.59999999999999).
+QVariant kept(const QVariant &v) {
+    if (v.typeId() != QMetaType::Double)
+        return v;
+    const double d = v.toDouble();
+    return std::isfinite(d) ? QVariant(std::round(d * 10000.0) / 10000.0) : v;
 }
 
 }  // namespace
@@ -110,7 +121,7 @@ void DocumentStore::save(const QVariantMap &header, const QList<QVariantMap> &li
             v = mark.isEmpty() ? u"F"_s : mark;
         }
         columns << c;
-        values << v;
+        values << kept(v);
     }
 
     if (stored) {
@@ -158,7 +169,7 @@ void DocumentStore::save(const QVariantMap &header, const QList<QVariantMap> &li
                 const QVariant v = valueOf(line, c);
                 if (!isEmptyValue(v))
                     empty = false;
-                lineValues << v;
+                lineValues << kept(v);
             }
             if (!empty)
                 m_db.exec(insert, lineValues);

@@ -262,8 +262,11 @@ void LineDocumentWindow::build() {
 }
 
 QSize LineDocumentWindow::sizeHint() const {
-    // Room for the header, a screenful of lines and their columns.
-    return QSize(980, 600).expandedTo(minimumSizeHint());
+    // Room for the header, a screenful of lines and all their columns.
+    const QMargins m = contentsMargins() + m_layout->contentsMargins();
+    return QSize(m_grid->contentWidth() + m.left() + m.right(), 600)
+        .expandedTo(QSize(980, 0))
+        .expandedTo(minimumSizeHint());
 }
 
 RowSetModel *LineDocumentWindow::createLineModel() {

@@ -33,6 +33,12 @@ QString byKey(const DocumentKind &kind, const Dialect &dialect) {
     return u" and bm_sp.bm=any(array(select spbm from "_s + kind.lineTable + u" where id=?))"_s;
 }
 
+// A stored figure keeps the four decimals of its column on both engines (SQLite would keep the
+// binary remainder of each addition, 9.59999999999999 for 69.6 - 60).
+QString kept(const QString &expr) {
+    return u"round("_s + expr + u",4)"_s;
+}
+
 int keyIds(const Dialect &dialect) {
     return dialect.isPostgres() ? 1 : 0;
 }
@@ -44,9 +50,9 @@ int keyIds(const Dialect &dialect) {
 // PostgreSQL; both serve it from the index on the line table's ID and bm_sp's key.
 PostingStatement moveStock(const DocumentKind &kind, Sign sign, LineValue value,
                            const Dialect &dialect) {
-    return {u"update bm_sp set kcsl=coalesce(kcsl,0)"_s + op(sign) +
-                u"x.qty,kcje=coalesce(kcje,0)"_s + op(sign) +
-                u"x.amount from (select spbm,coalesce(sum(sl),0) as qty,coalesce(sum("_s +
+    return {u"update bm_sp set kcsl="_s + kept(u"coalesce(kcsl,0)"_s + op(sign) + u"x.qty"_s) +
+                u",kcje="_s + kept(u"coalesce(kcje,0)"_s + op(sign) + u"x.amount"_s) +
+                u" from (select spbm,coalesce(sum(sl),0) as qty,coalesce(sum("_s +
                 valueExpr(value) + u"),0) as amount from "_s + kind.lineTable +
                 u" where id=? group by spbm) as x where bm_sp.bm=x.spbm"_s + byKey(kind, dialect),
             1 + keyIds(dialect)};
@@ -60,9 +66,9 @@ PostingStatement setStockCounted(const DocumentKind &kind, const Dialect &dialec
         return u"coalesce(case when count(*)=1 then max("_s + count + u") else max("_s + book +
                u")+sum("_s + count + u"-"_s + book + u") end,0)"_s;
     };
-    return {u"update bm_sp set kcsl=x.qty,kcje=x.amount from (select spbm,"_s +
-                counted(u"sl"_s, u"xsl"_s) + u" as qty,"_s + counted(u"je"_s, u"xje"_s) +
-                u" as amount from "_s + kind.lineTable +
+    return {u"update bm_sp set kcsl="_s + kept(u"x.qty"_s) + u",kcje="_s + kept(u"x.amount"_s) +
+                u" from (select spbm,"_s + counted(u"sl"_s, u"xsl"_s) + u" as qty,"_s +
+                counted(u"je"_s, u"xje"_s) + u" as amount from "_s + kind.lineTable +
                 u" where id=? group by spbm) as x where bm_sp.bm=x.spbm"_s + byKey(kind, dialect),
             1 + keyIds(dialect)};
 }
@@ -79,9 +85,9 @@ PostingStatement setStockBook(const DocumentKind &kind, const Dialect &dialect) 
 }
 
 PostingStatement averageCost(const DocumentKind &kind, const Dialect &dialect) {
-    return {u"update bm_sp set cbjj=kcje*1.0/kcsl from (select distinct spbm from "_s +
-                kind.lineTable + u" where id=?) as x where bm_sp.bm=x.spbm and kcsl<>0"_s +
-                byKey(kind, dialect),
+    return {u"update bm_sp set cbjj="_s + kept(u"kcje*1.0/kcsl"_s) +
+                u" from (select distinct spbm from "_s + kind.lineTable +
+                u" where id=?) as x where bm_sp.bm=x.spbm and kcsl<>0"_s + byKey(kind, dialect),
             1 + keyIds(dialect)};
 }
 
@@ -92,17 +98,19 @@ PostingStatement averageCostZeroStock(const DocumentKind &kind, const Dialect &d
 }
 
 PostingStatement supplierTotals(const DocumentKind &kind, Sign sign) {
-    return {u"update bm_ghs set ljje=coalesce(ljje,0)"_s + op(sign) + headerValue(kind, u"zje"_s) +
-                u",zhqk=coalesce(zhqk,0)"_s + op(sign) + headerValue(kind, u"qk"_s) +
+    return {u"update bm_ghs set ljje="_s +
+                kept(u"coalesce(ljje,0)"_s + op(sign) + headerValue(kind, u"zje"_s)) + u",zhqk="_s +
+                kept(u"coalesce(zhqk,0)"_s + op(sign) + headerValue(kind, u"qk"_s)) +
                 u" where bm=(select ghsbm from "_s + kind.headerTable + u" where id=?)"_s,
             3};
 }
 
 PostingStatement customerTotals(const DocumentKind &kind, Sign sign) {
-    return {u"update bm_kh set zjf=coalesce(zjf,0)"_s + op(sign) + headerValue(kind, u"jf"_s) +
-                u",syjf=coalesce(syjf,0)"_s + op(sign) + headerValue(kind, u"jf"_s) +
-                u",ljxf=coalesce(ljxf,0)"_s + op(sign) + headerValue(kind, u"zje"_s) +
-                u",zhqk=coalesce(zhqk,0)"_s + op(sign) + headerValue(kind, u"qk"_s) +
+    return {u"update bm_kh set zjf="_s +
+                kept(u"coalesce(zjf,0)"_s + op(sign) + headerValue(kind, u"jf"_s)) + u",syjf="_s +
+                kept(u"coalesce(syjf,0)"_s + op(sign) + headerValue(kind, u"jf"_s)) + u",ljxf="_s +
+                kept(u"coalesce(ljxf,0)"_s + op(sign) + headerValue(kind, u"zje"_s)) + u",zhqk="_s +
+                kept(u"coalesce(zhqk,0)"_s + op(sign) + headerValue(kind, u"qk"_s)) +
                 u" where bm=(select khbm from "_s + kind.headerTable + u" where id=?)"_s,
             5};
 }
