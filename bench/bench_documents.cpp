@@ -8,6 +8,7 @@
 #include "documents/framework/DocumentNumber.h"
 #include "documents/framework/DocumentStore.h"
 #include "documents/framework/GoodsLookup.h"
+#include "documents/purchasing/Tpdd.h"
 #include "documents/purchasing/Trkd.h"
 #include "support/BenchData.h"
 #include "ui/Prompt.h"
@@ -106,6 +107,29 @@ void BM_ScanOnReceiptWindow(benchmark::State &state) {
     Prompt::setHandler(nullptr);
 }
 BENCHMARK(BM_ScanOnReceiptWindow)->Unit(benchmark::kMillisecond);
+
+// "生成" on a stock-take: a line for every article in stock (all 100,000 of the bench shop).
+void BM_GenerateStockTake(benchmark::State &state) {
+    shop();
+    SilentPrompt prompt;
+    Prompt::setHandler(&prompt);
+    int made = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = std::make_unique<Tpdd>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->newDocument();
+        state.ResumeTiming();
+        made = w->generate();
+        state.PauseTiming();
+        w->setModified(false);
+        w.reset();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = made;
+    Prompt::setHandler(nullptr);
+}
+BENCHMARK(BM_GenerateStockTake)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The quick selection's count and rows alone, for a bar code (one match) and for a short
 // spelling of three letters (many matches).

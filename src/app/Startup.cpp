@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -34,10 +37,8 @@ void prepareProgramFolder() {
 }  // namespace
 
 Tform1 *startUp() {
-    // 1. The title.
+    // 1. The title. No display name: the platform would add it to every window's caption.
     QCoreApplication::setApplicationName(AppInfo::title());
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        app->setApplicationDisplayName(AppInfo::title());
     Prompt::setAppTitle(AppInfo::title());
     ProgramFolder::resolve(QCoreApplication::arguments());
     prepareProgramFolder();
@@ -45,6 +46,14 @@ Tform1 *startUp() {
     static bool registered = false;
     if (!registered) {
         registered = true;
+        // Qt's own texts (file dialogs, edit menus) in Chinese where Qt's translations are
+        // installed; otherwise they stay English.
+        auto *qtTexts = new QTranslator(QCoreApplication::instance());
+        if (qtTexts->load(QLocale(QLocale::Chinese, QLocale::China), u"qtbase"_s, u"_"_s,
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(qtTexts);
+        else
+            delete qtTexts;
         registerDocumentWindows();
         registerMasterdataWindows();
         registerReportWindows();

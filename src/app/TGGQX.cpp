@@ -40,6 +40,7 @@ TGGQX::TGGQX(QWidget *parent) : QWidget(parent) {
     m_employee = new QComboBox(this);
     m_employee->setObjectName(u"YG_1"_s);
     m_employee->setEditable(true);
+    m_employee->setInsertPolicy(QComboBox::NoInsert);  // the list holds the employees only
     m_employee->setMinimumWidth(160);
     m_employee->setEditText(u"请选择员工"_s);
 

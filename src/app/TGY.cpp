@@ -41,6 +41,8 @@ TGY::TGY(QWidget *parent) : QWidget(parent) {
     layout->addSpacing(8);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
 
+    setFixedSize(sizeHint());
+
     connect(ok, &QPushButton::clicked, this, [this] {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
             sub->close();

@@ -412,12 +412,18 @@ QWidget *Tform1::openChild(const QString &actionName) {
     QMdiSubWindow *sub = m_mdi->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A comfortable first size within the client area, never below what the window needs, at
-    // the top left corner so nothing starts hidden.
+    // the top left corner so nothing starts hidden. A window of a fixed size keeps its size.
     const QSize room = m_mdi->viewport()->size().expandedTo(QSize(320, 200));
-    sub->resize(sub->sizeHint()
-                    .expandedTo(QSize(760, 500))
-                    .boundedTo(room)
-                    .expandedTo(sub->minimumSizeHint()));
+    if (window->minimumSize() == window->maximumSize()) {
+        // A fixed-size window: its frame fits it and can only be minimised.
+        sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
+        sub->setFixedSize(sub->sizeHint());
+    } else {
+        sub->resize(sub->sizeHint()
+                        .expandedTo(QSize(760, 500))
+                        .boundedTo(room)
+                        .expandedTo(sub->minimumSizeHint()));
+    }
     sub->move(0, 0);
     sub->setObjectName(actionName + u"_window"_s);
     sub->setWindowIcon(windowIcon());
@@ -664,15 +670,23 @@ bool Tform1::eventFilter(QObject *watched, QEvent *event) {
     } else if (watched == m_picture && event->type() == QEvent::MouseButtonRelease) {
         ShellLauncher::openPath(ProgramFolder::path());
         return true;
-    } else if (event->type() == QEvent::Close) {
-        // A child window that closes itself closes its frame.
+    } else if (event->type() == QEvent::Close && !m_closing.contains(watched)) {
+        // A child window that closes itself closes its frame. The window answers first: its
+        // closing question runs an event loop of its own, and only once it has closed (hidden
+        // itself) may the frame follow; an empty frame would stay behind otherwise.
         auto *window = qobject_cast<QWidget *>(watched);
         if (auto *sub = window ? qobject_cast<QMdiSubWindow *>(window->parentWidget()) : nullptr) {
             QPointer<QMdiSubWindow> frame(sub);
-            QTimer::singleShot(0, this, [frame, window] {
-                if (frame && frame->widget() == window && window->isHidden())
-                    frame->close();
-            });
+            m_closing.insert(watched);
+            QCoreApplication::sendEvent(window, event);
+            m_closing.remove(watched);
+            if (event->isAccepted()) {
+                QTimer::singleShot(0, this, [frame, window] {
+                    if (frame && frame->widget() == window && window->isHidden())
+                        frame->close();
+                });
+            }
+            return true;  // answered: QWidget::close() reads the event's verdict
         }
     }
     return QMainWindow::eventFilter(watched, event);

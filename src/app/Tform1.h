@@ -88,6 +88,7 @@ private:
     QHash<QString, QPointer<QMdiSubWindow>> m_children;
     QHash<QString, QPointer<QWidget>> m_longLived;
     QMdiArea *m_mdi = nullptr;
+    QSet<QObject *> m_closing;  // child windows answering their Close event just now
     QLabel *m_background = nullptr;
     QLabel *m_picture = nullptr;
     QLabel *m_companyName = nullptr;

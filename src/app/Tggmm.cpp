@@ -6,6 +6,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -54,8 +55,21 @@ Tggmm::Tggmm(QWidget *parent) : QDialog(parent) {
     layout->addLayout(buttons);
     setFixedSize(sizeHint());
 
+    for (QLineEdit *edit : {m_old, m_new})
+        edit->installEventFilter(this);
     connect(ok, &QPushButton::clicked, this, &Tggmm::BitBtn1Click);
     connect(quit, &QPushButton::clicked, this, &QDialog::hide);
+}
+
+bool Tggmm::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            (watched == m_old ? m_new : m_verify)->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Tggmm::BitBtn1Click() {

@@ -16,9 +16,10 @@ TBM_GHS::TBM_GHS(QWidget *parent) : MasterListWindow(u"TBM_GHS"_s, u"供货商�
     using C = RowSetColumn;
     setTable(u"bm_ghs"_s,
              {C::text(u"BM"_s, u"编码"_s, 50), C::text(u"MC"_s, u"名称"_s, 50),
-              C::text(u"LXR"_s, u"联系人"_s, 50), C::text(u"DH"_s, u"电话"_s, 50),
-              C::text(u"DZ"_s, u"地址"_s, 50), C::number(u"LJJE"_s, u"累计金额"_s),
-              C::number(u"ZHQK"_s, u"合计欠款"_s), C::text(u"BZ"_s, u"备注"_s, 50)},
+              C::text(u"LXR"_s, u"联系人"_s, 50).setWidth(80),
+              C::text(u"DH"_s, u"电话"_s, 50).setWidth(110),
+              C::text(u"DZ"_s, u"地址"_s, 50).setWidth(200), C::number(u"LJJE"_s, u"累计金额"_s),
+              C::number(u"ZHQK"_s, u"合计欠款"_s), C::text(u"BZ"_s, u"备注"_s, 50).setWidth(140)},
              {u"BM"_s, u"MC"_s}, false);
     addFilterRow(true, u"客户数量："_s);
     setCountQuery(u"select count(bm) as s from bm_ghs"_s);

@@ -45,7 +45,6 @@ QLineEdit *TBM_GSXX::box(const QString &name, bool readOnly) {
     auto *e = new QLineEdit(this);
     e->setObjectName(name);
     e->setReadOnly(readOnly);
-    e->installEventFilter(this);
     return e;
 }
 
@@ -129,11 +128,14 @@ TBM_GSXX::TBM_GSXX(QWidget *parent) : QWidget(parent) {
     layout->addLayout(buttons);
 
     // Enter and Tab go through the boxes and buttons as they stand, top to bottom.
-    const QList<QWidget *> order{m_gsmc, m_dh,  m_dz,     m_mrGhs, bitBtn3, m_ghsmc,
-                                 m_mrKh, bitBtn4, m_khmc, m_log,   image1,  m_bf,
+    const QList<QWidget *> order{m_gsmc, m_dh,    m_dz,    m_mrGhs, bitBtn3, m_ghsmc,
+                                 m_mrKh, bitBtn4, m_khmc,  m_log,   image1,  m_bf,
                                  image2, m_xjf,   bitBtn1, bitBtn2};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
+    for (QWidget *w : order)
+        w->installEventFilter(this);  // Enter moves on from the buttons as well
+    setFocusProxy(m_gsmc);
 
     connect(bitBtn1, &QPushButton::clicked, this, [this] { save(); });
     connect(bitBtn2, &QPushButton::clicked, this, &QWidget::close);

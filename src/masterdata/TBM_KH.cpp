@@ -20,14 +20,14 @@ TBM_KH::TBM_KH(QWidget *parent) : MasterListWindow(u"TBM_KH"_s, u"客户信息"_
     setTable(u"bm_kh"_s,
              {C::text(u"BM"_s, u"编码"_s, 50),
               C::text(u"MC"_s, u"名称"_s, 50),
-              C::text(u"LJ"_s, u"年龄"_s, 50),
-              C::text(u"XB"_s, u"性别"_s, 50),
-              C::text(u"DH"_s, u"电话"_s, 50),
+              C::text(u"LJ"_s, u"年龄"_s, 50).setWidth(48),
+              C::text(u"XB"_s, u"性别"_s, 50).setWidth(48),
+              C::text(u"DH"_s, u"电话"_s, 50).setWidth(110),
               C::text(u"QQ"_s, u"QQ"_s, 50),
               C::date(u"SR"_s, u"生日"_s),
               C::date(u"SRBAK"_s, u"生日备注"_s),
-              C::text(u"DW"_s, u"单位"_s, 100),
-              C::text(u"DZ"_s, u"地址"_s, 100),
+              C::text(u"DW"_s, u"单位"_s, 100).setWidth(140),
+              C::text(u"DZ"_s, u"地址"_s, 100).setWidth(200),
               C::text(u"JP"_s, u"简拼"_s, 50),
               C::text(u"JG"_s, u"适用价格"_s, 50)
                   .setChoices(
@@ -39,7 +39,7 @@ TBM_KH::TBM_KH(QWidget *parent) : MasterListWindow(u"TBM_KH"_s, u"客户信息"_
               C::number(u"LJXF"_s, u"累计消费"_s),
               C::number(u"ZHYE"_s, u"账户余额"_s, money),
               C::number(u"ZHQK"_s, u"账户欠款"_s, money),
-              C::text(u"BZ"_s, u"备注"_s, 50)},
+              C::text(u"BZ"_s, u"备注"_s, 50).setWidth(140)},
              {u"BM"_s, u"MC"_s, u"JP"_s, u"DH"_s}, false);
     addFilterRow(true, u"客户数量："_s);
     setCountQuery(u"select count(bm) as s from bm_kh"_s);

@@ -20,10 +20,10 @@ QList<RowSetColumn> goodsColumns() {
     return {C::text(u"BM"_s, u"商品编码"_s, 50),
             C::text(u"MC"_s, u"商品名称"_s, 100),
             C::text(u"TXM"_s, u"条形码"_s, 50),
-            C::text(u"XH"_s, u"型号"_s, 50),
-            C::text(u"DW"_s, u"单位"_s, 100),
-            C::text(u"SCCJ"_s, u"生产厂家"_s, 100),
-            C::text(u"BZ"_s, u"备注"_s, 200),
+            C::text(u"XH"_s, u"型号"_s, 50).setWidth(80),
+            C::text(u"DW"_s, u"单位"_s, 100).setWidth(56),
+            C::text(u"SCCJ"_s, u"生产厂家"_s, 100).setWidth(160),
+            C::text(u"BZ"_s, u"备注"_s, 200).setWidth(160),
             C::number(u"KCSL"_s, u"库存数量"_s).setHidden().setReadOnly(),
             C::number(u"CBJJ"_s, u"成本均价"_s, money).setHidden().setReadOnly(),
             C::number(u"KCJE"_s, u"库存金额"_s, money).setHidden().setReadOnly(),
@@ -35,7 +35,7 @@ QList<RowSetColumn> goodsColumns() {
             C::number(u"SJ4"_s, u"售价四"_s, money),
             C::number(u"SJ5"_s, u"售价五"_s, money),
             C::text(u"JP"_s, u"简拼"_s, 50),
-            C::text(u"LB"_s, u"类别"_s, 50)};
+            C::text(u"LB"_s, u"类别"_s, 50).setWidth(64)};
 }
 }  // namespace
 

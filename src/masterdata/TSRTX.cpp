@@ -64,15 +64,16 @@ TSRTX::TSRTX(QWidget *parent) : QDialog(parent), m_model(new RowSetModel(this)) 
     const QString money = u"#0.00"_s;
     m_model->setColumns(
         {C::text(u"BM"_s, u"编码"_s, 50), C::text(u"MC"_s, u"名称"_s, 50),
-         C::text(u"LJ"_s, u"年龄"_s, 50), C::text(u"XB"_s, u"性别"_s, 50),
-         C::text(u"DH"_s, u"电话"_s, 50), C::text(u"QQ"_s, u"QQ"_s, 50),
+         C::text(u"LJ"_s, u"年龄"_s, 50).setWidth(48), C::text(u"XB"_s, u"性别"_s, 50).setWidth(48),
+         C::text(u"DH"_s, u"电话"_s, 50).setWidth(110), C::text(u"QQ"_s, u"QQ"_s, 50),
          C::date(u"SR"_s, u"生日"_s), C::date(u"SRBAK"_s, u"生日备注"_s),
-         C::text(u"DW"_s, u"单位"_s, 100), C::text(u"DZ"_s, u"地址"_s, 100),
-         C::text(u"JG"_s, u"适用价格"_s, 50), C::number(u"ZK"_s, u"适用折扣"_s),
-         C::number(u"ZJF"_s, u"总积分"_s), C::number(u"DXJF"_s, u"兑现积分"_s),
-         C::number(u"SYJF"_s, u"剩余积分"_s), C::number(u"LJXF"_s, u"累计消费"_s, money),
-         C::number(u"ZHQK"_s, u"账户欠款"_s, money), C::number(u"ZHYE"_s, u"账户余额"_s, money),
-         C::text(u"BZ"_s, u"备注"_s, 50)});
+         C::text(u"DW"_s, u"单位"_s, 100).setWidth(140),
+         C::text(u"DZ"_s, u"地址"_s, 100).setWidth(200), C::text(u"JG"_s, u"适用价格"_s, 50),
+         C::number(u"ZK"_s, u"适用折扣"_s), C::number(u"ZJF"_s, u"总积分"_s),
+         C::number(u"DXJF"_s, u"兑现积分"_s), C::number(u"SYJF"_s, u"剩余积分"_s),
+         C::number(u"LJXF"_s, u"累计消费"_s, money), C::number(u"ZHQK"_s, u"账户欠款"_s, money),
+         C::number(u"ZHYE"_s, u"账户余额"_s, money),
+         C::text(u"BZ"_s, u"备注"_s, 50).setWidth(140)});
     if (Session::exists())
         m_model->setWriteThrough(&Session::current().db(), u"bm_kh"_s, {u"BM"_s});
     m_grid = new DataGrid(this);

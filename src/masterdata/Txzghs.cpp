@@ -9,10 +9,12 @@ namespace qimora {
 
 Txzghs::Txzghs(QWidget *parent) : GridPickList(u"Txzghs"_s, u"供货商选择"_s, parent) {
     using C = RowSetColumn;
-    rowSet()->setColumns({C::text(u"BM"_s, u"编码"_s), C::text(u"MC"_s, u"名称"_s),
-                          C::text(u"LXR"_s, u"联系人"_s), C::text(u"DH"_s, u"电话"_s),
-                          C::text(u"DZ"_s, u"地址"_s), C::number(u"LJJE"_s, {}).setHidden(),
-                          C::text(u"BZ"_s, u"备注"_s)});
+    rowSet()->setColumns(
+        {C::text(u"BM"_s, u"编码"_s), C::text(u"MC"_s, u"名称"_s),
+         C::text(u"LXR"_s, u"联系人"_s).setWidth(80), C::text(u"DH"_s, u"电话"_s).setWidth(110),
+         C::text(u"DZ"_s, u"地址"_s).setWidth(180), C::number(u"LJJE"_s, {}).setHidden(),
+         C::text(u"BZ"_s, u"备注"_s).setWidth(120)});
+    resize(840, 460);  // every column shown without scrolling sideways
     rowSet()->setFilterFields({u"BM"_s, u"MC"_s});
     setListQuery(u"select * from bm_ghs order by bm asc"_s);
     setTable(u"bm_ghs"_s);

@@ -23,14 +23,47 @@ ReportTemplate tableReport(const QString &title, const QString &pageHeader,
     t.paper = paperFromCode(paper);
     t.orientation = orientation;
     t.margins = QMarginsF(0, 0, 0, 0);
-    const QRectF area = t.printableRectMm();
-    const double width = area.width();
     const double rowH = 6.5;
 
     ReportItem base;
     base.kind = ReportItem::Text;
     base.fontFamily = u"宋体"_s;
     base.fontSize = px(14);
+
+    // Column widths by content: the widest of the label and the first rows, in millimetres.
+    const int n = source.columnCount();
+    QList<double> widths;
+    double natural = 0;
+    if (n > 0) {
+        const QFontMetricsF fm(ReportRenderer::itemFont(base, 10.0));  // 10 px per mm
+        const int sample = std::min(source.rowCount(), 200);
+        for (int c = 0; c < n; ++c) {
+            double w = fm.horizontalAdvance(source.columns[c].title);
+            for (int r = 0; r < sample; ++r)
+                w = std::max(w, fm.horizontalAdvance(source.displayText(r, c)));
+            w = std::clamp(w / 10.0 + 3.0, 10.0, 80.0);
+            widths.append(w);
+            natural += w;
+        }
+    }
+    // A table more than 20 percent wider than the page turns the page when that gives it more
+    // room; what is still too wide is narrowed together with its font, so no value is cut.
+    constexpr double kTolerance = 1.2;
+    if (natural > t.printableRectMm().width() * kTolerance) {
+        ReportTemplate turned = t;
+        turned.orientation =
+            orientation == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait;
+        if (turned.printableRectMm().width() > t.printableRectMm().width())
+            t.orientation = turned.orientation;
+    }
+    const QRectF area = t.printableRectMm();
+    const double width = area.width();
+    double shrink = 1.0;
+    if (natural > width)
+        shrink = width / natural;
+    for (double &w : widths)
+        w *= natural > 0 ? width / natural : 1.0;
+    base.fontSize = std::max(4.0, base.fontSize * shrink);
 
     ReportBand &titleBand = t.ensureBand(ReportBand::ReportTitle, 12);
     ReportItem titleItem = base;
@@ -45,32 +78,13 @@ ReportTemplate tableReport(const QString &title, const QString &pageHeader,
     if (!pageHeader.isEmpty()) {
         ReportBand &header = t.ensureBand(ReportBand::PageHeader, 7);
         ReportItem h = base;
+        h.fontSize = px(14);
         h.rect = QRectF(0, 0.5, width, 6);
         h.text = pageHeader;
         h.alignment = (headerAlignment == 0 || headerAlignment == 1)
                           ? int(Qt::AlignCenter)
                           : int(Qt::AlignRight | Qt::AlignVCenter);
         header.items.append(h);
-    }
-
-    // Column widths by content: the widest of the label and the first rows, shared out over the
-    // printable width.
-    const int n = source.columnCount();
-    QList<double> widths;
-    if (n > 0) {
-        const QFontMetricsF fm(ReportRenderer::itemFont(base, 10.0));  // 10 px per mm
-        double total = 0;
-        const int sample = std::min(source.rowCount(), 200);
-        for (int c = 0; c < n; ++c) {
-            double w = fm.horizontalAdvance(source.columns[c].title);
-            for (int r = 0; r < sample; ++r)
-                w = std::max(w, fm.horizontalAdvance(source.displayText(r, c)));
-            w = std::clamp(w / 10.0 + 3.0, 10.0, 80.0);
-            widths.append(w);
-            total += w;
-        }
-        for (double &w : widths)
-            w *= width / total;
     }
 
     t.ensureBand(ReportBand::ColumnHeader, rowH);

@@ -20,6 +20,8 @@ constexpr int kPaperA4 = 9;
 // model row with every visible column (values in the column's display format); the page footer
 // "第[PAGE#]页", or the given footer followed by "    第[PAGE#]页" (Arial 13 px). No margins;
 // columns share the printable width by their contents; paper by code (9: A4) and orientation.
+// A table more than 20 percent wider than the page is turned to the other orientation when that
+// is wider; a table still wider than the page is narrowed together with its body font.
 ReportTemplate tableReport(const QString &title, const QString &pageHeader,
                            const QString &pageFooter, int headerAlignment, int paper,
                            QPageLayout::Orientation orientation, const TableSource &source);

@@ -540,6 +540,12 @@ void ReportDesigner::updatePropertyPanel() {
         m_frame->setChecked(it.frame != 0);
         m_format->setText(it.format);
         m_bandBox->setCurrentIndex(m_selection.first().band);
+    } else {
+        // Nothing selected: no values of an item shown that no longer applies.
+        m_text->clear();
+        m_format->clear();
+        m_bold->setChecked(false);
+        m_frame->setChecked(false);
     }
     const int band = currentBand();
     m_bandHeight->setEnabled(band >= 0);

@@ -226,7 +226,8 @@ const PreparedReport &ReportEngine::prepare() {
     return m_prepared;
 }
 
-bool ReportEngine::render(const PreparedReport &report, QPagedPaintDevice *device) {
+bool ReportEngine::render(const PreparedReport &report, QPagedPaintDevice *device,
+                          const QList<int> &pages) {
     QPageLayout layout(QPageSize(report.pageSize, QPageSize::Millimeter), QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0));
     if (report.pageSize.width() > report.pageSize.height()) {
@@ -240,9 +241,13 @@ bool ReportEngine::render(const PreparedReport &report, QPagedPaintDevice *devic
     if (!painter.begin(device))
         return false;
     const double pxPerMm = device->logicalDpiX() / 25.4;
+    bool first = true;
     for (int i = 0; i < report.pages.size(); ++i) {
-        if (i > 0)
+        if (!pages.isEmpty() && !pages.contains(i))
+            continue;
+        if (!first)
             device->newPage();
+        first = false;
         ReportRenderer::paintPage(painter, report, i, pxPerMm);
     }
     painter.end();

@@ -54,8 +54,10 @@ public:
     // Renders prepared pages to a PDF file (used by the preview's "save" and by tests).
     static bool writePdf(const PreparedReport &report, const QString &path,
                          QString *error = nullptr);
-    // Renders prepared pages on any paged device (a QPrinter, a QPdfWriter).
-    static bool render(const PreparedReport &report, QPagedPaintDevice *device);
+    // Renders prepared pages on any paged device (a QPrinter, a QPdfWriter): the pages listed
+    // (0-based, in that order), or all pages when the list is empty.
+    static bool render(const PreparedReport &report, QPagedPaintDevice *device,
+                       const QList<int> &pages = {});
 
 private:
     ReportTemplate m_template;

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -15,8 +14,10 @@
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -83,6 +84,8 @@ ReportPreview::ReportPreview(ReportEngine *engine, QWidget *parent)
             z = std::max(0.1, (m_scroll->viewport()->width() - 20) / w);
         }
         setZoom(z);
+        if (z != m_zoomBox->itemData(i).toDouble())
+            m_zoomBox->setCurrentIndex(i);  // keep "页宽" shown
     });
     bar->addWidget(m_zoomBox);
     button(u"first"_s, u"首页"_s, [this] { setPage(0); });
@@ -115,12 +118,13 @@ ReportPreview::ReportPreview(ReportEngine *engine, QWidget *parent)
     m_findEdit->setPlaceholderText(u"查找"_s);
     m_findEdit->setMaximumWidth(160);
     bar->addWidget(m_findEdit);
-    button(u"find"_s, u"查找"_s, [this] {
-        if (!findNext(m_findEdit->text()))
+    auto find = [this] {
+        if (!m_findEdit->text().isEmpty() && !findNext(m_findEdit->text()))
             ReportDialogs::message(this, ReportDialogs::Level::Info,
                                    u"没有找到“%1”"_s.arg(m_findEdit->text()));
-    });
-    connect(m_findEdit, &QLineEdit::returnPressed, this, [this] { findNext(m_findEdit->text()); });
+    };
+    button(u"find"_s, u"查找"_s, find);
+    connect(m_findEdit, &QLineEdit::returnPressed, this, find);
     button(u"help"_s, u"帮助"_s, [this] {
         ReportDialogs::message(this, ReportDialogs::Level::Info,
                                u"PageUp/PageDown 翻页，Ctrl+滚轮或 +/- 缩放，Ctrl+F 查找，"
@@ -135,6 +139,27 @@ ReportPreview::ReportPreview(ReportEngine *engine, QWidget *parent)
     m_view = new PreviewPage(m_scroll);
     m_view->setObjectName(u"page"_s);
     m_scroll->setWidget(m_view);
+    m_scroll->viewport()->installEventFilter(this);
+
+    // Paging and zooming work wherever the focus is (the zoom box and the scroll area would
+    // otherwise take these keys for themselves); the find box keeps its own editing keys.
+    auto shortcut = [this](const QKeySequence &key, auto slot) {
+        auto *s = new QShortcut(key, this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(Qt::Key_PageDown), [this] { setPage(m_page + 1); });
+    shortcut(QKeySequence(Qt::Key_PageUp), [this] { setPage(m_page - 1); });
+    shortcut(QKeySequence(Qt::Key_Home), [this] { setPage(0); });
+    shortcut(QKeySequence(Qt::Key_End), [this] { setPage(pageCount() - 1); });
+    shortcut(QKeySequence(Qt::Key_Plus), [this] { zoomStep(1); });
+    shortcut(QKeySequence(Qt::Key_Minus), [this] { zoomStep(-1); });
+    shortcut(QKeySequence::ZoomIn, [this] { zoomStep(1); });
+    shortcut(QKeySequence::ZoomOut, [this] { zoomStep(-1); });
+    shortcut(QKeySequence::Find, [this] {
+        m_findEdit->setFocus();
+        m_findEdit->selectAll();
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -167,7 +192,39 @@ void ReportPreview::setPage(int index) {
 
 void ReportPreview::setZoom(double zoom) {
     m_zoom = std::clamp(zoom, 0.1, 8.0);
+    // The box shows the step in force; a zoom between the steps keeps what it shows.
+    for (int i = 0; i < m_zoomBox->count(); ++i) {
+        if (std::abs(m_zoomBox->itemData(i).toDouble() - m_zoom) < 1e-6)
+            m_zoomBox->setCurrentIndex(i);
+    }
     refresh();
+}
+
+void ReportPreview::zoomStep(int direction) {
+    // The next step of the zoom box up or down from the zoom in force.
+    double next = m_zoom;
+    for (int i = 0; i < m_zoomBox->count(); ++i) {
+        const double z = m_zoomBox->itemData(i).toDouble();
+        if (z <= 0)
+            continue;
+        if (direction > 0 && z > m_zoom + 1e-6 && (next == m_zoom || z < next))
+            next = z;
+        if (direction < 0 && z < m_zoom - 1e-6 && (next == m_zoom || z > next))
+            next = z;
+    }
+    setZoom(next);
+}
+
+bool ReportPreview::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            if (wheel->angleDelta().y() != 0)
+                zoomStep(wheel->angleDelta().y() > 0 ? 1 : -1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool ReportPreview::findNext(const QString &text) {
@@ -214,45 +271,47 @@ void ReportPreview::openTemplate(const QString &path) {
     refresh();
 }
 
+QList<int> ReportPreview::pagesToPrint(const QPrinter &printer, int pageCount, int currentPage) {
+    QList<int> pages;
+    switch (printer.printRange()) {
+        case QPrinter::AllPages:
+        case QPrinter::Selection:
+            for (int i = 0; i < pageCount; ++i)
+                pages.append(i);
+            break;
+        case QPrinter::CurrentPage:
+            if (currentPage >= 0 && currentPage < pageCount)
+                pages.append(currentPage);
+            break;
+        case QPrinter::PageRange: {
+            const QPageRanges ranges = printer.pageRanges();
+            for (int i = 0; i < pageCount; ++i) {
+                if (ranges.contains(i + 1))
+                    pages.append(i);
+            }
+            break;
+        }
+    }
+    return pages;
+}
+
 void ReportPreview::printWithDialog() {
+    const int count = pageCount();
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(u"打印"_s);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(1, std::max(1, count));
+    printer.setFromTo(1, std::max(1, count));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!ReportEngine::render(m_engine->prepared(), &printer))
-        ReportDialogs::message(this, ReportDialogs::Level::Error, u"打印失败"_s);
-}
-
-void ReportPreview::keyPressEvent(QKeyEvent *event) {
-    switch (event->key()) {
-        case Qt::Key_PageDown:
-            setPage(m_page + 1);
-            return;
-        case Qt::Key_PageUp:
-            setPage(m_page - 1);
-            return;
-        case Qt::Key_Home:
-            setPage(0);
-            return;
-        case Qt::Key_End:
-            setPage(pageCount() - 1);
-            return;
-        case Qt::Key_Plus:
-            setZoom(m_zoom * 1.25);
-            return;
-        case Qt::Key_Minus:
-            setZoom(m_zoom / 1.25);
-            return;
-        default:
-            break;
-    }
-    if (event->matches(QKeySequence::Find)) {
-        m_findEdit->setFocus();
+    const QList<int> pages = pagesToPrint(printer, count, m_page);
+    if (pages.isEmpty())
         return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!ReportEngine::render(m_engine->prepared(), &printer, pages))
+        ReportDialogs::message(this, ReportDialogs::Level::Error, u"打印失败"_s);
 }
 
 }  // namespace qimora

@@ -6,6 +6,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPrinter;
 class QScrollArea;
 
 namespace qimora {
@@ -33,8 +34,15 @@ public:
     bool savePdf(const QString &path);
     void openTemplate(const QString &path);
 
+    // The pages (0-based) the print dialog's choice names: all, a range "from … to …" (clamped
+    // to the report), the current page or a selection of pages.
+    static QList<int> pagesToPrint(const QPrinter &printer, int pageCount, int currentPage);
+
+    // One step of the zoom box up (1) or down (-1).
+    void zoomStep(int direction);
+
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();

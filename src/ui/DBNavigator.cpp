@@ -9,6 +9,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qimora {
 
+void DBNavigator::setGrid(DataGrid *grid) {
+    m_grid = grid;
+    if (grid)
+        grid->setAppendOnDown(true);
+}
+
 namespace {
 int slot(DBNavigator::Button b) {
     int i = 0;

@@ -25,7 +25,8 @@ public:
     ~DBNavigator() override;
     Q_DISABLE_COPY_MOVE(DBNavigator)
 
-    void setGrid(DataGrid *grid) { m_grid = grid; }
+    // A grid with a navigator takes new rows from the keyboard too (Down on the last row).
+    void setGrid(DataGrid *grid);
     DataGrid *grid() const { return m_grid; }
     // The buttons shown (all by default; the category list shows Insert | Delete).
     void setVisibleButtons(Buttons buttons);

@@ -323,8 +323,10 @@ QWidget *DataGrid::footer() const {
 }
 
 void DataGrid::updateFooter() {
+    // Whether the footer is meant to show, not whether it is on screen: a grid in a window not
+    // shown yet would otherwise lay itself out again on every change of a row.
     const bool show = !m_footerCells.isEmpty();
-    if (show != m_footer->isVisible()) {
+    if (show == m_footer->isHidden()) {
         m_footer->setVisible(show);
         updateGeometries();
     }
@@ -442,6 +444,16 @@ void DataGrid::keyPressEvent(QKeyEvent *event) {
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier && m_appendOnDown &&
+        m_model && !m_model->isReadOnly() && state() != QAbstractItemView::EditingState) {
+        const int row = currentRow();
+        if (row >= 0 && row + 1 == m_model->rowCount() && !m_model->canFetchMore({})) {
+            if (!m_model->isBlankRow(row))
+                appendRow();
+            event->accept();
+            return;
+        }
+    }
     QTableView::keyPressEvent(event);
 }
 
@@ -473,8 +485,16 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         if (!m_model->postRow(prevRow)) {
             m_posting = true;
             Prompt::warning(m_model->lastError());
-            setCurrentIndex(m_model->index(prevRow, previous.column()));
+            const QModelIndex back = m_model->index(prevRow, previous.column());
+            setCurrentIndex(back);
             m_posting = false;
+            // A click selects the clicked cell after this returns: select the row kept once
+            // the click is done.
+            const QPersistentModelIndex kept(back);
+            QTimer::singleShot(0, this, [this, kept] {
+                if (kept.isValid() && currentIndex() == kept)
+                    selectionModel()->select(kept, QItemSelectionModel::ClearAndSelect);
+            });
             return;
         }
     }

@@ -81,10 +81,12 @@ public:
     // The Enter key: next editable cell, then the next row.
     void moveToNextCell();
     void setEnterMovesToNextCell(bool on) { m_enterMoves = on; }
+    // Down on the last row appends a row, as the navigator's insert does (grids that take new
+    // rows; a blank appended row is not followed by another).
+    void setAppendOnDown(bool on) { m_appendOnDown = on; }
 
-    // --- output
-    // ----------------------------------------------------------------------------------- The
-    // visible columns and the rows shown, for ExportToExcel and PrintDataSet.
+    // --- output -------------------------------------------------------------------------------
+    // The visible columns and the rows shown, for ExportToExcel and PrintDataSet.
     TableSource tableSource() const;
 
 Q_SIGNALS:
@@ -128,6 +130,7 @@ private:
     std::function<bool(int)> m_deleteCheck;
     QPointer<QWidget> m_editor;
     bool m_enterMoves = true;
+    bool m_appendOnDown = false;
     bool m_posting = false;
 };
 

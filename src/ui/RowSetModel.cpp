@@ -486,6 +486,13 @@ bool RowSetModel::removeRow(int row) {
 
 // --- tracked changes --------------------------------------------------------------------------
 
+bool RowSetModel::isBlankRow(int row) const {
+    if (row < 0 || row >= rowCount())
+        return false;
+    const Row &r = m_rows.at(size_t(sourceRow(row)));
+    return r.state == Inserted && isEmptyRow(r);
+}
+
 bool RowSetModel::isEmptyRow(const Row &row) const {
     for (int c = 0; c < row.values.size(); ++c) {
         const QVariant &v = row.values.at(c);

@@ -146,6 +146,8 @@ public:
     // --- tracked changes ----------------------------------------------------------------------
     bool hasChanges() const;
     RowState rowState(int row) const;
+    // An appended row the operator has not filled in yet (it holds only the append defaults).
+    bool isBlankRow(int row) const;
     int insertedCount() const;
     int updatedCount() const;
     int deletedCount() const { return int(m_deleted.size()); }

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -393,6 +394,15 @@ private Q_SLOTS:
         select(u"乙"_s);
         QVERIFY(w->findChild<QCheckBox *>(u"C4_4"_s)->isChecked());
 
+        // Typing a name and Enter picks a listed employee and adds nothing to the list.
+        employee->setEditText(u"甲"_s);
+        QTest::keyClick(employee->lineEdit(), Qt::Key_Return);
+        QVERIFY(cancelRight->isChecked());
+        employee->setEditText(u"丙"_s);
+        QTest::keyClick(employee->lineEdit(), Qt::Key_Return);
+        QCOMPARE(employee->count(), 3);
+        select(u"乙"_s);
+
         // A name that matches no employee saves nothing and says so.
         employee->setEditText(u"丙"_s);
         w->findChild<QAbstractButton *>(u"SpeedButton2"_s)->click();
@@ -421,6 +431,21 @@ private Q_SLOTS:
         mm->findChild<QAbstractButton *>(u"BitBtn1"_s)->click();
         QCOMPARE(f.prompt.lastText(), u"原密码错！"_s);
         QCOMPARE(f.prompt.last().caption, u"提示："_s);
+
+        // Enter moves on through the boxes and confirms in 验证.
+        f.prompt.clear();
+        QApplication::setActiveWindow(mm);
+        auto *oldBox = mm->findChild<QLineEdit *>(u"LabeledEdit_OLD"_s);
+        auto *newBox = mm->findChild<QLineEdit *>(u"LabeledEdit_NEW"_s);
+        auto *verifyBox = mm->findChild<QLineEdit *>(u"LabeledEdit_V"_s);
+        oldBox->setFocus();
+        QTest::keyClick(oldBox, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), newBox);
+        QTest::keyClick(newBox, Qt::Key_Enter);
+        QCOMPARE(QApplication::focusWidget(), verifyBox);
+        QVERIFY(f.prompt.messages().isEmpty());
+        QTest::keyClick(verifyBox, Qt::Key_Return);
+        QCOMPARE(f.prompt.texts(), QStringList{u"原密码错！"_s});
 
         form.action(u"BZ_GY"_s)->trigger();
         QWidget *about = form.child(u"BZ_GY"_s);

@@ -1,3 +1,4 @@
+#include "app/AppInfo.h"
 #include "app/DesktopShortcut.h"
 #include "app/Startup.h"
 #include "app/TDM_CS.h"
@@ -83,6 +84,11 @@ private Q_SLOTS:
         QCOMPARE(seen.value(2),
                  u"初始密码：登录名称用\"sa\"，登录密码是"_s + InstallSettings::initialPassword());
         QCOMPARE(seen.value(3), u"Qimora超市管理系统(普及版) v23.0307"_s);
+        // Captions are shown as they are: with a display name set, the platform would append
+        // it to every window title (then the display name no longer follows the name).
+        QCoreApplication::setApplicationName(u"probe"_s);
+        QCOMPARE(QGuiApplication::applicationDisplayName(), u"probe"_s);
+        QCoreApplication::setApplicationName(AppInfo::title());
         QVERIFY(prompt.messages().isEmpty());
         QVERIFY(QFile::exists(shop.file(u"backup"_s)));
 

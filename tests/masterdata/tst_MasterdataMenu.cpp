@@ -1,10 +1,12 @@
 #include "app/Tform1.h"
 #include "app/WindowCatalog.h"
+#include "masterdata/MasterListWindow.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestShop.h"
 #include "ui/DataGrid.h"
 #include "ui/PickList.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -14,6 +16,23 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qimora;
+
+namespace {
+// Answers like a real message box: the box runs its own event loop before it returns.
+class LoopingPrompt final : public PromptHandler {
+public:
+    LoopingPrompt() { Prompt::setHandler(this); }
+    ~LoopingPrompt() override { Prompt::setHandler(nullptr); }
+    Q_DISABLE_COPY_MOVE(LoopingPrompt)
+
+    QMessageBox::StandardButton show(const PromptRequest &request) override {
+        QCoreApplication::processEvents();
+        texts << request.text;
+        return request.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok;
+    }
+    QStringList texts;
+};
+}  // namespace
 
 // The master-data windows as the main window opens them: menu entries, long-lived pick lists.
 class MasterdataMenuTest : public QObject {
@@ -47,6 +66,36 @@ private Q_SLOTS:
         QCOMPARE(w->objectName(), window);
         QCOMPARE(QString::fromLatin1(w->metaObject()->className()), u"qimora::"_s + window);
         QCOMPARE(w->windowTitle(), caption);
+    }
+
+    void exitButtonTakesTheFrameAlongAfterAMessage_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        const QString ask = u"当前还没有保存，是否现在保存？"_s;
+        QTest::newRow("customers") << u"JC_KH"_s << u"SpeedButton5"_s << ask;
+        QTest::newRow("goods") << u"JC_SP"_s << u"SpeedButton5"_s << ask;
+        QTest::newRow("employees") << u"JC_YG"_s << u"SpeedButton5"_s << ask;
+        QTest::newRow("company") << u"JC_GSXX"_s << u"BitBtn2"_s << u"背景图片路径不正确  "_s;
+    }
+    void exitButtonTakesTheFrameAlongAfterAMessage() {
+        QFETCH(QString, action);
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        test::TestShop shop;
+        Tform1 form(Tform1::SignInMode::CurrentSession);
+        form.show();
+        QWidget *w = form.openChild(action);
+        QVERIFY(w);
+        if (auto *list = qobject_cast<MasterListWindow *>(w))
+            list->setModified(true);
+        LoopingPrompt prompt;
+        w->findChild<QAbstractButton *>(button)->click();
+        QCOMPARE(prompt.texts, QStringList{message});
+        QTRY_VERIFY(!form.child(action));  // the frame follows once the event loop runs
+        // The menu entry opens the window anew, with its controls.
+        w = form.openChild(action);
+        QVERIFY(w && w->isVisible());
     }
 
     void longLivedPickListsWriteIntoTheCompanyWindow() {

@@ -453,6 +453,22 @@ private Q_SLOTS:
         QVERIFY(prompt.messages().isEmpty());
     }
 
+    void enterWalksTheCompanyWindowPastItsButtons() {
+        ScriptedPrompt prompt;
+        TBM_GSXX w;
+        w.show();
+        const QStringList order{u"GSMC"_s,    u"DH"_s,    u"DZ"_s,      u"MR_GHS"_s,
+                                u"BitBtn3"_s, u"GHSMC"_s, u"MR_KH"_s,   u"BitBtn4"_s,
+                                u"KHMC"_s,    u"Edit1"_s, u"Image1"_s,  u"Edit2"_s,
+                                u"Image2"_s,  u"XJF"_s,   u"BitBtn1"_s, u"BitBtn2"_s};
+        w.findChild<QWidget *>(order.first())->setFocus();
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+            QCOMPARE(w.focusWidget()->objectName(), order.at(i));
+        }
+        QVERIFY(prompt.messages().isEmpty());  // Enter on " 保 存" moved on, it did not save
+    }
+
     void companyWindowSavesTheBoxes() {
         ScriptedPrompt prompt;
         ScriptedFiles files;

@@ -4,8 +4,13 @@
 #include "report/ReportEngine.h"
 #include "report/ReportExpression.h"
 #include "report/ReportPreview.h"
+#include "report/ReportRenderer.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPdfWriter>
+#include <QPrinter>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -369,6 +374,119 @@ private Q_SLOTS:
                  int(Qt::AlignRight | Qt::AlignVCenter));
         QCOMPARE(t.band(ReportBand::ReportTitle)->items.first().alignment, int(Qt::AlignCenter));
         QCOMPARE(t.margins, QMarginsF(0, 0, 0, 0));
+    }
+
+    void wideTablePrintTurnsPageAndCutsNoValue_data() {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("expected");
+        // The goods list: 18 columns do not fit portrait A4 and fit landscape.
+        QTest::newRow("goods portrait")
+            << 18 << int(QPageLayout::Portrait) << int(QPageLayout::Landscape);
+        QTest::newRow("narrow portrait")
+            << 3 << int(QPageLayout::Portrait) << int(QPageLayout::Portrait);
+        // Wider than landscape: stays landscape and narrows its font.
+        QTest::newRow("very wide landscape")
+            << 12 << int(QPageLayout::Landscape) << int(QPageLayout::Landscape);
+    }
+    void wideTablePrintTurnsPageAndCutsNoValue() {
+        QFETCH(int, columns);
+        QFETCH(int, orientation);
+        QFETCH(int, expected);
+        QStandardItemModel model(5, columns);
+        for (int c = 0; c < columns; ++c) {
+            model.setHeaderData(c, Qt::Horizontal, u"生产厂家%1"_s.arg(c));
+            model.setHeaderData(c, Qt::Horizontal, u"F%1"_s.arg(c), Qt::UserRole);
+            for (int r = 0; r < 5; ++r)
+                model.setData(model.index(r, c), u"某某食品有限公司"_s);
+        }
+        const TableSource source = TableSource::fromModel(&model);
+        const ReportTemplate t = tableReport(u"商品资料"_s, QString(), QString(), 0, kPaperA4,
+                                             QPageLayout::Orientation(orientation), source);
+        QCOMPARE(int(t.orientation), expected);
+        const double width = t.printableRectMm().width();
+        const QList<ReportItem> &heads = t.band(ReportBand::ColumnHeader)->items;
+        const QList<ReportItem> &cells = t.band(ReportBand::MasterData)->items;
+        QCOMPARE(heads.size(), columns);
+        QVERIFY(heads.last().rect.right() <= width + 1e-6);
+        for (int c = 0; c < columns; ++c) {
+            // Measured at 10 px per mm, as the page is drawn: label and value fit their cell.
+            const QFontMetricsF head(ReportRenderer::itemFont(heads[c], 10));
+            const QFontMetricsF cell(ReportRenderer::itemFont(cells[c], 10));
+            QVERIFY2(head.horizontalAdvance(heads[c].text) / 10 + 1 <= heads[c].rect.width(),
+                     qPrintable(heads[c].text));
+            QVERIFY(cell.horizontalAdvance(u"某某食品有限公司"_s) / 10 + 1 <=
+                    cells[c].rect.width());
+        }
+    }
+
+    void previewKeysPageAndZoomFromEveryControl() {
+        ReportEngine engine;
+        engine.setTemplate(smallTemplate());
+        engine.data().setMasterRows(lines(14));
+        engine.prepare();
+        ReportPreview preview(&engine);
+        preview.show();
+        preview.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&preview));
+        QCOMPARE(preview.pageCount(), 3);
+        auto *zoomBox = preview.findChild<QComboBox *>(u"zoom"_s);
+        auto *findText = preview.findChild<QLineEdit *>(u"findText"_s);
+        QVERIFY(zoomBox && findText);
+        // With the focus in the zoom box, the page keys page and leave the zoom alone.
+        zoomBox->setFocus();
+        QTest::keyClick(zoomBox, Qt::Key_PageDown);
+        QCOMPARE(preview.currentPage(), 1);
+        QCOMPARE(preview.zoom(), 1.0);
+        QTest::keyClick(zoomBox, Qt::Key_End);
+        QCOMPARE(preview.currentPage(), 2);
+        QTest::keyClick(zoomBox, Qt::Key_PageUp);
+        QCOMPARE(preview.currentPage(), 1);
+        QCOMPARE(zoomBox->currentText(), u"100%"_s);
+        // + and - step through the zoom box, which shows the step.
+        QTest::keyClick(zoomBox, Qt::Key_Plus);
+        QCOMPARE(preview.zoom(), 1.25);
+        QCOMPARE(zoomBox->currentText(), u"125%"_s);
+        QTest::keyClick(zoomBox, Qt::Key_Minus);
+        QTest::keyClick(zoomBox, Qt::Key_Minus);
+        QCOMPARE(zoomBox->currentText(), u"75%"_s);
+        // Ctrl+F goes to the find box; there Home is the box's own key.
+        QTest::keyClick(zoomBox, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(findText->hasFocus());
+        QTest::keyClicks(findText, u"12"_s);
+        QTest::keyClick(findText, Qt::Key_Home);
+        QCOMPARE(findText->cursorPosition(), 0);
+        QCOMPARE(preview.currentPage(), 1);
+    }
+
+    void printDialogRangeChoosesPages_data() {
+        QTest::addColumn<int>("range");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QList<int>>("pages");
+        QTest::newRow("all") << int(QPrinter::AllPages) << 0 << 0 << QList<int>{0, 1, 2, 3};
+        QTest::newRow("2 to 3") << int(QPrinter::PageRange) << 2 << 3 << QList<int>{1, 2};
+        QTest::newRow("3 to 9") << int(QPrinter::PageRange) << 3 << 9 << QList<int>{2, 3};
+        QTest::newRow("current") << int(QPrinter::CurrentPage) << 0 << 0 << QList<int>{2};
+    }
+    void printDialogRangeChoosesPages() {
+        QFETCH(int, range);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QList<int>, pages);
+        QPrinter printer;
+        printer.setPrintRange(QPrinter::PrintRange(range));
+        if (from > 0)
+            printer.setFromTo(from, to);
+        QCOMPARE(ReportPreview::pagesToPrint(printer, 4, 2), pages);
+        // Only the chosen pages reach the device.
+        QTemporaryDir dir;
+        ReportEngine engine;
+        engine.setTemplate(smallTemplate());
+        engine.data().setMasterRows(lines(14));
+        QCOMPARE(engine.prepare().pageCount(), 3);
+        QPdfWriter pdf(dir.filePath(u"p.pdf"_s));
+        QVERIFY(ReportEngine::render(engine.prepared(), &pdf, {1}));
     }
 
     void barcodes() {

@@ -179,6 +179,32 @@ private Q_SLOTS:
         QVERIFY(!nav.button(DBNavigator::Insert)->isHidden());
     }
 
+    // Down on the last row appends one row where the grid has a navigator, and not another while
+    // that row is blank; a grid without one, or a read-only one, only moves.
+    void downOnTheLastRowAppendsWhereRowsCanBeAdded() {
+        Fixture f(2);
+        f.grid.setCurrentRow(1);
+        QTest::keyClick(&f.grid, Qt::Key_Down);
+        QCOMPARE(f.model.rowCount(), 2);
+        DBNavigator nav;
+        nav.setGrid(&f.grid);
+        QSignalSpy appended(&f.grid, &DataGrid::rowAppended);
+        QTest::keyClick(&f.grid, Qt::Key_Down);
+        QCOMPARE(f.model.rowCount(), 3);
+        QCOMPARE(f.grid.currentRow(), 2);
+        QCOMPARE(appended.size(), 1);
+        QTest::keyClick(&f.grid, Qt::Key_Down);
+        QCOMPARE(f.model.rowCount(), 3);  // the new row is still blank
+        f.model.setValue(2, u"a"_s, u"r2"_s);
+        QTest::keyClick(&f.grid, Qt::Key_Down);
+        QCOMPARE(f.model.rowCount(), 4);
+        f.model.setReadOnly(true);
+        f.grid.setCurrentRow(3);
+        f.model.setValue(3, u"a"_s, u"r3"_s);
+        QTest::keyClick(&f.grid, Qt::Key_Down);
+        QCOMPARE(f.model.rowCount(), 4);
+    }
+
     void tableSourceHoldsTheVisibleColumnsAndShownRows() {
         Fixture f(3);
         f.model.setFilterText(u"r2"_s);

@@ -2,6 +2,7 @@
 
 #include "core/ProgramFolder.h"
 #include "data/Database.h"
+#include "documents/printing/PrintService.h"
 #include "documents/printing/PrintingDialogs.h"
 #include "report/ReportEngine.h"
 #include "ui/FileChooser.h"
@@ -130,6 +131,8 @@ void TGG_DJ::designCurrent() {
         dz = m_code + u".frf"_s;
     ReportEngine engine;
     engine.loadTemplate(ProgramFolder::file(u"PrintFormat/"_s + dz));
+    // The company row is open while a template prints: its fields are offered in the designer.
+    engine.data().setDataset(u"BM_GSXX"_s, PrintService(m_db).companyRow());
     engine.design(this);
 }
 

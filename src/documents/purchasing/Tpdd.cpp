@@ -1,6 +1,7 @@
 #include "documents/purchasing/Tpdd.h"
 
 #include "data/Database.h"
+#include "ui/WaitCursor.h"
 
 #include <QBrush>
 #include <QCheckBox>
@@ -92,6 +93,7 @@ int Tpdd::generate() {
                             ? u"select * from bm_sp order by bm"_s
                             : u"select * from bm_sp where kcsl<>0 order by bm"_s;
     int made = 0;
+    const WaitCursor wait;
     try {
         QSqlQuery q = db().query(sql);
         while (q.next()) {
