@@ -149,6 +149,10 @@ private Q_SLOTS:
         QCOMPARE(text(w, u"JBR"_s), u"<none>"_s);  // a drop-down, not a box
         QCOMPARE(text(w, u"zdr"_s), u"系统管理员"_s);
         QCOMPARE(w.documentNumber().size(), 16);
+        // Every header column is there for the print templates, the untyped cash too.
+        for (const QString &c : w.kind().headerColumns)
+            QVERIFY2(w.header().contains(c), qPrintable(c));
+        QVERIFY(w.header().value(u"SS"_s).isNull());
 
         // Typing the code takes the level from the price type: 售价二 is level 2.
         auto *khbm = w.findChild<QLineEdit *>(u"KHBM"_s);

@@ -669,7 +669,13 @@ void LineDocumentWindow::loadDocument(const QString &id) {
         stored = m_store.header(id);
     } catch (const DbError &) {
     }
-    m_header = stored ? *stored : QVariantMap{};
+    // A new document holds every header column from the start (empty until typed), so that a
+    // template printing one of them shows it blank rather than its name.
+    m_header.clear();
+    for (const QString &c : m_kind.headerColumns)
+        m_header.insert(c, QVariant());
+    if (stored)
+        m_header.insert(*stored);
     m_header.insert(u"ID"_s, id);
     if (m_lines->rowCount() == 0) {
         m_header.insert(u"RQ"_s, QDate::currentDate());
