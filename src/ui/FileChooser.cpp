@@ -2,11 +2,23 @@
 
 #include <QFileDialog>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace qimora {
 
 namespace {
 FileChooserHandler *g_handler = nullptr;
+
+// A filter entry whose text names its files itself, "保存为 (*.bak) (*)", shows as that text
+// ("保存为 (*.bak)"): the pattern after it is not shown again.
+QFileDialog::Options optionsFor(const QString &filter) {
+    const QStringList entries = filter.split(u";;"_s, Qt::SkipEmptyParts);
+    for (const QString &e : entries)
+        if (e.count(u'(') > 1)
+            return QFileDialog::HideNameFilterDetails;
+    return {};
 }
+}  // namespace
 
 QString FileChooser::open(QWidget *parent, const QString &caption, const QString &directory,
                           const QString &filter) {
@@ -14,7 +26,8 @@ QString FileChooser::open(QWidget *parent, const QString &caption, const QString
         FileRequest r{FileRequest::Open, caption, directory, filter, {}};
         return g_handler->choose(r);
     }
-    return QFileDialog::getOpenFileName(parent, caption, directory, filter);
+    return QFileDialog::getOpenFileName(parent, caption, directory, filter, nullptr,
+                                        optionsFor(filter));
 }
 
 QString FileChooser::save(QWidget *parent, const QString &caption, const QString &fileName,
@@ -29,7 +42,7 @@ QString FileChooser::save(QWidget *parent, const QString &caption, const QString
     }
     // Replacing an existing file asks nothing: callers decide.
     return QFileDialog::getSaveFileName(parent, caption, fileName, filter, selectedFilter,
-                                        QFileDialog::DontConfirmOverwrite);
+                                        QFileDialog::DontConfirmOverwrite | optionsFor(filter));
 }
 
 QString FileChooser::folder(QWidget *parent, const QString &caption, const QString &directory) {
