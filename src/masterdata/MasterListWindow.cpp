@@ -1,5 +1,6 @@
 #include "masterdata/MasterListWindow.h"
 
+#include "data/Schema.h"
 #include "data/Session.h"
 #include "data/ShortSpeller.h"
 #include "report/ExportToExcel.h"
@@ -70,6 +71,17 @@ void MasterListWindow::setTable(const QString &table, const QList<RowSetColumn> 
     m_model->setFilterFields(filterFields);
     if (writeThrough)
         m_model->setWriteThrough(&db(), table, {u"BM"_s});
+    setNewRowValues({});
+}
+
+void MasterListWindow::setNewRowValues(const QVariantMap &values) {
+    QVariantMap defaults;
+    if (const TableDef *def = Schema::table(m_table))
+        for (const RowSetColumn &c : m_model->columns())
+            if (const ColumnDef *col = def->column(c.field); col && col->zeroDefault)
+                defaults.insert(c.field, 0.0);
+    defaults.insert(values);
+    m_model->setAppendDefaults(defaults);
 }
 
 QToolButton *MasterListWindow::addToolButton(const QString &name, const QString &text) {

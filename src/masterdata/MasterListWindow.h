@@ -56,6 +56,9 @@ protected:
     // Set up by the subclass constructor.
     void setTable(const QString &table, const QList<RowSetColumn> &columns,
                   const QStringList &filterFields, bool writeThrough);
+    // What a new row starts with: the running totals of the table at 0 (as the database stores
+    // them), and these values.
+    void setNewRowValues(const QVariantMap &values);
     QToolButton *addToolButton(const QString &name, const QString &text);
     void addFilterRow(bool filter, const QString &countLabel = {}, const QString &countSuffix = {});
     // Extra widgets left of the grid (the category tree).

@@ -18,7 +18,7 @@ TBMXM::TBMXM(QWidget *parent) : MasterListWindow(u"TBMXM"_s, u"收支项目资�
              {C::text(u"BM"_s, u"编码"_s, 50), C::text(u"MC"_s, u"名称"_s, 50),
               C::boolean(u"SZ"_s, u"支出"_s)},
              {u"BM"_s, u"MC"_s}, false);
-    rowSet()->setAppendDefaults({{u"SZ"_s, true}});  // a new item is an expense item
+    setNewRowValues({{u"SZ"_s, true}});  // a new item is an expense item
     addFilterRow(true);
     setPlainSuccessMessage(true);
     open(u"select * from bm_xm order by bm asc"_s);

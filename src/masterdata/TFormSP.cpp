@@ -74,8 +74,7 @@ TFormSP::~TFormSP() = default;
 void TFormSP::selectCategory(const QString &key) {
     grid()->postCurrentRow();
     m_key = key;
-    rowSet()->setAppendDefaults(key == CategoryTree::rootKey() ? QVariantMap()
-                                                               : QVariantMap{{u"LB"_s, key}});
+    setNewRowValues(key == CategoryTree::rootKey() ? QVariantMap() : QVariantMap{{u"LB"_s, key}});
     countBox()->clear();
     try {
         open(u"select * from bm_sp\nwhere LB like ? and LB<>'' order by BM"_s, {key + u"%"_s});

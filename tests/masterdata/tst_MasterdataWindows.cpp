@@ -285,6 +285,8 @@ private Q_SLOTS:
         QCOMPARE(m->value(0, u"jg"_s).toString(), u"原价"_s);
         QCOMPARE(m->value(0, u"zk"_s).toDouble(), 1.0);
         w.navigator()->insert();  // the count follows only a successful save
+        QCOMPARE(m->value(2, u"zjf"_s).toDouble(), 0.0);  // shown as the database stores it
+        QVERIFY(!m->value(2, u"zjf"_s).isNull());
         m->setData(m->index(2, 0), u"K3"_s);
         QCOMPARE(w.countBox()->text(), u"2"_s);
         click(&w, u"SpeedButton1"_s);
