@@ -7,6 +7,7 @@
 #include "maintenance/Backup.h"
 #include "ui/FileChooser.h"
 #include "ui/Prompt.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 
@@ -26,13 +27,6 @@ bool onServer() {
     Prompt::info(serverNote());
     return true;
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    Q_DISABLE_COPY_MOVE(WaitCursor)
-};
 }  // namespace
 
 QString serverNote() {

@@ -9,6 +9,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Prompt.h"
 #include "ui/Tformspzx.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -164,7 +165,7 @@ void MasterListWindow::regenerateShortSpellings() {
                     Prompt::defaultCaption(), QMessageBox::No) != QMessageBox::Yes)
         return;
     m_grid->postCurrentRow();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     auto *progress = new Tformspzx(this);
     progress->setMinimum(1);
     progress->setMaximum(n);
@@ -185,7 +186,6 @@ void MasterListWindow::regenerateShortSpellings() {
     delete progress;
     m_modified = true;
     m_grid->setCurrentRow(0);
-    QApplication::restoreOverrideCursor();
 }
 
 void MasterListWindow::exportList() {

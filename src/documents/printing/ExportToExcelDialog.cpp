@@ -4,6 +4,7 @@
 #include "report/ExportToExcel.h"
 #include "ui/FileChooser.h"
 #include "ui/Prompt.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -39,10 +40,12 @@ bool ExportToExcel(QWidget *parent, const TableSource &source, const QString &ti
         return false;
     }
     QCoreApplication::processEvents();
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
-    const bool ok = exportTable(path, format, source, title, titleFont, titleFontSize, &error);
-    QGuiApplication::restoreOverrideCursor();
+    bool ok = false;
+    {
+        const WaitCursor wait;
+        ok = exportTable(path, format, source, title, titleFont, titleFontSize, &error);
+    }
     if (!ok) {
         Prompt::error(error);
         return false;
