@@ -180,10 +180,12 @@ void MasterListWindow::regenerateShortSpellings() {
         if (maxLength > 0)
             jp.truncate(maxLength);
         m_model->setValue(row, u"JP"_s, jp);
-        m_model->postRow(row);  // write-through lists write each row as the cursor moves on
         progress->setPosition(row + 1);
     }
     delete progress;
+    // A write-through list writes the new spellings at once, all in one transaction.
+    if (!m_model->postAllRows())
+        Prompt::warning(m_model->lastError());
     m_modified = true;
     m_grid->setCurrentRow(0);
 }

@@ -808,6 +808,31 @@ bool RowSetModel::postRow(int row) {
     return true;
 }
 
+bool RowSetModel::postAllRows() {
+    fetchAll();
+    if (!m_writeDb)
+        return true;
+    std::vector<Row *> pending;
+    for (Row &r : m_rows)
+        if (!(r.state == Unchanged || (r.state == Inserted && isEmptyRow(r))))
+            pending.push_back(&r);
+    if (pending.empty())
+        return true;
+    m_lastError.clear();
+    try {
+        Transaction tx(*m_writeDb);
+        for (Row *r : pending)
+            writeRow(*m_writeDb, m_writeTable, m_writeKeys, *r);
+        tx.commit();
+    } catch (const DbError &e) {
+        m_lastError = e.message();
+        return false;
+    }
+    for (Row *r : pending)
+        markSaved(*r);
+    return true;
+}
+
 // --- QAbstractTableModel ----------------------------------------------------------------------
 
 int RowSetModel::rowCount(const QModelIndex &parent) const {

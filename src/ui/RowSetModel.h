@@ -190,6 +190,9 @@ public:
     // Writes the row if it is new or changed (write-through mode; otherwise does nothing and
     // returns true). False with lastError() when the database refuses it; the row stays pending.
     bool postRow(int row);
+    // Writes every new or changed row in one transaction (write-through mode): all or, with
+    // lastError(), none; the rows stay pending on failure.
+    bool postAllRows();
 
     // The operator cannot edit any cell (pick lists).
     void setReadOnly(bool on) { m_readOnly = on; }

@@ -250,6 +250,26 @@ private Q_SLOTS:
         QVERIFY(!m.hasChanges());
     }
 
+    // Every pending row in one transaction: a refused row keeps the others unwritten as well.
+    void postAllRowsWritesAllOrNone() {
+        RowSetModel m;
+        m.setColumns(columns());
+        load(m);
+        m.setWriteThrough(&db(), u"t_rs"_s, {u"bm"_s});
+        m.setValue(0, u"mc"_s, u"新名"_s);
+        const int r = m.appendRow();
+        m.setValue(r, u"bm"_s, u"03"_s);  // duplicate
+        QVERIFY(!m.postAllRows());
+        QVERIFY(!m.lastError().isEmpty());
+        QCOMPARE(stored().first(), u"01=苹果Ab"_s);
+        QCOMPARE(m.rowState(0), RowSetModel::Updated);
+        m.setValue(r, u"bm"_s, u"04"_s);
+        QVERIFY(m.postAllRows());
+        QCOMPARE(stored().first(), u"01=新名"_s);
+        QCOMPARE(db().scalar(u"select count(*) from t_rs"_s).toInt(), 4);
+        QVERIFY(!m.hasChanges());
+    }
+
     void incrementalLoadingReadsInChunksButSumsAndFiltersSeeEveryRow() {
         db().exec(u"delete from t_rs"_s);
         {
