@@ -133,6 +133,37 @@ private Q_SLOTS:
         QVERIFY(w.documentNumber().isEmpty());
     }
 
+    // One operator on two tills: both new receipts get the same number; the second save takes
+    // the next one instead of writing over the first receipt.
+    void secondTillSavingUnderATakenNumberTakesTheNext() {
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        ScriptedPrompt prompt;
+        Trkd first;
+        Trkd second;
+        click(&first, u"SpeedButton2"_s);
+        click(&second, u"SpeedButton2"_s);
+        const QString id = first.documentNumber();
+        QCOMPARE(second.documentNumber(), id);
+        quick(first, u"6901"_s);
+        quick(second, u"7001"_s);
+        click(&first, u"SpeedButton1"_s);
+        click(&second, u"SpeedButton1"_s);
+        QCOMPARE(prompt.texts(), (QStringList{u"保存成功！"_s, u"保存成功！"_s}));
+        const QString next = second.documentNumber();
+        QVERIFY(next > id);
+        QCOMPARE(child<QLineEdit>(&second, u"Edit_id"_s)->text(), next);
+        DocumentStore store(db, first.kind());
+        QCOMPARE(store.lines(id).size(), 1);
+        QCOMPARE(store.lines(id).first().value(u"SPBM"_s).toString(), u"A1"_s);
+        QCOMPARE(store.lines(next).size(), 1);
+        QCOMPARE(store.lines(next).first().value(u"SPBM"_s).toString(), u"B1"_s);
+        QCOMPARE(second.lines()->rowCount(), 1);  // the window keeps its lines
+        click(&second, u"SpeedButton1"_s);        // and saves under its new number from now on
+        QCOMPARE(store.lines(id).first().value(u"SPBM"_s).toString(), u"A1"_s);
+    }
+
     void checksAndLookupMessages() {
         TestShop shop;
         Database &db = shop.db();

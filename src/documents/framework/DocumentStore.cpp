@@ -90,7 +90,7 @@ QList<QVariantMap> DocumentStore::linesOf(const RowSetModel &model) {
     return out;
 }
 
-void DocumentStore::save(const QVariantMap &header, const QList<QVariantMap> &lines) {
+void DocumentStore::save(const QVariantMap &header, const QList<QVariantMap> &lines, bool asNew) {
     const QString id = valueOf(header, u"ID"_s).toString();
     if (id.isEmpty())
         throw DbError(u"单号为空"_s);
@@ -103,6 +103,8 @@ void DocumentStore::save(const QVariantMap &header, const QList<QVariantMap> &li
                                         m_kind.headerTable + u" where id=?"_s + lockClause,
                                     {id});
     const bool stored = existing.next();
+    if (stored && asNew)
+        throw NumberTaken(u"单号%1已被使用"_s.arg(id));
     const bool approved = stored && hasSh && existing.value(0).toString().trimmed() == u"T";
     existing.finish();
 

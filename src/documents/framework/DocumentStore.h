@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DocumentKinds.h"
+#include "data/Database.h"
 
 #include <QList>
 #include <QString>
@@ -10,7 +11,6 @@
 
 namespace qimora {
 
-class Database;
 class RowSetModel;
 
 // Reads and writes the documents of one kind: the header row in <kind>_zb and, for line kinds,
@@ -43,9 +43,17 @@ public:
     QString approvalMark(const QString &id) const;
     bool isApproved(const QString &id) const { return approvalMark(id) == u"T"; }
 
+    // Thrown by save() when a document written as new finds its number stored already (another
+    // till saved under it since the number was made): nothing is written.
+    class NumberTaken : public DbError {
+    public:
+        using DbError::DbError;
+    };
+
     // Writes header (its ID names the document) and lines; throws DbError after rolling back.
-    // Lines whose columns other than ID are all empty are not stored.
-    void save(const QVariantMap &header, const QList<QVariantMap> &lines);
+    // Lines whose columns other than ID are all empty are not stored. asNew: the document was
+    // never stored, so a stored header of its number is somebody else's (NumberTaken).
+    void save(const QVariantMap &header, const QList<QVariantMap> &lines, bool asNew = false);
     // The rows of a line model as line maps (upper-case keys).
     static QList<QVariantMap> linesOf(const RowSetModel &model);
 

@@ -676,6 +676,7 @@ void LineDocumentWindow::loadDocument(const QString &id) {
         m_header.insert(c, QVariant());
     if (stored)
         m_header.insert(*stored);
+    m_stored = stored.has_value();
     m_header.insert(u"ID"_s, id);
     if (m_lines->rowCount() == 0) {
         m_header.insert(u"RQ"_s, QDate::currentDate());
@@ -692,6 +693,15 @@ void LineDocumentWindow::loadDocument(const QString &id) {
     m_modified = true;
     refreshApprovalState();
     afterLoad();
+}
+
+void LineDocumentWindow::renumber(const QString &number) {
+    m_header.insert(u"ID"_s, number);
+    m_loading = true;  // the same document under its new number: nothing to load
+    m_number->setText(number);
+    for (int r = 0; r < m_lines->rowCount(); ++r)
+        m_lines->setValue(r, u"ID"_s, number);
+    m_loading = false;
 }
 
 void LineDocumentWindow::makeDocumentNumber() {
@@ -756,10 +766,19 @@ void LineDocumentWindow::fillEmployees() {
 bool LineDocumentWindow::writeDocument() {
     collectHeader();
     try {
-        m_store.save(m_header, DocumentStore::linesOf(*m_lines));
+        try {
+            m_store.save(m_header, DocumentStore::linesOf(*m_lines), !m_stored);
+        } catch (const DocumentStore::NumberTaken &) {
+            // Another till saved a document under this number since it was made here (the
+            // same operator on two tills): this one takes the next free number instead of
+            // overwriting that one.
+            renumber(DocumentNumber::make(db(), m_kind));
+            m_store.save(m_header, DocumentStore::linesOf(*m_lines), true);
+        }
     } catch (const DbError &) {
         return false;
     }
+    m_stored = true;
     m_lines->acceptChanges();
     m_modified = false;
     return true;

@@ -229,6 +229,8 @@ private:
     void loadDocument(const QString &id);
     // SaveDocument without its message; false when the save was rolled back.
     bool writeDocument();
+    // The document in the window takes another number (its lines follow).
+    void renumber(const QString &number);
     // Looks up a party code typed into KHBM that was not left yet.
     void commitPartyCode();
     void fillEmployees();
@@ -245,6 +247,7 @@ private:
 
     const DocumentKind &m_kind;
     QVariantMap m_header;
+    bool m_stored = false;  // the number's header was read from (or written to) the database
     RowSetModel *m_lines = nullptr;
     DataGrid *m_grid = nullptr;
     DBNavigator *m_navigator = nullptr;
