@@ -21,6 +21,32 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qimora {
 
+namespace {
+bool isButtonKey(const QKeyEvent *event) {
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+           (event->modifiers() & Qt::ControlModifier);
+}
+}  // namespace
+
+// The text box of a "..." cell: Ctrl+Enter presses the button.
+class ButtonEdit final : public QLineEdit {
+public:
+    ButtonEdit(QWidget *parent, QToolButton *&button) : QLineEdit(parent), m_button(button) {}
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (isButtonKey(event) && m_button) {
+            m_button->click();
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+private:
+    QToolButton *&m_button;
+};
+
 // The cell editor of a "..." column: a text box and the button.
 class ButtonEditor final : public QWidget {
 public:
@@ -28,7 +54,7 @@ public:
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        edit = new QLineEdit(this);
+        edit = new ButtonEdit(this, button);
         edit->setFrame(false);
         button = new QToolButton(this);
         button->setText(u"..."_s);
@@ -38,7 +64,7 @@ public:
         setFocusProxy(edit);
     }
     QLineEdit *edit;
-    QToolButton *button;
+    QToolButton *button = nullptr;
 };
 
 class GridDelegate final : public QStyledItemDelegate {
@@ -438,14 +464,47 @@ void DataGrid::moveToNextCell() {
 }
 
 void DataGrid::keyPressEvent(QKeyEvent *event) {
+    if (isButtonKey(event) && m_model && state() != QAbstractItemView::EditingState) {
+        // Ctrl+Enter on a "..." cell presses its button, as a click on it does.
+        const QModelIndex cur = currentIndex();
+        if (cur.isValid() && m_model->column(cur.column()).button) {
+            Q_EMIT buttonClicked(m_model->fieldName(cur.column()), cur.row());
+            event->accept();
+            return;
+        }
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_enterMoves &&
         state() != QAbstractItemView::EditingState) {
         moveToNextCell();
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier && m_appendOnDown &&
-        m_model && !m_model->isReadOnly() && state() != QAbstractItemView::EditingState) {
+    const bool takesRows = m_appendOnDown && m_model && !m_model->isReadOnly() &&
+                           state() != QAbstractItemView::EditingState;
+    if (takesRows && event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Insert) {
+        // Insert adds a row at the end, as the navigator's insert does.
+        const int row = currentRow();
+        if (row < 0 || !m_model->isBlankRow(row))
+            appendRow();
+        event->accept();
+        return;
+    }
+    if (takesRows && m_model->rowCount() == 0 && !m_model->canFetchMore({})) {
+        // An empty grid has no cell to type into: Down or the first typed character starts
+        // the first row (the character goes into its first cell).
+        const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint() &&
+                           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier) {
+            appendRow();
+            event->accept();
+            return;
+        }
+        if (typed && appendRow() >= 0) {
+            QTableView::keyPressEvent(event);
+            return;
+        }
+    }
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier && takesRows) {
         const int row = currentRow();
         if (row >= 0 && row + 1 == m_model->rowCount() && !m_model->canFetchMore({})) {
             if (!m_model->isBlankRow(row))

@@ -21,7 +21,8 @@ class GridFooter;
 //
 // Keys: Enter moves to the next editable cell of the row, then to the first editable cell of the
 // next row (setEnterMovesToNextCell(false) turns that off). Numbers are edited in a box that
-// refuses text. columnEntered/columnLeft follow the current cell from column to column.
+// refuses text. Ctrl+Enter on a "..." cell (editing it or not) presses its button.
+// columnEntered/columnLeft follow the current cell from column to column.
 //
 // In write-through mode of the model, the grid posts a row when the current row leaves it; a row
 // the database refuses is shown with the database's message through Prompt and stays current.
@@ -82,7 +83,8 @@ public:
     void moveToNextCell();
     void setEnterMovesToNextCell(bool on) { m_enterMoves = on; }
     // Down on the last row appends a row, as the navigator's insert does (grids that take new
-    // rows; a blank appended row is not followed by another).
+    // rows; a blank appended row is not followed by another). Such a grid also appends on
+    // Insert, and when it has no rows, Down or a typed character starts the first one.
     void setAppendOnDown(bool on) { m_appendOnDown = on; }
 
     // --- output -------------------------------------------------------------------------------

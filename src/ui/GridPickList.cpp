@@ -128,6 +128,14 @@ bool GridPickList::eventFilter(QObject *watched, QEvent *event) {
             reject();
             return true;
         }
+        // The list opens with the focus on its rows (Enter takes the current one); what is
+        // typed there goes into the filter box.
+        if (watched == m_grid && !key->text().isEmpty() && key->text().at(0).isPrint() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            m_filter->setFocus(Qt::OtherFocusReason);
+            m_filter->insert(key->text());
+            return true;
+        }
     }
     return PickList::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -32,7 +33,11 @@ bool PickList::openFor(const QString &tag) {
     m_tag = tag;
     m_delivered = false;
     prepareToShow();
+    const QPointer<QWidget> back = QApplication::activeWindow();
     exec();
+    // Back to the calling window's keyboard (where no window manager hands it back).
+    if (back && back != this && back->isVisible() && QApplication::activeWindow() != back)
+        back->activateWindow();
     return m_delivered;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/Prompt.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -68,7 +69,13 @@ QMessageBox::StandardButton Prompt::show(const PromptRequest &request) {
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
     translateButtons(box);
-    return QMessageBox::StandardButton(box.exec());
+    const QPointer<QWidget> back = QApplication::activeWindow();
+    const auto answer = QMessageBox::StandardButton(box.exec());
+    // The keyboard goes back to the window the box came up over (also where no window manager
+    // hands it back), so that its shortcuts and the focused box's entry handling go on working.
+    if (back && back->isVisible() && QApplication::activeWindow() != back)
+        back->activateWindow();
+    return answer;
 }
 
 void Prompt::setHandler(PromptHandler *handler) {

@@ -10,6 +10,7 @@
 #include "ui/DataGrid.h"
 #include "ui/GridPickList.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -226,16 +227,25 @@ private Q_SLOTS:
         quick(w, u"6901"_s);
         edit(w, 0, u"SL"_s, 4);
         w.grid()->setCurrentCell(0, u"SPBM"_s);
-        whenModal([](QWidget *dialog) {
+        int offered = 0;
+        int filtered = 0;
+        QWidget *afterFilter = nullptr;
+        whenModal([&](QWidget *dialog) {
             auto *list = qobject_cast<TXZSP *>(dialog);
             QVERIFY(list);
-            QCOMPARE(list->rowSet()->rowCount(), 3);  // every article, in stock or not
-            list->filterBox()->setText(u"XJ"_s);
-            QCOMPARE(list->rowSet()->rowCount(), 1);
-            list->grid()->setCurrentRow(0);
-            list->chooseCurrent();
+            offered = list->rowSet()->rowCount();
+            // Keyboard only: filter, Enter on to the list, "+" chooses.
+            QTest::keyClicks(list->filterBox(), u"XJ"_s);
+            filtered = list->rowSet()->rowCount();
+            QTest::keyClick(list->filterBox(), Qt::Key_Return);
+            afterFilter = QApplication::focusWidget();
+            QTest::keyClick(afterFilter, Qt::Key_Plus);
         });
-        Q_EMIT w.grid()->buttonClicked(u"SPBM"_s, 0);
+        // Ctrl+Enter on the article code cell presses its "...".
+        QTest::keyClick(w.grid(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(offered, 3);  // every article, in stock or not
+        QCOMPARE(filtered, 1);
+        QCOMPARE(afterFilter, TXZSP::instance()->grid());
         QCOMPARE(w.lines()->rowCount(), 1);
         QCOMPARE(w.lines()->value(0, u"SPBM"_s).toString(), u"B1"_s);
         QCOMPARE(w.lines()->value(0, u"SL"_s).toDouble(), 1.0);
@@ -305,6 +315,77 @@ private Q_SLOTS:
                      ->value(u"BZ"_s)
                      .toString(),
                  u"原样"_s);
+    }
+
+    // Keyboard only: Enter walks the controls that take input, past the shown name, maker and
+    // totals; Down from the quick selection box goes to the quantity of the last line.
+    void enterWalksTheControlsThatTakeInput() {
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        ScriptedPrompt prompt;
+        Trkd w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        click(&w, u"SpeedButton2"_s);
+        QStringList walk;
+        for (int i = 0; i < 4; ++i) {
+            QWidget *f = QApplication::focusWidget();
+            while (f && f->objectName().isEmpty())
+                f = f->parentWidget();  // the drop-down's own edit box
+            walk << (f ? f->objectName() : u"-"_s);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCOMPARE(walk.join(u'>'), u"KHBM>JBR>DBMemo1>TXMXZ"_s);
+        quick(w, u"6901"_s);
+        quick(w, u"XJ"_s);
+        auto *box = child<QLineEdit>(&w, u"TXMXZ"_s);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), w.grid());
+        QCOMPARE(w.grid()->currentRow(), 1);
+        QCOMPARE(w.grid()->currentField(), u"SL"_s);
+        auto *paid = child<QLineEdit>(&w, u"SF"_s);
+        paid->setFocus();
+        QTest::keyClick(paid, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"CheckBox1"_s);
+        w.setModified(false);
+    }
+
+    // The match list takes the keyboard; choosing with Enter, or Esc, gives it back to the
+    // document, whose quick selection box takes the next scan.
+    void matchListHandsTheKeyboardBack_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("Enter chooses") << int(Qt::Key_Return) << 1 << QString();
+        QTest::newRow("Esc closes") << int(Qt::Key_Escape) << 0 << u"PG"_s;
+    }
+    void matchListHandsTheKeyboardBack() {
+        QFETCH(int, key);
+        QFETCH(int, lines);
+        QFETCH(QString, left);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        ScriptedPrompt prompt;
+        Trkd w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        click(&w, u"SpeedButton2"_s);
+        child<QLineEdit>(&w, u"TXMXZ"_s)->setFocus();
+        quick(w, u"PG"_s);
+        Txspx *list = Txspx::instance();
+        QVERIFY(QTest::qWaitForWindowActive(list));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY(!list->isVisible());
+        QCOMPARE(w.lines()->rowCount(), lines);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&w, u"TXMXZ"_s));
+        QCOMPARE(child<QLineEdit>(&w, u"TXMXZ"_s)->text(), left);
+        w.setModified(false);
     }
 
     void failingStatementShowsItsNumberAndKeepsTheState() {

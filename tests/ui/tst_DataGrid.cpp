@@ -3,6 +3,7 @@
 #include "ui/CategoryTree.h"
 #include "ui/DBNavigator.h"
 #include "ui/DataGrid.h"
+#include "ui/GridPickList.h"
 #include "ui/PickList.h"
 #include "ui/RowSetModel.h"
 
@@ -16,6 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 using namespace qimora;
 using qimora::test::ScriptedPrompt;
 using qimora::test::TestShop;
+using qimora::test::whenModal;
 
 namespace qimora {
 // A window that receives picks, found by its class name.
@@ -28,6 +30,18 @@ public:
     }
     QString list;
     QVariantMap picked;
+};
+// A pick list over the goods categories.
+class TCategoryPick final : public GridPickList {
+    Q_OBJECT
+public:
+    TCategoryPick() : GridPickList(u"TCategoryPick"_s, u"类别"_s) {
+        rowSet()->setColumns(
+            {RowSetColumn::text(u"BM"_s, u"编码"_s), RowSetColumn::text(u"MC"_s, u"名称"_s)});
+        rowSet()->setFilterFields({u"BM"_s, u"MC"_s});
+        setListQuery(u"select bm, mc from bm_splb order by bm"_s);
+        addCaller(u"T"_s, u"TPickTarget"_s);
+    }
 };
 }  // namespace qimora
 
@@ -205,6 +219,59 @@ private Q_SLOTS:
         QCOMPARE(f.model.rowCount(), 4);
     }
 
+    // With the keyboard alone: an empty grid that takes rows starts its first row on Down or on
+    // the first typed character (which lands in the first cell); Insert appends one blank row.
+    void emptyGridStartsItsFirstRowFromTheKeyboard_data() {
+        QTest::addColumn<bool>("typing");
+        QTest::newRow("down") << false;
+        QTest::newRow("typing") << true;
+    }
+    void emptyGridStartsItsFirstRowFromTheKeyboard() {
+        QFETCH(bool, typing);
+        Fixture f(0);
+        DBNavigator nav;
+        nav.setGrid(&f.grid);
+        QSignalSpy appended(&f.grid, &DataGrid::rowAppended);
+        if (typing) {
+            QTest::keyClick(&f.grid, 'x');
+            QLineEdit *editor = lineEditor(f.grid);
+            QVERIFY(editor);
+            QTest::keyClicks(editor, u"1"_s);
+            f.grid.finishEditing();
+            QCOMPARE(f.model.value(0, u"a"_s).toString(), u"x1"_s);
+        } else {
+            QTest::keyClick(&f.grid, Qt::Key_Down);
+            QCOMPARE(f.grid.currentField(), u"a"_s);
+        }
+        QCOMPARE(f.model.rowCount(), 1);
+        QCOMPARE(appended.size(), 1);
+        f.grid.setFocus();
+        QTest::keyClick(&f.grid, Qt::Key_Insert);
+        QCOMPARE(f.model.rowCount(), typing ? 2 : 1);  // never a second blank row
+        QTest::keyClick(&f.grid, Qt::Key_Insert);
+        QCOMPARE(f.model.rowCount(), typing ? 2 : 1);
+    }
+
+    // The "..." of a cell is reached from the keyboard too: Ctrl+Enter on the cell or in its
+    // editor; elsewhere Ctrl+Enter presses nothing.
+    void ctrlEnterPressesTheCellButton() {
+        Fixture f(2);
+        QSignalSpy pressed(&f.grid, &DataGrid::buttonClicked);
+        f.grid.setCurrentCell(1, u"a"_s);
+        QTest::keyClick(&f.grid, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(pressed.size(), 0);
+        f.grid.setCurrentCell(1, u"f"_s);
+        QTest::keyClick(&f.grid, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(pressed.size(), 1);
+        f.grid.edit(f.grid.currentIndex());
+        QLineEdit *editor = lineEditor(f.grid);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Enter, Qt::ControlModifier);
+        QCOMPARE(pressed.size(), 2);
+        QCOMPARE(pressed.last().at(0).toString(), u"f"_s);
+        QCOMPARE(pressed.last().at(1).toInt(), 1);
+    }
+
     void tableSourceHoldsTheVisibleColumnsAndShownRows() {
         Fixture f(3);
         f.model.setFilterText(u"r2"_s);
@@ -262,6 +329,27 @@ private Q_SLOTS:
         QCOMPARE(selected.count(), 2);
         QCOMPARE(selected.at(0).at(0).toString(), u"%"_s);
         QCOMPARE(tree.currentKey(), u"02"_s);
+    }
+
+    // Keyboard only: the list opens on its rows, typing filters, Enter takes the current row.
+    void pickListFiltersWhatIsTypedOnItsRows() {
+        TestShop shop;
+        shop.db().exec(u"insert into bm_splb (bm, mc) values ('01','饮料'),('02','零食')"_s);
+        TPickTarget target;
+        target.show();
+        TCategoryPick list;
+        int shown = 0;
+        QString filter;
+        whenModal([&](QWidget *) {
+            shown = list.rowSet()->rowCount();
+            QTest::keyClick(list.grid(), '2');
+            filter = list.filterBox()->text();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QVERIFY(list.openFor(u"T"_s));
+        QCOMPARE(shown, 2);
+        QCOMPARE(filter, u"2"_s);
+        QCOMPARE(target.picked.value(u"bm"_s).toString(), u"02"_s);
     }
 
     void pickListDeliversToTheWindowItsTagNames() {

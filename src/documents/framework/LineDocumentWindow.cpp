@@ -133,6 +133,8 @@ void LineDocumentWindow::build() {
         m_partyName = new QLineEdit(this);
         m_partyName->setObjectName(u"KHMC"_s);
         m_partyName->setReadOnly(true);
+        // Shown, not typed: Enter and Tab walk past it (a click still selects for copying).
+        m_partyName->setFocusPolicy(Qt::ClickFocus);
         m_partyCode->setMinimumWidth(widthFor(m_partyCode, 10));
         m_partyCode->setMaximumWidth(widthFor(m_partyCode, 16));
         m_partyName->setMinimumWidth(widthFor(m_partyName, 10, u'\u6C49'));
@@ -151,6 +153,7 @@ void LineDocumentWindow::build() {
     m_maker = new QLineEdit(this);
     m_maker->setObjectName(u"zdr"_s);
     m_maker->setReadOnly(true);
+    m_maker->setFocusPolicy(Qt::ClickFocus);
     head->addWidget(label(this, u"制单人："_s), 1, 2);
     head->addWidget(m_maker, 1, 3);
     m_remark = new QLineEdit(this);
@@ -604,6 +607,9 @@ void LineDocumentWindow::receiveMatchPick(const QString &code) {
         linePosted();
     if (m_quick) {
         m_quick->clear();
+        // The match list had the keyboard: give it back to this window, so that the next scan
+        // (and the cash box's entry handling) reaches it.
+        window()->activateWindow();
         m_quick->setFocus();
     }
 }
@@ -1088,6 +1094,23 @@ void LineDocumentWindow::closeEvent(QCloseEvent *event) {
 bool LineDocumentWindow::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == m_quick && key->key() == Qt::Key_Down &&
+            key->modifiers() == Qt::NoModifier && m_lines->rowCount() > 0 && m_grid->isEnabled()) {
+            // Down from the quick selection goes to the quantity of the last line: the article
+            // just scanned is the one whose quantity is corrected (the counted one on a
+            // stock-take).
+            const int row = m_lines->rowCount() - 1;
+            m_grid->setCurrentRow(row);
+            for (const QString &field : {u"SL"_s, u"XSL"_s}) {
+                const int c = m_lines->fieldIndex(field);
+                if (c >= 0 && !m_lines->column(c).readOnly) {
+                    m_grid->setCurrentCell(row, field);
+                    break;
+                }
+            }
+            m_grid->setFocus(Qt::TabFocusReason);
+            return true;
+        }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (watched == m_quick) {
                 quickSelect();

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -99,7 +100,14 @@ TXZSP::TXZSP(QWidget *parent) : PickList(u"TXZSP"_s, parent) {
     split->setStretchFactor(1, 1);
     split->setSizes({200, 700});
     layout->addWidget(split, 1);
-    resize(900, 520);
+    // The tree and every column of the list without scrolling sideways.
+    const QMargins m = layout->contentsMargins();
+    resize(
+        std::max(900, 200 + split->handleWidth() + m_grid->contentWidth() + m.left() + m.right()),
+        520);
+    // Enter walks filter, list, tree: after filtering, the list is where "+" chooses.
+    setTabOrder(m_filter, m_grid);
+    setTabOrder(m_grid, m_tree);
 
     connect(saveButton, &QToolButton::clicked, this, &TXZSP::save);
     connect(exportButton, &QToolButton::clicked, this, &TXZSP::exportList);
@@ -129,6 +137,8 @@ void TXZSP::setKind(const DocumentKind &kind) {
 }
 
 void TXZSP::prepareToShow() {
+    if (const QScreen *screen = this->screen())
+        resize(std::min(width(), screen->availableGeometry().width()), height());
     m_filter->clear();
     try {
         m_tree->load(Session::current().db());

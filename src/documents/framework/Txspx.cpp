@@ -7,10 +7,12 @@
 #include "ui/DataGrid.h"
 #include "ui/RowSetModel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -76,7 +78,9 @@ Txspx::Txspx(QWidget *parent) : PickList(u"Txspx"_s, parent) {
     m_grid->setRowSet(m_model);
     m_grid->setEnterMovesToNextCell(false);
     layout->addWidget(m_grid, 1);
-    resize(860, 360);
+    // Wide enough for every column of the matches.
+    const QMargins m = layout->contentsMargins();
+    resize(std::max(860, m_grid->contentWidth() + m.left() + m.right()), 360);
     connect(quit, &QToolButton::clicked, this, &QDialog::reject);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { chooseCurrent(); });
     m_grid->installEventFilter(this);
@@ -96,6 +100,8 @@ Txspx *Txspx::instance() {
 
 void Txspx::showFor(const QString &tag, const DocumentKind &kind, const QString &text) {
     setCallerTag(tag);
+    if (QWidget *focus = QApplication::focusWidget(); focus && !isAncestorOf(focus))
+        m_returnTo = focus;
     Database &db = Session::current().db();
     try {
         QVariantList values;
@@ -106,6 +112,8 @@ void Txspx::showFor(const QString &tag, const DocumentKind &kind, const QString 
     }
     if (m_model->rowCount() > 0)
         m_grid->setCurrentRow(0);
+    if (const QScreen *screen = this->screen())
+        resize(std::min(width(), screen->availableGeometry().width()), height());
     show();
     raise();
     activateWindow();
@@ -120,6 +128,14 @@ bool Txspx::chooseCurrent() {
     hide();
     deliver(values);
     return true;
+}
+
+void Txspx::hideEvent(QHideEvent *event) {
+    PickList::hideEvent(event);
+    if (m_returnTo && m_returnTo->isEnabled()) {
+        m_returnTo->window()->activateWindow();
+        m_returnTo->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool Txspx::eventFilter(QObject *watched, QEvent *event) {

@@ -3,6 +3,8 @@
 #include "core/DocumentKinds.h"
 #include "ui/PickList.h"
 
+#include <QPointer>
+
 class QLineEdit;
 
 namespace qimora {
@@ -36,10 +38,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Closing, with a choice or without, gives the keyboard back to the control it came from.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     DataGrid *m_grid;
     RowSetModel *m_model;
+    QPointer<QWidget> m_returnTo;
 };
 
 }  // namespace qimora

@@ -22,9 +22,11 @@ void Trkd::addBottomControls(QHBoxLayout *row) {
     auto *due = new QLineEdit(this);
     due->setObjectName(u"YS"_s);
     due->setReadOnly(true);
+    due->setFocusPolicy(Qt::NoFocus);  // Enter walks past the computed figures
     auto *open = new QLineEdit(this);
     open->setObjectName(u"WF"_s);
     open->setReadOnly(true);
+    open->setFocusPolicy(Qt::NoFocus);
     auto *quantity = new QLineEdit(this);
     quantity->setObjectName(u"ZSL"_s);
     quantity->setVisible(false);
