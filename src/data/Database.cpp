@@ -106,25 +106,60 @@ bool Database::open(const QString &target, const QString &password, bool createI
             return false;
         }
     }
+    m_schema = schema;
     try {
-        if (m_dialect.isPostgres()) {
-            exec(u"SET client_min_messages TO warning"_s);
-            if (!schema.isEmpty()) {
-                const QString quoted = u"\""_s + QString(schema).replace(u'"', u"\"\""_s) + u'"';
-                exec(u"SET search_path TO "_s + quoted);
-            }
-        } else {
-            // A file that is not a database fails here rather than at the first statement.
-            query(u"PRAGMA schema_version"_s);
-            query(u"PRAGMA journal_mode=WAL"_s);
-            exec(u"PRAGMA synchronous=NORMAL"_s);
-        }
+        setUpSession();
     } catch (const DbError &e) {
         m_lastError = e.message();
         close();
         m_target = target;
         return false;
     }
+    return true;
+}
+
+void Database::setUpSession() {
+    if (m_dialect.isPostgres()) {
+        exec(u"SET client_min_messages TO warning"_s);
+        if (!m_schema.isEmpty()) {
+            const QString quoted = u"\""_s + QString(m_schema).replace(u'"', u"\"\""_s) + u'"';
+            exec(u"SET search_path TO "_s + quoted);
+        }
+    } else {
+        // A file that is not a database fails here rather than at the first statement.
+        query(u"PRAGMA schema_version"_s);
+        query(u"PRAGMA journal_mode=WAL"_s);
+        exec(u"PRAGMA synchronous=NORMAL"_s);
+    }
+}
+
+void Database::reconnectIfLost() {
+    // Only a server connection can be lost while its handle stays registered; a closed
+    // database has no handle and stays closed.
+    if (!m_dialect.isPostgres() || m_depth > 0 || !QSqlDatabase::contains(m_connectionName))
+        return;
+    QSqlDatabase db = handle();
+    if (db.isOpen())
+        return;
+    db.close();
+    if (!db.open()) {
+        m_lastError = u"与数据库服务器的连接已断开，无法重新连接：%1"_s.arg(db.lastError().text());
+        throw DbError(m_lastError);
+    }
+    setUpSession();
+}
+
+bool Database::noteLostConnection(const QSqlError &error) {
+    if (!m_dialect.isPostgres())
+        return false;
+    // Class 08 is a connection exception, 57P0x a server that shuts down or restarts.
+    const QString code = error.nativeErrorCode();
+    QSqlDatabase db = handle();
+    if (db.isOpen() && !code.startsWith(u"08"_s) && !code.startsWith(u"57P0"_s))
+        return false;
+    m_lastError = u"与数据库服务器的连接已断开：%1"_s.arg(m_lastError.trimmed());
+    // Closed but kept: the next statement outside a transaction opens it again.
+    db.close();
     return true;
 }
 
@@ -155,9 +190,19 @@ QSqlDatabase Database::handle() const {
 
 void Database::begin() {
     if (m_depth == 0) {
+        reconnectIfLost();
+        if (m_dialect.engine() == Engine::SQLite) {
+            // Take the write lock at the start, waiting out another till's write within the
+            // busy time-out. A deferred transaction that reads first fails at its first write,
+            // without waiting, once another connection has written meanwhile.
+            exec(u"BEGIN IMMEDIATE"_s);
+            ++m_depth;
+            return;
+        }
         QSqlDatabase db = handle();
         if (!db.transaction()) {
             m_lastError = db.lastError().text();
+            noteLostConnection(db.lastError());
             throw DbError(m_lastError);
         }
     } else {
@@ -172,9 +217,11 @@ void Database::commit() {
     if (m_depth == 1) {
         QSqlDatabase db = handle();
         if (!db.commit()) {
-            m_lastError = db.lastError().text();
+            const QSqlError error = db.lastError();
+            m_lastError = error.text();
             db.rollback();
             m_depth = 0;
+            noteLostConnection(error);
             throw DbError(m_lastError);
         }
         m_depth = 0;
@@ -202,6 +249,7 @@ void Database::rollback() {
 }
 
 QSqlQuery Database::prepare(const QString &sql, const QVariantList &values) {
+    reconnectIfLost();
     if (!isOpen()) {
         m_lastError = u"数据库未连接"_s;
         throw DbError(m_lastError);
@@ -220,6 +268,7 @@ void Database::fail(const QSqlQuery &q, const QString &sql) {
     m_lastError = err.databaseText().isEmpty() ? err.text() : err.databaseText();
     if (m_lastError.trimmed().isEmpty())
         m_lastError = u"SQL 执行失败：%1"_s.arg(sql);
+    noteLostConnection(err);
     throw DbError(m_lastError);
 }
 
@@ -227,6 +276,7 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values) {
     if (values.isEmpty()) {
         // Nothing to bind: run the text as it is. PostgreSQL cannot prepare every statement
         // (SET, some DDL), and a one-off statement gains nothing from preparing.
+        reconnectIfLost();
         if (!isOpen()) {
             m_lastError = u"数据库未连接"_s;
             throw DbError(m_lastError);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -71,6 +72,11 @@ public:
     QString sqliteFile() const;
     QString lastError() const { return m_lastError; }
 
+    // A server connection that was lost (the server restarted, the network dropped) is opened
+    // again before the next statement that runs outside a transaction. The statement that met
+    // the loss fails, as does the rest of a transaction it was part of: nothing is retried, so
+    // nothing is written twice or half.
+
     // Transactions nest: an inner begin is a savepoint.
     void begin();
     void commit();
@@ -93,6 +99,9 @@ public:
     QSqlDatabase handle() const;
 
 private:
+    void setUpSession();
+    void reconnectIfLost();
+    bool noteLostConnection(const QSqlError &error);
     QSqlQuery prepare(const QString &sql, const QVariantList &values);
     QSqlQuery run(const QString &sql, const QVariantList &values);
     [[noreturn]] void fail(const QSqlQuery &q, const QString &sql);
@@ -100,6 +109,7 @@ private:
     QString m_connectionName;
     QString m_target;
     QString m_lastError;
+    QString m_schema;  // search path on a server
     Dialect m_dialect;
     int m_depth = 0;
 };

@@ -71,12 +71,39 @@ bool checkAccountSet(const QString &file, QString *error) {
     return true;
 }
 
+// True when another program (another till) has file open. Only a connection that is alone on
+// the file gets an exclusive lock; the probe does not wait for it.
+bool openElsewhere(const QString &file) {
+    if (!QFileInfo::exists(file))
+        return false;
+    Database probe;
+    if (!probe.open(file))
+        return false;
+    try {
+        probe.exec(u"PRAGMA busy_timeout=0"_s);
+        probe.exec(u"PRAGMA locking_mode=EXCLUSIVE"_s);
+        probe.exec(u"BEGIN EXCLUSIVE"_s);
+        probe.exec(u"COMMIT"_s);
+    } catch (const DbError &) {
+        return true;
+    }
+    return false;
+}
+
 // Closes db, puts replacement in the place of databaseFile (keeping the old file until the
 // connection is open again) and reopens db. On failure the old file is put back.
 bool swapIn(Database &db, const QString &replacement, const QString &databaseFile, QString *error) {
     const QString target = db.target();
     const bool wasOpen = db.isOpen();
     db.close();
+    // A till still working on the file would go on writing into the replaced file, and its
+    // sales would be lost with it.
+    if (openElsewhere(databaseFile)) {
+        if (wasOpen)
+            db.open(target, InstallSettings::databasePassword());
+        setError(error, u"账套文件正在被其它程序使用，请先退出其它收银台：%1"_s.arg(databaseFile));
+        return false;
+    }
     const QString old = databaseFile + u".old"_s;
     removeDatabaseFile(old);
     const bool hadFile = QFile::exists(databaseFile);

@@ -82,6 +82,8 @@ public:
     // The Enter key: next editable cell, then the next row.
     void moveToNextCell();
     void setEnterMovesToNextCell(bool on) { m_enterMoves = on; }
+    // A cell editor is open (a value typed now is committed while it closes).
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
     // Down on the last row appends a row, as the navigator's insert does (grids that take new
     // rows; a blank appended row is not followed by another). Such a grid also appends on
     // Insert, and when it has no rows, Down or a typed character starts the first one.

@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -84,6 +86,49 @@ private Q_SLOTS:
         QVERIFY2(AccountSet::openOrCreate(db, IniFile(), &error), qPrintable(error));
         QCOMPARE(db.scalar(u"select count(*) from bm_splb"_s).toInt(), 1);
         QCOMPARE(db.scalar(u"select mm from bm_yg"_s).toString(), u"changed"_s);
+    }
+
+    // Two tills on one file: a transaction that reads before it writes (a document save looks
+    // for its number first) waits for the other till's write instead of failing with "database
+    // is locked", and both writes are kept.
+    void readThenWriteTransactionWaitsForTheOtherTill() {
+        Database till;
+        QString error;
+        QVERIFY2(AccountSet::openOrCreate(till, IniFile(), &error), qPrintable(error));
+        const QString file = till.sqliteFile();
+        QSemaphore otherReady;
+        QString otherError;
+        QScopedPointer<QThread> other(QThread::create([&] {
+            Database second;
+            if (!second.open(file)) {
+                otherError = second.lastError();
+                otherReady.release();
+                return;
+            }
+            otherReady.release();
+            try {
+                second.exec(u"insert into bm_splb (BM, MC) values (?, ?)"_s, {u"02"_s, u"日用"_s});
+            } catch (const DbError &e) {
+                otherError = e.message();
+            }
+        }));
+        QString tillError;
+        try {
+            Transaction tx(till);
+            till.scalar(u"select count(*) from bm_splb"_s);
+            other->start();
+            otherReady.acquire();
+            // Time for the other till to write while this transaction is open.
+            QThread::msleep(300);
+            till.exec(u"insert into bm_splb (BM, MC) values (?, ?)"_s, {u"01"_s, u"食品"_s});
+            tx.commit();
+        } catch (const DbError &e) {
+            tillError = e.message();
+        }
+        other->wait();
+        QVERIFY2(tillError.isEmpty(), qPrintable(tillError));
+        QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+        QCOMPARE(till.scalar(u"select count(*) from bm_splb"_s).toInt(), 2);
     }
 
     void namedFileIsUsedAndTheDataFileLeftAlone() {

@@ -54,6 +54,14 @@ class tst_PurchaseWindows : public QObject {
         QVERIFY(m->setData(m->index(row, m->fieldIndex(field)), v, Qt::EditRole));
     }
 
+    // Typing into a grid cell: the first character opens the editor, the rest and Enter go to it.
+    static void type(DataGrid *grid, const QString &text) {
+        QTest::keyClick(grid, text.at(0).toLatin1());
+        QWidget *editor = QApplication::focusWidget();
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
     static void quick(LineDocumentWindow &w, const QString &text) {
         auto *box = child<QLineEdit>(&w, u"TXMXZ"_s);
         box->setText(text);
@@ -214,6 +222,33 @@ private Q_SLOTS:
         QCOMPARE(w.lines()->rowCount(), 1);
         QCOMPARE(w.lines()->value(0, u"SPBM"_s).toString(), u"A2"_s);
         QVERIFY(child<QLineEdit>(&w, u"TXMXZ"_s)->text().isEmpty());
+    }
+
+    // Codes typed into the grid's cell editor: a wrong one is refused once the editor has
+    // closed (the line goes, nothing is left half-edited), a right one fills the line.
+    void codeTypedIntoTheGridEditor() {
+        QTest::failOnWarning(QRegularExpression(u"closeEditor"_s));
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        ScriptedPrompt prompt;
+        Trkd w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        click(&w, u"SpeedButton2"_s);
+        DataGrid *grid = w.grid();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);  // the first line
+        QCOMPARE(w.lines()->rowCount(), 1);
+        type(grid, u"NOPE"_s);
+        QTRY_COMPARE(w.lines()->rowCount(), 0);
+        QCOMPARE(prompt.texts(), QStringList{u"您输入的编码不存！"_s});
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+        type(grid, u"A1"_s);
+        QTRY_COMPARE(w.lines()->value(0, u"SPMC"_s).toString(), u"苹果"_s);
+        QCOMPARE(w.lines()->value(0, u"DJ"_s).toDouble(), 5.0);
+        QCOMPARE(prompt.texts().size(), 1);
     }
 
     void goodsListReplacesTheCurrentLine() {

@@ -185,6 +185,48 @@ private Q_SLOTS:
         QVERIFY(db.isOpen());
     }
 
+    // Another till with the file open keeps it: restore and compaction refuse, the backup
+    // works, and the other till's writes stay in the file in use.
+    void fileOpenOnAnotherTillIsNeitherRestoredNorCompacted() {
+        if (test::TestShop::usesPostgres())
+            QSKIP("file operations");
+        test::TestShop shop;
+        test::ScriptedPrompt prompt;
+        test::ScriptedFiles files;
+        Database &db = shop.db();
+        const QString dataFile = shop.file(u"data/data.db"_s);
+        setCompanyName(db, u"一号店"_s);
+        const QString backup = shop.file(u"backup/x.bak"_s);
+        QVERIFY(Backup::copyDatabase(db, dataFile, backup));
+
+        Database otherTill;
+        QVERIFY(otherTill.open(dataFile));
+        setCompanyName(otherTill, u"二号店"_s);
+        QString reason;
+        QVERIFY(!Backup::restore(db, backup, dataFile, &reason));
+        QVERIFY2(reason.contains(u"其它程序"_s), qPrintable(reason));
+        QVERIFY(!Backup::compact(db, dataFile, &reason));
+        QVERIFY2(reason.contains(u"其它程序"_s), qPrintable(reason));
+        prompt.answer(QMessageBox::Yes);
+        BackupCommands::XT_YSXFClick(nullptr);
+        QVERIFY(prompt.lastText().startsWith(u"帐套压缩修复失败，原因："_s));
+        QVERIFY(db.isOpen());
+        setCompanyName(otherTill, u"三号店"_s);
+        QCOMPARE(companyName(db), u"三号店"_s);
+        QVERIFY(!QFile::exists(shop.file(u"data/restore.tmp"_s)));
+        QVERIFY(!QFile::exists(shop.file(u"data/temp.db"_s)));
+
+        // A backup while the other till writes.
+        files.answer(shop.file(u"backup/y"_s));
+        BackupCommands::XT_ZTBFClick(nullptr);
+        QCOMPARE(prompt.lastText(), u"备份成功！"_s);
+
+        // Once the other till has left, restoring works.
+        otherTill.close();
+        QVERIFY2(Backup::restore(db, backup, dataFile, &reason), qPrintable(reason));
+        QCOMPARE(companyName(db), u"一号店"_s);
+    }
+
     void exitBackupFolders_data() {
         QTest::addColumn<QString>("bf");  // relative to the shop; "<none>" for empty
         QTest::addColumn<bool>("backupFolder");

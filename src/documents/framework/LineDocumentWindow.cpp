@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -541,8 +542,21 @@ void LineDocumentWindow::onLineEdited(int row, const QString &field) {
         const QString code = lineValue(row, u"SPBM"_s).toString().trimmed();
         if (code.isEmpty())
             return;
-        setLineArticle(row, code, LineArithmetic::FillSource::CodeEntry);
-        linePosted();
+        const auto enter = [this, code](int line) {
+            setLineArticle(line, code, LineArithmetic::FillSource::CodeEntry);
+            linePosted();
+        };
+        if (!m_grid->isEditing()) {
+            enter(row);
+            return;
+        }
+        // Typed into the grid: the editor finishes closing first, so that a not-found message
+        // and the removal of the line do not pull the row away from under it.
+        const QPersistentModelIndex line = m_lines->index(row, 0);
+        QTimer::singleShot(0, this, [line, enter] {
+            if (line.isValid())
+                enter(line.row());
+        });
         return;
     }
     lineValueEdited(row, f);
