@@ -670,6 +670,10 @@ bool Tform1::eventFilter(QObject *watched, QEvent *event) {
     } else if (watched == m_picture && event->type() == QEvent::MouseButtonRelease) {
         ShellLauncher::openPath(ProgramFolder::path());
         return true;
+    } else if (event->type() == QEvent::Close && m_closed.contains(watched)) {
+        // Closed already; its frame closing now asks it again, and it has answered.
+        event->accept();
+        return true;
     } else if (event->type() == QEvent::Close && !m_closing.contains(watched)) {
         // A child window that closes itself closes its frame. The window answers first: its
         // closing question runs an event loop of its own, and only once it has closed (hidden
@@ -681,9 +685,15 @@ bool Tform1::eventFilter(QObject *watched, QEvent *event) {
             QCoreApplication::sendEvent(window, event);
             m_closing.remove(watched);
             if (event->isAccepted()) {
-                QTimer::singleShot(0, this, [frame, window] {
-                    if (frame && frame->widget() == window && window->isHidden())
-                        frame->close();
+                QTimer::singleShot(0, this, [this, frame, window] {
+                    if (!frame || frame->widget() != window || !window->isHidden())
+                        return;
+                    if (!m_closed.contains(window)) {
+                        m_closed.insert(window);
+                        connect(window, &QObject::destroyed, this,
+                                [this, window] { m_closed.remove(window); });
+                    }
+                    frame->close();
                 });
             }
             return true;  // answered: QWidget::close() reads the event's verdict

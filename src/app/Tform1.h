@@ -89,6 +89,7 @@ private:
     QHash<QString, QPointer<QWidget>> m_longLived;
     QMdiArea *m_mdi = nullptr;
     QSet<QObject *> m_closing;  // child windows answering their Close event just now
+    QSet<QObject *> m_closed;   // child windows that closed, their frames following
     QLabel *m_background = nullptr;
     QLabel *m_picture = nullptr;
     QLabel *m_companyName = nullptr;

@@ -92,7 +92,8 @@ private Q_SLOTS:
         LoopingPrompt prompt;
         w->findChild<QAbstractButton *>(button)->click();
         QCOMPARE(prompt.texts, QStringList{message});
-        QTRY_VERIFY(!form.child(action));  // the frame follows once the event loop runs
+        QTRY_VERIFY(!form.child(action));              // the frame follows once the event loop runs
+        QCOMPARE(prompt.texts, QStringList{message});  // asked once, not again by the frame
         // The menu entry opens the window anew, with its controls.
         w = form.openChild(action);
         QVERIFY(w && w->isVisible());
