@@ -10,7 +10,12 @@ namespace qimora {
 
 namespace {
 constexpr int KeyRole = Qt::UserRole + 1;
+
+QList<QPointer<CategoryTree>> &trees() {
+    static QList<QPointer<CategoryTree>> all;
+    return all;
 }
+}  // namespace
 
 CategoryTree::CategoryTree(QWidget *parent) : QTreeWidget(parent) {
     setObjectName(u"TV_LB"_s);
@@ -22,12 +27,37 @@ CategoryTree::CategoryTree(QWidget *parent) : QTreeWidget(parent) {
         if (item)
             Q_EMIT categorySelected(item->data(0, KeyRole).toString());
     });
+    trees().append(this);
 }
 
-CategoryTree::~CategoryTree() = default;
+CategoryTree::~CategoryTree() {
+    trees().removeAll(QPointer<CategoryTree>(this));
+}
+
+void CategoryTree::categoriesChanged() {
+    const QList<QPointer<CategoryTree>> all = trees();
+    for (const QPointer<CategoryTree> &tree : all)
+        if (tree)
+            tree->reload();
+}
+
+void CategoryTree::reload() {
+    if (!m_db)
+        return;
+    const QString key = currentKey();
+    try {
+        load(*m_db);
+    } catch (const DbError &) {
+        return;
+    }
+    const QSignalBlocker block(this);
+    if (!key.isEmpty())
+        selectKey(key);
+}
 
 void CategoryTree::load(Database &db) {
     QSqlQuery q = db.query(u"select BM,MC from BM_SPLB order by BM"_s);
+    m_db = &db;
     const QSignalBlocker block(this);
     clear();
     auto *root = new QTreeWidgetItem(this, QStringList{u"商品类别"_s});

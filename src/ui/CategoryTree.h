@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QTreeWidget>
 
 namespace qimora {
@@ -29,9 +30,18 @@ public:
     // The categories' keys in tree order (the root excluded).
     QStringList keys() const;
 
+    // The categories were changed (the category window wrote them): every loaded tree reads
+    // them again, keeping its selected node where it still exists, without signalling.
+    static void categoriesChanged();
+
 Q_SIGNALS:
     // The selected node changed to the node with this key.
     void categorySelected(const QString &key);
+
+private:
+    void reload();
+
+    Database *m_db = nullptr;  // the database of the last load()
 };
 
 }  // namespace qimora

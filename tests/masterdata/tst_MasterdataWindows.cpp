@@ -157,6 +157,26 @@ private Q_SLOTS:
         QVERIFY(prompt.messages().isEmpty());
     }
 
+    // A category written in 商品类别 reaches the open goods window's tree, whose selection and
+    // list stay as they were.
+    void categoryWrittenReachesTheOpenGoodsTree() {
+        ScriptedPrompt prompt;
+        TFormSP goods;
+        goods.tree()->selectKey(u"01"_s);
+        const QStringList before = listed(goods.rowSet());
+        TBM_SPLB categories;
+        categories.show();
+        categories.navigator()->insert();
+        RowSetModel *m = categories.rowSet();
+        const int r = m->rowCount() - 1;
+        m->setValue(r, u"BM"_s, u"09"_s);
+        m->setValue(r, u"MC"_s, u"日用品"_s);
+        click(&categories, u"SpeedButton1"_s);
+        QVERIFY(goods.tree()->keys().contains(u"09"_s));
+        QCOMPARE(goods.tree()->currentKey(), u"01"_s);
+        QCOMPARE(listed(goods.rowSet()), before);
+    }
+
     void newGoodsRowTakesTheCategoryOrAsksForOne() {
         ScriptedPrompt prompt;
         TFormSP w;
