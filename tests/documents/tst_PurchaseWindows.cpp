@@ -273,8 +273,9 @@ private Q_SLOTS:
             QTest::keyClicks(list->filterBox(), u"XJ"_s);
             filtered = list->rowSet()->rowCount();
             QTest::keyClick(list->filterBox(), Qt::Key_Return);
-            afterFilter = QApplication::focusWidget();
-            QTest::keyClick(afterFilter, Qt::Key_Plus);
+            // The list's own focus child: the application's may lag while the window activates.
+            afterFilter = list->focusWidget();
+            QTest::keyClick(afterFilter ? afterFilter : list, Qt::Key_Plus);
         });
         // Ctrl+Enter on the article code cell presses its "...".
         QTest::keyClick(w.grid(), Qt::Key_Return, Qt::ControlModifier);
