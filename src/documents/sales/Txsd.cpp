@@ -47,6 +47,7 @@ Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
         m_debt = new QLineEdit(u"0.00"_s, this);
         m_debt->setObjectName(u"E_zhqk"_s);
         for (QLineEdit *box : {m_balance, m_debt}) {
+            box->setMaximumWidth(box->fontMetrics().horizontalAdvance(u"0000000000.00"_s) + 16);
             box->setReadOnly(true);
             box->setFocusPolicy(Qt::NoFocus);
             // E_zhyeChange / E_zhqkChange: always shown with two decimals.
