@@ -3,6 +3,7 @@
 #include "app/Tform1.h"
 #include "data/Database.h"
 #include "data/Session.h"
+#include "documents/framework/ArticleColumns.h"
 #include "documents/framework/GoodsLookup.h"
 #include "ui/DataGrid.h"
 #include "ui/RowSetModel.h"
@@ -23,25 +24,12 @@ namespace qimora {
 namespace {
 
 QList<RowSetColumn> matchColumns() {
-    using C = RowSetColumn;
-    return {C::text(u"BM"_s, u"编码"_s),
-            C::text(u"MC"_s, u"名称"_s),
-            C::text(u"TXM"_s, u"条形码"_s),
-            C::text(u"XH"_s, u"型号"_s),
-            C::text(u"DW"_s, u"单位"_s),
-            C::text(u"SCCJ"_s, u"生产厂家"_s),
-            C::text(u"BZ"_s, u"备注"_s),
-            C::number(u"KCSL"_s, u"库存数量"_s),
-            C::number(u"CBJJ"_s, u"成本均价"_s, u"#0.00"_s),
-            C::number(u"KCJE"_s, u"库存金额"_s, u"#0.00"_s),
-            C::number(u"JJ"_s, u"进价"_s, u"#0.00"_s),
-            C::number(u"LSJ"_s, u"零售价"_s, u"#0.00"_s),
-            C::number(u"SJ1"_s, u"售价一"_s, u"#0.00"_s),
-            C::number(u"SJ2"_s, u"售价二"_s, u"#0.00"_s),
-            C::number(u"SJ3"_s, u"售价三"_s, u"#0.00"_s),
-            C::number(u"SJ4"_s, u"售价四"_s, u"#0.00"_s),
-            C::number(u"SJ5"_s, u"售价五"_s, u"#0.00"_s),
-            C::text(u"JP"_s, u"简拼"_s)};
+    QList<RowSetColumn> cols = articleColumns(
+        {u"BM"_s, u"MC"_s, u"TXM"_s, u"XH"_s, u"DW"_s, u"SCCJ"_s, u"BZ"_s, u"KCSL"_s, u"CBJJ"_s,
+         u"KCJE"_s, u"JJ"_s, u"LSJ"_s, u"SJ1"_s, u"SJ2"_s, u"SJ3"_s, u"SJ4"_s, u"SJ5"_s, u"JP"_s});
+    cols[0].title = u"编码"_s;
+    cols[1].title = u"名称"_s;
+    return cols;
 }
 
 QPointer<Txspx> &fallback() {
