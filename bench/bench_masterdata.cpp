@@ -146,10 +146,5 @@ BENCHMARK(BM_CustomersFilterKeystroke)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qimora::bench::windowBenchmarkMain(argc, argv);
 }

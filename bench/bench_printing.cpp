@@ -128,10 +128,5 @@ BENCHMARK(BM_Export)->Args({100000, 1})->Args({65000, 0})->Unit(benchmark::kMill
 }  // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qimora::bench::windowBenchmarkMain(argc, argv);
 }

@@ -1,5 +1,9 @@
 #include "support/BenchData.h"
 
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
 #include "core/ProgramFolder.h"
 #include "core/ShortSpelling.h"
 #include "data/AccountSet.h"
@@ -335,6 +339,21 @@ BenchShop::~BenchShop() {
             }
         }
     }
+}
+
+int runBenchmarks(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+int windowBenchmarkMain(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return runBenchmarks(argc, argv);
 }
 
 }  // namespace qimora::bench

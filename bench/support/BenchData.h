@@ -68,4 +68,10 @@ private:
     std::unique_ptr<Session> m_session;
 };
 
+// The benchmark runner after the program's own set-up: Google Benchmark's flags, the
+// benchmarks, exit code 1 for an unknown flag.
+int runBenchmarks(int argc, char **argv);
+// main() of a benchmark that builds windows: an offscreen QApplication, then runBenchmarks().
+int windowBenchmarkMain(int argc, char **argv);
+
 }  // namespace qimora::bench

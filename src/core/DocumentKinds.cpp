@@ -21,20 +21,28 @@ QStringList settlementLineColumns() {
             u"ZSL"_s, u"ZJE"_s,  u"SS"_s,    u"QK"_s, u"BCSK"_s, u"BZ"_s};
 }
 
-DocumentKind lineKind(const QString &code, const QString &caption, const QString &window,
-                      const QString &action) {
+// What every kind takes from its code: the tables <code>_zb (and <code>_mx), the print code.
+DocumentKind baseKind(const QString &code, const QString &caption, const QString &window,
+                      const QString &action, DocumentShape shape) {
     DocumentKind k;
     k.code = code;
     k.caption = caption;
     k.windowClass = window;
     k.actionName = action;
-    k.shape = DocumentShape::Lines;
+    k.shape = shape;
     k.headerTable = code + u"_zb"_s;
-    k.lineTable = code + u"_mx"_s;
+    if (shape == DocumentShape::Lines)
+        k.lineTable = code + u"_mx"_s;
     k.printCode = code;
+    k.unapproveFailedText = u"取消审核失败！"_s;
+    return k;
+}
+
+DocumentKind lineKind(const QString &code, const QString &caption, const QString &window,
+                      const QString &action) {
+    DocumentKind k = baseKind(code, caption, window, action, DocumentShape::Lines);
     k.unapproveRight = u"12"_s;
     k.approveFailedText = u"审核通过失败！"_s;
-    k.unapproveFailedText = u"取消审核失败！"_s;
     k.partyMissingText = u"请输入客户编码和姓名!"_s;
     k.noLinesText = u"请先选择商品！"_s;
     k.quickNotFoundText = u"您输入的编码不存！"_s;
@@ -68,16 +76,8 @@ void supplierParty(DocumentKind &k, bool withDefault, const QString &tag) {
 
 DocumentKind singleKind(const QString &code, const QString &caption, const QString &window,
                         const QString &action) {
-    DocumentKind k;
-    k.code = code;
-    k.caption = caption;
-    k.windowClass = window;
-    k.actionName = action;
-    k.shape = DocumentShape::SingleRow;
-    k.headerTable = code + u"_zb"_s;
-    k.printCode = code;
+    DocumentKind k = baseKind(code, caption, window, action, DocumentShape::SingleRow);
     k.approveFailedText = u"审核失败！"_s;
-    k.unapproveFailedText = u"取消审核失败！"_s;
     k.approvedEditableColumns = {u"RQ"_s, u"BZ"_s};
     return k;
 }

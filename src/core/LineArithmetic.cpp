@@ -10,6 +10,10 @@ double round2(double x) {
     return std::nearbyint(x * 100.0) / 100.0;
 }
 
+double round4(double x) {
+    return std::nearbyint(x * 10000.0) / 10000.0;
+}
+
 double roundWhole(double x) {
     return std::nearbyint(x);
 }

@@ -20,6 +20,9 @@ namespace LineArithmetic {
 // x rounded to two decimals: x * 100 rounded to the nearest integer, ties to the even one,
 // divided by 100, all in floating point (0.25 * 0.5 -> 0.12, 0.75 * 0.5 -> 0.38).
 double round2(double x);
+// x rounded to the four decimals a stored figure keeps (ties to even), so that both engines
+// store the same value (69.6 - 60 is 9.6, not 9.59999999999999).
+double round4(double x);
 // x rounded to a whole number, ties to even (2.5 -> 2, 3.5 -> 4).
 double roundWhole(double x);
 // The two-decimal text a "#0.00" footer shows, read back as a number: header totals are

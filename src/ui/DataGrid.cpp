@@ -1,5 +1,6 @@
 #include "ui/DataGrid.h"
 
+#include "core/LineArithmetic.h"
 #include "ui/Prompt.h"
 
 #include <QComboBox>
@@ -318,8 +319,8 @@ void DataGrid::clearFooter() {
 double DataGrid::footerSum(const QString &field) const {
     if (!m_model)
         return 0.0;
-    const double total = m_model->sum(field);
-    const double rounded = std::round(total * 100.0) / 100.0;
+    // The number the header totals take from the footer (one rounding for both).
+    const double rounded = LineArithmetic::footerTotal(m_model->sum(field));
     return rounded == 0.0 ? 0.0 : rounded;  // no "-0.00"
 }
 

@@ -20,40 +20,35 @@ namespace qimora {
 namespace {
 constexpr int kFirstBatch = 1000;  // rows read by load() itself
 constexpr int kChunk = 5000;       // rows read per idle turn afterwards
-}  // namespace
 
-RowSetColumn RowSetColumn::text(const QString &field, const QString &title, int maxLength) {
+RowSetColumn column(const QString &field, const QString &title, RowSetColumn::Kind kind) {
     RowSetColumn c;
     c.field = field;
     c.title = title;
+    c.kind = kind;
+    return c;
+}
+}  // namespace
+
+RowSetColumn RowSetColumn::text(const QString &field, const QString &title, int maxLength) {
+    RowSetColumn c = column(field, title, Text);
     c.maxLength = maxLength;
     return c;
 }
 
 RowSetColumn RowSetColumn::number(const QString &field, const QString &title,
                                   const QString &format) {
-    RowSetColumn c;
-    c.field = field;
-    c.title = title;
-    c.kind = Number;
+    RowSetColumn c = column(field, title, Number);
     c.format = format;
     return c;
 }
 
 RowSetColumn RowSetColumn::date(const QString &field, const QString &title) {
-    RowSetColumn c;
-    c.field = field;
-    c.title = title;
-    c.kind = Date;
-    return c;
+    return column(field, title, Date);
 }
 
 RowSetColumn RowSetColumn::boolean(const QString &field, const QString &title) {
-    RowSetColumn c;
-    c.field = field;
-    c.title = title;
-    c.kind = Bool;
-    return c;
+    return column(field, title, Bool);
 }
 
 RowSetModel::RowSetModel(QObject *parent)

@@ -1,5 +1,6 @@
 #include "documents/framework/DocumentStore.h"
 
+#include "core/LineArithmetic.h"
 #include "data/Database.h"
 #include "ui/RowSetModel.h"
 
@@ -42,7 +43,7 @@ QVariant kept(const QVariant &v) {
     if (v.typeId() != QMetaType::Double)
         return v;
     const double d = v.toDouble();
-    return std::isfinite(d) ? QVariant(std::round(d * 10000.0) / 10000.0) : v;
+    return std::isfinite(d) ? QVariant(LineArithmetic::round4(d)) : v;
 }
 
 }  // namespace

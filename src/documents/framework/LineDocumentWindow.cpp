@@ -61,12 +61,11 @@ QLabel *label(QWidget *parent, const QString &text) {
     return l;
 }
 
-// Room for `chars` characters of sample text in an edit box (plus its frame).
-int widthFor(const QWidget *w, int chars, QChar sample = u'0') {
+}  // namespace
+
+int LineDocumentWindow::textWidth(const QWidget *w, int chars, QChar sample) {
     return w->fontMetrics().horizontalAdvance(QString(chars, sample)) + 16;
 }
-
-}  // namespace
 
 LineDocumentWindow::LineDocumentWindow(const QString &kindCode, QWidget *parent)
     : QWidget(parent),
@@ -116,7 +115,7 @@ void LineDocumentWindow::build() {
     m_number = new QLineEdit(this);
     m_number->setObjectName(u"Edit_id"_s);
     m_number->setMaxLength(16);
-    m_number->setMinimumWidth(widthFor(m_number, 16));
+    m_number->setMinimumWidth(textWidth(m_number, 16));
     head->addWidget(label(this, u"单    号："_s), 0, 0);
     head->addWidget(m_number, 0, 1);
     m_date = new QDateEdit(this);
@@ -136,9 +135,9 @@ void LineDocumentWindow::build() {
         m_partyName->setReadOnly(true);
         // Shown, not typed: Enter and Tab walk past it (a click still selects for copying).
         m_partyName->setFocusPolicy(Qt::ClickFocus);
-        m_partyCode->setMinimumWidth(widthFor(m_partyCode, 10));
-        m_partyCode->setMaximumWidth(widthFor(m_partyCode, 16));
-        m_partyName->setMinimumWidth(widthFor(m_partyName, 10, u'\u6C49'));
+        m_partyCode->setMinimumWidth(textWidth(m_partyCode, 10));
+        m_partyCode->setMaximumWidth(textWidth(m_partyCode, 16));
+        m_partyName->setMinimumWidth(textWidth(m_partyName, 10, u'\u6C49'));
         party->addWidget(m_partyCode);
         party->addWidget(m_partyPick);
         party->addWidget(m_partyName, 1);
@@ -190,7 +189,7 @@ void LineDocumentWindow::build() {
         quick->addWidget(label(this, u"快捷选择："_s));
         m_quick = new QLineEdit(this);
         m_quick->setObjectName(u"TXMXZ"_s);
-        m_quick->setMinimumWidth(widthFor(m_quick, 18));
+        m_quick->setMinimumWidth(textWidth(m_quick, 18));
         quick->addWidget(m_quick);
         m_quickButton = new QPushButton(u"选 择"_s, this);
         m_quickButton->setObjectName(u"BitBtn1"_s);
@@ -228,7 +227,7 @@ void LineDocumentWindow::build() {
     // The figures of the bottom row (paid, due, open, change, points) get room for an amount.
     for (int i = 0; i < bottom->count(); ++i)
         if (auto *box = qobject_cast<QLineEdit *>(bottom->itemAt(i)->widget()))
-            box->setMinimumWidth(widthFor(box, 11));
+            box->setMinimumWidth(textWidth(box, 11));
     const PrintOptions options = PrintOptions::read();
     m_noPreview = new QCheckBox(u"不预览直接打印"_s, this);
     m_noPreview->setObjectName(u"CheckBox1"_s);

@@ -171,6 +171,8 @@ protected:
     virtual void lineValueEdited(int row, const QString &field);
     virtual void afterLinePosted();
     virtual void updatePaymentFields();
+    // Room for `chars` characters of sample text in an edit box (plus its frame).
+    static int textWidth(const QWidget *w, int chars, QChar sample = u'0');
     virtual void onNewDocument() {}
     virtual void afterLoad() {}
     virtual void afterApprovalStateRefreshed() {}

@@ -56,7 +56,7 @@ void SalesDocumentWindow::addHeaderControls(QGridLayout *grid, int row) {
     m_level->setObjectName(u"ComboBox1"_s);
     m_level->addItems({u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s});
     m_level->setCurrentIndex(0);
-    m_level->setMaximumWidth(m_level->fontMetrics().horizontalAdvance(u"0000"_s) + 40);
+    m_level->setMaximumWidth(textWidth(m_level, 4) + 24);  // and the drop-down arrow
     auto *caption = new QLabel(u"价格等级："_s, this);
     grid->addWidget(caption, row, 0);
     grid->addWidget(m_level, row, 1);

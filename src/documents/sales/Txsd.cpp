@@ -1,10 +1,10 @@
 #include "documents/sales/Txsd.h"
 
 #include "documents/framework/DocumentStore.h"
+#include "documents/framework/PaymentEntry.h"
 #include "documents/printing/PrintOptions.h"
 #include "documents/printing/PrintService.h"
 #include "documents/printing/ReceiptPrinter.h"
-#include "documents/framework/PaymentEntry.h"
 #include "documents/sales/SalesPayment.h"
 #include "documents/sales/SalesPoints.h"
 
@@ -47,7 +47,7 @@ Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
         m_debt = new QLineEdit(u"0.00"_s, this);
         m_debt->setObjectName(u"E_zhqk"_s);
         for (QLineEdit *box : {m_balance, m_debt}) {
-            box->setMaximumWidth(box->fontMetrics().horizontalAdvance(u"0000000000.00"_s) + 16);
+            box->setMaximumWidth(textWidth(box, 13));
             box->setReadOnly(true);
             box->setFocusPolicy(Qt::NoFocus);
             // E_zhyeChange / E_zhqkChange: always shown with two decimals.
