@@ -3,7 +3,7 @@
 #include "masterdata/TBM_KH.h"
 #include "masterdata/TFormSP.h"
 #include "support/BenchData.h"
-#include "ui/RowSetModel.h"
+#include "data/RowSetModel.h"
 
 #include <QApplication>
 #include <QLineEdit>

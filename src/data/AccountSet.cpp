@@ -7,6 +7,7 @@
 #include "data/BatchInsert.h"
 #include "data/Password.h"
 #include "data/Schema.h"
+#include "data/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -190,6 +191,8 @@ bool openOrCreate(Database &db, const IniFile &settings, QString *error) {
                 db.scalar(u"select count(*) from sqlite_master where type='table'"_s).toInt() > 0)
                 throw DbError(u"文件中有其它数据表，却没有帐套数据表 bm_yg"_s);
             create(db);
+        } else if (SchemaUpgrade::needed(db)) {
+            SchemaUpgrade::run(db);
         }
     } catch (const DbError &e) {
         db.close();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Database.h"
-#include "ui/RowSetModel.h"
+#include "data/RowSetModel.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -3,7 +3,7 @@
 #include "ui/CategoryTree.h"
 #include "ui/DBNavigator.h"
 #include "ui/DataGrid.h"
-#include "ui/RowSetModel.h"
+#include "data/RowSetModel.h"
 
 #include <QCloseEvent>
 #include <QToolButton>

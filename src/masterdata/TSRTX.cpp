@@ -4,7 +4,7 @@
 #include "masterdata/BirthdayQuery.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompt.h"
-#include "ui/RowSetModel.h"
+#include "data/RowSetModel.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

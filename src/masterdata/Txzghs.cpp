@@ -1,7 +1,7 @@
 #include "masterdata/Txzghs.h"
 
 #include "data/Database.h"
-#include "ui/RowSetModel.h"
+#include "data/RowSetModel.h"
 
 using namespace Qt::Literals::StringLiterals;
 

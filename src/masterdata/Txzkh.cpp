@@ -1,6 +1,6 @@
 #include "masterdata/Txzkh.h"
 
-#include "ui/RowSetModel.h"
+#include "data/RowSetModel.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "report/TableSource.h"
-#include "ui/RowSetModel.h"
+#include "data/RowSetModel.h"
 
 #include <QHash>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "data/Session.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompt.h"
-#include "ui/RowSetModel.h"
+#include "data/RowSetModel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -14,7 +14,7 @@
 #include "ui/CategoryTree.h"
 #include "ui/DBNavigator.h"
 #include "ui/DataGrid.h"
-#include "ui/RowSetModel.h"
+#include "data/RowSetModel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

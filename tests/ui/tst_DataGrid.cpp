@@ -5,7 +5,7 @@
 #include "ui/DataGrid.h"
 #include "ui/GridPickList.h"
 #include "ui/PickList.h"
-#include "ui/RowSetModel.h"
+#include "data/RowSetModel.h"
 
 #include <QApplication>
 #include <QComboBox>

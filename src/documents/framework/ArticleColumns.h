@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/RowSetModel.h"
+#include "data/RowSetModel.h"
 
 #include <QList>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "core/LineArithmetic.h"
 #include "data/Database.h"
-#include "ui/RowSetModel.h"
+#include "data/RowSetModel.h"
 
 #include <QSqlRecord>
 

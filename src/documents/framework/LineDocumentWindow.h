@@ -51,7 +51,7 @@
 #include "documents/framework/DocumentStore.h"
 #include "documents/framework/Posting.h"
 #include "ui/PickList.h"
-#include "ui/RowSetModel.h"
+#include "data/RowSetModel.h"
 
 #include <QHash>
 #include <QPointer>

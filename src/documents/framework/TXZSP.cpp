@@ -9,7 +9,7 @@
 #include "ui/CategoryTree.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompt.h"
-#include "ui/RowSetModel.h"
+#include "data/RowSetModel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -6,7 +6,7 @@
 #include "documents/framework/ArticleColumns.h"
 #include "documents/framework/GoodsLookup.h"
 #include "ui/DataGrid.h"
-#include "ui/RowSetModel.h"
+#include "data/RowSetModel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

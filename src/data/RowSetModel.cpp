@@ -1,4 +1,4 @@
-#include "ui/RowSetModel.h"
+#include "data/RowSetModel.h"
 
 #include "data/Database.h"
 

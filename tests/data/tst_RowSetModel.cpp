@@ -1,5 +1,5 @@
 #include "support/TestShop.h"
-#include "ui/RowSetModel.h"
+#include "data/RowSetModel.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -1,0 +1,143 @@
+#include "data/SchemaUpgrade.h"
+
+#include "data/Schema.h"
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora::SchemaUpgrade {
+
+namespace {
+
+struct Step {
+    int version;           // the version this step brings the account set to
+    const char16_t *what;  // shown in the upgrade window's outcome list
+    std::function<void(Database &)> run;
+};
+
+// Version 2: remarks and widths agree with their boxes.
+void toVersion2(Database &) {}
+
+// Version 3: print formats.
+void toVersion3(Database &) {}
+
+// Version 4: reports.
+void toVersion4(Database &) {}
+
+const QList<Step> &steps() {
+    static const QList<Step> all{
+        {2, u"版本 2", toVersion2},
+        {3, u"版本 3", toVersion3},
+        {4, u"版本 4", toVersion4},
+    };
+    return all;
+}
+
+QString metaTable() {
+    return QString::fromLatin1(Schema::metaTable);
+}
+
+// "table.column" (lower case) of every index by its first column: an index counts by what it
+// covers, not by its name (a copied account set may name its indexes otherwise).
+QStringList existingIndexes(Database &db) {
+    QStringList out;
+    QSqlQuery q = db.dialect().isPostgres()
+                      ? db.query(u"SELECT t.relname, a.attname FROM pg_index i "
+                                 u"JOIN pg_class t ON t.oid = i.indrelid "
+                                 u"JOIN pg_namespace n ON n.oid = t.relnamespace "
+                                 u"JOIN pg_attribute a ON a.attrelid = t.oid "
+                                 u"AND a.attnum = i.indkey[0] "
+                                 u"WHERE n.nspname = current_schema()"_s)
+                      : db.query(u"SELECT m.tbl_name, ii.name FROM sqlite_master m, "
+                                 u"pragma_index_info(m.name) ii "
+                                 u"WHERE m.type = 'index' AND ii.seqno = 0"_s);
+    while (q.next())
+        out << (q.value(0).toString() + u'.' + q.value(1).toString()).toLower();
+    return out;
+}
+
+// The structural half: tables, columns and indexes the database lacks. With apply false it only
+// lists them.
+QStringList structure(Database &db, bool apply) {
+    QStringList done;
+    const QStringList indexes = existingIndexes(db);
+    for (const TableDef &t : Schema::tables()) {
+        if (!db.tableExists(t.name)) {
+            done << u"新建数据表 %1"_s.arg(t.name);
+            if (apply) {
+                db.exec(Schema::createTableSql(t, db.dialect()));
+                for (const QString &sql : Schema::createIndexSql(t))
+                    db.exec(sql);
+            }
+            continue;
+        }
+        const QStringList have = db.columns(t.name);
+        for (const ColumnDef &c : t.columns) {
+            if (have.contains(c.name, Qt::CaseInsensitive))
+                continue;
+            done << u"数据表 %1 增加字段 %2"_s.arg(t.name, c.name);
+            if (apply)
+                db.exec(u"ALTER TABLE %1 ADD COLUMN %2"_s.arg(
+                    t.name, Schema::columnSql(c, db.dialect())));
+        }
+        const QStringList create = Schema::createIndexSql(t);
+        for (qsizetype i = 0; i < t.indexed.size(); ++i) {
+            if (indexes.contains((t.name + u'.' + t.indexed.at(i)).toLower()))
+                continue;
+            done << u"数据表 %1 增加索引 %2"_s.arg(t.name, t.indexed.at(i));
+            if (apply)
+                db.exec(create.at(i));
+        }
+    }
+    if (!db.tableExists(metaTable())) {
+        done << u"新建数据表 %1"_s.arg(metaTable());
+        if (apply)
+            db.exec(u"CREATE TABLE %1 (name %2 NOT NULL PRIMARY KEY, value %3)"_s.arg(
+                metaTable(), db.dialect().textType(50), db.dialect().textType(0)));
+    }
+    return done;
+}
+
+void checkNotNewer(int stored) {
+    if (stored > Schema::version)
+        throw DbError(u"帐套版本 %1 比程序的版本 %2 新，请使用新版程序"_s.arg(stored).arg(
+            Schema::version));
+}
+
+// An account set without a version row was made before versions were kept: version 1.
+int effectiveVersion(Database &db) {
+    return qMax(1, Schema::storedVersion(db));
+}
+
+}  // namespace
+
+bool needed(Database &db) {
+    const int stored = effectiveVersion(db);
+    checkNotNewer(stored);
+    return stored < Schema::version || !structure(db, false).isEmpty();
+}
+
+QStringList run(Database &db) {
+    Transaction tx(db);
+    const int stored = effectiveVersion(db);
+    checkNotNewer(stored);
+    QStringList done;
+    // Structure first, so a step may rely on every column of the current schema.
+    done << structure(db, true);
+    for (const Step &s : steps()) {
+        if (s.version <= stored)
+            continue;
+        s.run(db);
+        done << QString::fromUtf16(s.what);
+    }
+    if (stored != Schema::storedVersion(db) || stored < Schema::version) {
+        db.exec(u"DELETE FROM %1 WHERE name = ?"_s.arg(metaTable()), {u"version"_s});
+        db.exec(u"INSERT INTO %1 (name, value) VALUES (?, ?)"_s.arg(metaTable()),
+                {u"version"_s, QString::number(Schema::version)});
+    }
+    tx.commit();
+    return done;
+}
+
+}  // namespace qimora::SchemaUpgrade

@@ -1,0 +1,61 @@
+// An account set of an earlier version comes up to the current schema, once; a newer one is
+// refused.
+#include "data/Schema.h"
+#include "data/SchemaUpgrade.h"
+#include "support/TestShop.h"
+
+#include <QApplication>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qimora;
+
+class tst_SchemaUpgrade : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aCurrentAccountSetNeedsNothing() {
+        test::TestShop shop;
+        QVERIFY(!SchemaUpgrade::needed(shop.db()));
+        QCOMPARE(SchemaUpgrade::run(shop.db()), QStringList());
+    }
+
+    void anOlderAccountSetGetsWhatItLacksOnce() {
+        test::TestShop shop;
+        Database &db = shop.db();
+        // The fixture's server copy names its indexes itself: drop the bar-code index by what it
+        // covers.
+        const QString txmIndex =
+            db.dialect().isPostgres()
+                ? db.scalar(u"SELECT indexname FROM pg_indexes WHERE schemaname = "
+                            u"current_schema() AND tablename = 'bm_sp' AND indexdef LIKE '%(txm)'"_s)
+                      .toString()
+                : u"ix_bm_sp_txm"_s;
+        db.exec(u"DROP INDEX "_s + txmIndex);
+        db.exec(u"DROP TABLE djf_zb"_s);
+        db.exec(u"UPDATE qimora_meta SET value = '1' WHERE name = 'version'"_s);
+        db.exec(u"INSERT INTO bm_sp (BM, MC) VALUES ('01', '可乐')"_s);
+        QVERIFY(SchemaUpgrade::needed(db));
+
+        const QStringList done = SchemaUpgrade::run(db);
+        QVERIFY2(done.contains(u"新建数据表 djf_zb"_s), qPrintable(done.join(u'\n')));
+        QVERIFY(done.contains(u"数据表 bm_sp 增加索引 TXM"_s));
+        QVERIFY(db.tableExists(u"djf_zb"_s));
+        QCOMPARE(Schema::storedVersion(db), Schema::version);
+        QCOMPARE(db.scalar(u"SELECT MC FROM bm_sp WHERE BM = '01'"_s).toString(), u"可乐"_s);
+
+        QVERIFY(!SchemaUpgrade::needed(db));
+        QCOMPARE(SchemaUpgrade::run(db), QStringList());
+    }
+
+    void aNewerAccountSetIsRefusedAndLeftAsItWas() {
+        test::TestShop shop;
+        Database &db = shop.db();
+        db.exec(u"UPDATE qimora_meta SET value = ? WHERE name = 'version'"_s,
+                {QString::number(Schema::version + 1)});
+        QVERIFY_THROWS_EXCEPTION(DbError, SchemaUpgrade::run(db));
+        QCOMPARE(Schema::storedVersion(db), Schema::version + 1);
+    }
+};
+
+QIMORA_DUAL_ENGINE_TEST_MAIN(tst_SchemaUpgrade)
+#include "tst_SchemaUpgrade.moc"
