@@ -1,0 +1,103 @@
+// The report windows on a year of a busy shop: 100,000 articles, 100,000 sales with 1,000,000
+// lines (and as many purchase lines). Run offscreen:
+//   QT_QPA_PLATFORM=offscreen build/<dir>/bench/bench_reports
+// The shop is generated once per day and schema into the temporary folder (qimora-bench/).
+#include "reports/ProfitReport.h"
+#include "reports/ReportListWindow.h"
+#include "reports/TKC_KCDTB.h"
+#include "support/BenchData.h"
+#include "ui/DataGrid.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qimora;
+
+namespace {
+
+bench::BenchShop &shop() {
+    static bench::BenchShop s([] {
+        bench::BenchShopSize size;
+        size.articles = 100000;
+        size.storedLines = 2000000;  // half of them sales: 1,000,000 sales lines
+        size.linesPerDocument = 10;  // 100,000 sales documents
+        return size;
+    }());
+    return s;
+}
+
+const QDate kToday = QDate::currentDate();
+const QDate kYearAgo = QDate::currentDate().addDays(-365);
+
+// A list window with its range set to the last year, summarised once per iteration: the first
+// screen of rows and the exact footer sums.
+template <typename Window>
+void summariseYear(benchmark::State &state) {
+    shop();
+    Window window;
+    window.template findChild<QDateEdit *>(u"DateTimePicker1"_s)->setDate(kYearAgo);
+    window.template findChild<QDateEdit *>(u"DateTimePicker2"_s)->setDate(kToday);
+    for (auto _ : state) {
+        window.summarise();
+        benchmark::DoNotOptimize(window.grid()->footerText(u"ID"_s));
+    }
+    state.counters["rows"] =
+        double(ListReports::totals(shop().db(), window.member(), window.filter()).rows);
+}
+
+void BM_SalesQueryYear(benchmark::State &state) {
+    summariseYear<Tbbxsd>(state);
+}
+BENCHMARK(BM_SalesQueryYear)->Unit(benchmark::kMillisecond);
+
+void BM_SalesLineReportYear(benchmark::State &state) {
+    summariseYear<Tbbxsdmx>(state);
+}
+BENCHMARK(BM_SalesLineReportYear)->Unit(benchmark::kMillisecond);
+
+// The quick filter over every row of the year's sales (all rows read first, as the filter does).
+void BM_SalesQueryFilterAllRows(benchmark::State &state) {
+    shop();
+    Tbbxsd window;
+    window.findChild<QDateEdit *>(u"DateTimePicker1"_s)->setDate(kYearAgo);
+    window.summarise();
+    auto *filter = window.findChild<QLineEdit *>(u"Edit1"_s);
+    int i = 0;
+    for (auto _ : state) {
+        filter->setText(i++ % 2 ? u"0001"_s : u"0002"_s);
+        benchmark::DoNotOptimize(window.grid()->footerText(u"ZJE"_s));
+    }
+    state.counters["rows"] = window.rowSet()->totalRowCount();
+}
+BENCHMARK(BM_SalesQueryFilterAllRows)->Unit(benchmark::kMillisecond);
+
+void BM_ProfitReportYear(benchmark::State &state) {
+    Database &db = shop().db();
+    for (auto _ : state) {
+        const ProfitFigures f = ProfitReport::compute(db, kYearAgo, kToday);
+        benchmark::DoNotOptimize(f[22]);
+    }
+}
+BENCHMARK(BM_ProfitReportYear)->Unit(benchmark::kMillisecond);
+
+// Opening the stock detail: the category tree, every article in stock, the footers.
+void BM_StockDetailOpen(benchmark::State &state) {
+    shop();
+    for (auto _ : state) {
+        auto *window = new TKC_KCDTB;
+        benchmark::DoNotOptimize(window->grid()->footerText(u"BM"_s));
+        state.PauseTiming();
+        delete window;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StockDetailOpen)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    return qimora::bench::windowBenchmarkMain(argc, argv);
+}

@@ -1,0 +1,55 @@
+#include "reports/ReportOutput.h"
+
+#include "data/Database.h"
+#include "documents/printing/PrintService.h"
+#include "report/PrintDataSet.h"
+#include "report/ReportEngine.h"
+#include "reports/ReportLog.h"
+
+#include <QFileInfo>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora::ReportOutput {
+
+QString templateProblem(Database &db, const QString &code) {
+    PrintService service(db);
+    const QString file = service.templateFile(code);
+    if (file.trimmed().isEmpty())
+        return u"no template is set for print code %1"_s.arg(code);
+    const QString path = service.templatePath(code);
+    if (!QFileInfo(path).isFile())
+        return u"template %1 of print code %2 does not exist"_s.arg(path, code);
+    ReportEngine engine;
+    engine.loadTemplate(path);
+    if (!engine.loadError().isEmpty())
+        return u"template %1 of print code %2 cannot be loaded: %3"_s.arg(path, code,
+                                                                          engine.loadError());
+    return {};
+}
+
+PrintPath printList(Database &db, const QString &code, const QString &caption,
+                    const TableSource &rows, QWidget *parent) {
+    QString problem = templateProblem(db, code);
+    if (problem.isEmpty()) {
+        PrintJob job;
+        job.code = code;
+        job.lines = rows;
+        job.requireFormat = true;
+        switch (PrintService(db).print(job, parent)) {
+            case PrintService::Printed:
+                return PrintPath::Template;
+            case PrintService::NoFormat:
+                problem = u"no template is set for print code %1"_s.arg(code);
+                break;
+            case PrintService::Failed:
+                problem = u"the template of print code %1 failed to print"_s.arg(code);
+                break;
+        }
+    }
+    qCWarning(lcReports).noquote() << "printing" << caption << "as a plain table:" << problem;
+    PrintDataSet(caption, {}, {}, 0, kPaperA4, QPageLayout::Landscape, rows, parent);
+    return PrintPath::Table;
+}
+
+}  // namespace qimora::ReportOutput

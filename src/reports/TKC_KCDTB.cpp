@@ -1,0 +1,199 @@
+#include "reports/TKC_KCDTB.h"
+
+#include "app/Rights.h"
+#include "core/LineArithmetic.h"
+#include "data/Session.h"
+#include "documents/printing/PrintService.h"
+#include "report/ExportToExcel.h"
+#include "reports/ReportLog.h"
+#include "reports/ReportOutput.h"
+#include "reports/StockDetail.h"
+#include "ui/CategoryTree.h"
+#include "ui/DataGrid.h"
+#include "ui/Prompt.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+namespace {
+
+QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text) {
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+constexpr auto kPrintCode = u"kc_kcdtb";
+
+}  // namespace
+
+TKC_KCDTB::TKC_KCDTB(QWidget *parent)
+    : QWidget(parent),
+      m_model(new RowSetModel(this)),
+      m_grid(new DataGrid(this)),
+      m_tree(new CategoryTree(this)),
+      m_showZero(new QCheckBox(u"显示库存数量为零的商品"_s, this)),
+      m_filter(new QLineEdit(this)) {
+    setObjectName(u"TKC_KCDTB"_s);
+    setWindowTitle(u"库存明细表"_s);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *tools = new QHBoxLayout;
+    QToolButton *quit = toolButton(this, u"SpeedButton5"_s, u"退出[&E]"_s);
+    QToolButton *exportButton = toolButton(this, u"SpeedButton4"_s, u"导出[&O]"_s);
+    QToolButton *saveButton = toolButton(this, u"SpeedButton1"_s, u"保存[&S]"_s);
+    QToolButton *print = toolButton(this, u"SpeedButton3"_s, u"打印[&P]"_s);
+    QToolButton *design = toolButton(this, u"SpeedButton2"_s, u"设计[&J]"_s);
+    for (QToolButton *b : {quit, exportButton, saveButton, print, design})
+        tools->addWidget(b);
+    m_showZero->setObjectName(u"CheckBox1"_s);
+    tools->addSpacing(12);
+    tools->addWidget(m_showZero);
+    tools->addStretch();
+    layout->addLayout(tools);
+
+    auto *filterRow = new QHBoxLayout;
+    filterRow->addWidget(new QLabel(u"过滤："_s, this));
+    m_filter->setObjectName(u"Edit1"_s);
+    filterRow->addWidget(m_filter, 1);
+    layout->addLayout(filterRow);
+
+    auto *body = new QHBoxLayout;
+    m_tree->setMaximumWidth(220);
+    body->addWidget(m_tree);
+    m_grid->setObjectName(u"DBGridEh1"_s);
+    body->addWidget(m_grid, 1);
+    layout->addLayout(body, 1);
+
+    // What the operator may see of cost and stock value.
+    Database &db = Session::current().db();
+    bool showCost = false;
+    bool showValue = false;
+    try {
+        const QString name = Session::current().operatorName();
+        showCost = Rights::mayViewCost(db, name);
+        showValue = Rights::mayViewStockValue(db, name);
+    } catch (const DbError &e) {
+        qCWarning(lcReports).noquote() << "stock detail: rights unknown:" << e.message();
+    }
+    m_model->setColumns(StockDetail::columns(showCost, showValue));
+    m_model->setFilterFields({u"bm"_s, u"mc"_s, u"jp"_s});
+    m_model->setReadOnly(true);
+    m_model->setIncrementalLoading(true);
+    m_grid->setRowSet(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    connect(quit, &QToolButton::clicked, this, &QWidget::close);
+    connect(exportButton, &QToolButton::clicked, this, &TKC_KCDTB::exportList);
+    connect(saveButton, &QToolButton::clicked, this, &TKC_KCDTB::save);
+    connect(print, &QToolButton::clicked, this, &TKC_KCDTB::printList);
+    connect(design, &QToolButton::clicked, this, &TKC_KCDTB::designFormats);
+    connect(m_showZero, &QCheckBox::clicked, this, &TKC_KCDTB::CheckBox1Click);
+    connect(m_tree, &CategoryTree::categorySelected, this, &TKC_KCDTB::TV_LBChange);
+    // A click on the tree recomputes the totals of the listed articles.
+    connect(m_tree, &QTreeWidget::itemClicked, this, &TKC_KCDTB::TV_LBClick);
+    connect(m_filter, &QLineEdit::textChanged, m_model, &RowSetModel::setFilterText);
+    m_filter->installEventFilter(this);
+
+    try {
+        m_tree->load(db);
+    } catch (const DbError &e) {
+        Prompt::error(e.message());
+    }
+    m_tree->expandAll();
+    m_tree->selectKey(CategoryTree::rootKey());
+    TV_LBChange(CategoryTree::rootKey());
+}
+
+TKC_KCDTB::~TKC_KCDTB() = default;
+
+QSize TKC_KCDTB::sizeHint() const {
+    return QSize(qMax(900, m_grid->contentWidth() + m_tree->maximumWidth() + 40), 600);
+}
+
+void TKC_KCDTB::TV_LBChange(const QString &categoryKey) {
+    list(StockDetail::categoryRows(categoryKey, m_showZero->isChecked()));
+}
+
+void TKC_KCDTB::CheckBox1Click() {
+    list(StockDetail::allRows(m_showZero->isChecked()));
+}
+
+void TKC_KCDTB::list(const ListStatement &rows) {
+    m_rows = rows;
+    try {
+        m_model->load(Session::current().db(), rows.sql, rows.values);
+    } catch (const DbError &e) {
+        qCWarning(lcReports).noquote() << "stock detail failed:" << e.message();
+        m_model->clear();
+        m_rows = {};
+        Prompt::error(e.message());
+    }
+    // The footer always describes the articles listed, whichever way they were listed.
+    TV_LBClick();
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentRow(0);
+}
+
+void TKC_KCDTB::TV_LBClick() {
+    ListTotals totals;
+    if (!m_rows.sql.isEmpty()) {
+        try {
+            totals = StockDetail::totals(Session::current().db(), m_rows);
+        } catch (const DbError &e) {
+            qCWarning(lcReports).noquote() << "stock detail totals failed:" << e.message();
+            Prompt::error(e.message());
+        }
+    }
+    m_grid->setFooterText(u"BM"_s, ListReports::countText(totals.rows));
+    m_grid->setFooterText(
+        u"KCSL"_s, RowSetModel::formatValue(RowSetColumn::number(u"KCSL"_s, {}),
+                                            LineArithmetic::round4(totals.sums.value(u"KCSL"_s))));
+    m_grid->setFooterText(u"KCJE"_s, QString::number(totals.sums.value(u"KCJE"_s), 'f', 2));
+}
+
+void TKC_KCDTB::exportList() {
+    m_model->fetchAll();
+    ExportToExcel(this, m_grid->tableSource(), windowTitle(), u"黑体"_s, 18);
+}
+
+ReportOutput::PrintPath TKC_KCDTB::printList() {
+    m_model->fetchAll();
+    return ReportOutput::printList(Session::current().db(), QString::fromUtf16(kPrintCode),
+                                   windowTitle(), m_grid->tableSource(), this);
+}
+
+void TKC_KCDTB::designFormats() {
+    PrintService(Session::current().db()).showFormats(QString::fromUtf16(kPrintCode), this);
+}
+
+void TKC_KCDTB::save() {
+    // The list is read-only: there is never anything to write.
+    Prompt::info(u"保存成功！"_s);
+}
+
+bool TKC_KCDTB::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace qimora

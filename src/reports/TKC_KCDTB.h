@@ -1,0 +1,58 @@
+#pragma once
+
+#include "reports/ListReports.h"
+#include "reports/ReportOutput.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+
+namespace qimora {
+
+class CategoryTree;
+class DataGrid;
+class RowSetModel;
+
+// 库存明细表: the articles of the category chosen in the tree TV_LB with their stock, cost and
+// prices; "显示库存数量为零的商品" (CheckBox1) adds those whose stock is 0 (and then lists every
+// category). The footer counts the articles and sums KCSL and KCJE of the listed articles; the
+// filter Edit1 (code, name, short spelling) narrows the rows and leaves the footer as it is.
+// Cost CBJJ and stock value KCJE are hidden from operators without the rights "10" and "11".
+class TKC_KCDTB final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TKC_KCDTB(QWidget *parent = nullptr);
+    ~TKC_KCDTB() override;
+    Q_DISABLE_COPY_MOVE(TKC_KCDTB)
+
+    RowSetModel *rowSet() const { return m_model; }
+    DataGrid *grid() const { return m_grid; }
+    CategoryTree *tree() const { return m_tree; }
+
+    void TV_LBChange(const QString &categoryKey);
+    void TV_LBClick();
+    void CheckBox1Click();
+    void exportList();
+    ReportOutput::PrintPath printList();
+    void designFormats();
+    void save();
+
+    QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void list(const ListStatement &rows);
+
+    ListStatement m_rows;  // what is listed
+    RowSetModel *m_model;
+    DataGrid *m_grid;
+    CategoryTree *m_tree;
+    QCheckBox *m_showZero;
+    QLineEdit *m_filter;
+};
+
+}  // namespace qimora
