@@ -59,6 +59,7 @@ constexpr PrintFormat printFormats[] = {
     {u"bb_srd", u"其它收入单查询"},
     {u"bb_zcd", u"费用支出单查询"},
     {u"bb_czd", u"充值单查询"},
+    {u"bb_djf", u"积分兑现单查询"},
     {u"bb_xsdmx", u"销售出库明细"},
     {u"bb_xtdmx", u"销售退货明细"},
     {u"bb_rkdmx", u"采购入库明细"},
