@@ -55,7 +55,7 @@ TableDef purchaseHeader(const QString &name, const QString &paidColumn) {
              text(u"ZDR"_s, 50), zero(u"ZSL"_s), zero(u"ZJE"_s), zero(paidColumn), zero(u"QK"_s),
              zero(u"HK"_s), text(u"BZ"_s, 50), text(u"SH"_s, 50)},
             u"ID"_s,
-            {u"RQ"_s, u"GHSBM"_s, u"SH"_s}};
+            {u"RQ"_s, u"GHSBM"_s}};
 }
 
 TableDef purchaseLines(const QString &name) {
@@ -145,7 +145,7 @@ QList<TableDef> buildTables() {
                    zero(u"SK"_s), zero(u"ZL"_s), zero(u"SS"_s), zero(u"QK"_s), zero(u"HK"_s),
                    zero(u"ZML"_s), zero(u"JF"_s), text(u"BZ"_s, 50), text(u"SH"_s, 50)},
                   u"ID"_s,
-                  {u"RQ"_s, u"KHBM"_s, u"SH"_s}};
+                  {u"RQ"_s, u"KHBM"_s}};
     t << salesLines(u"xsd_mx"_s);
     t << TableDef{
         u"xtd_zb"_s,
@@ -153,13 +153,13 @@ QList<TableDef> buildTables() {
          text(u"ZDR"_s, 50), zero(u"ZSL"_s), zero(u"ZJE"_s), zero(u"SF"_s), zero(u"QK"_s),
          zero(u"HK"_s), zero(u"JF"_s), text(u"BZ"_s, 50), text(u"SH"_s, 50), zero(u"ZML"_s)},
         u"ID"_s,
-        {u"RQ"_s, u"KHBM"_s, u"SH"_s}};
+        {u"RQ"_s, u"KHBM"_s}};
     t << salesLines(u"xtd_mx"_s);
     t << TableDef{u"pdd_zb"_s,
                   {docId(), date(u"RQ"_s), text(u"JBR"_s, 50), text(u"ZDR"_s, 50), zero(u"ZSL"_s),
                    zero(u"ZJE"_s), text(u"BZ"_s, 50), text(u"SH"_s, 50)},
                   u"ID"_s,
-                  {u"RQ"_s, u"SH"_s}};
+                  {u"RQ"_s}};
     {
         QList<ColumnDef> cols{docId()};
         cols << articleCopy();
@@ -172,26 +172,26 @@ QList<TableDef> buildTables() {
         {docId(), date(u"RQ"_s), text(u"KHBM"_s, 50), text(u"KHMC"_s, 50), text(u"JBR"_s, 50),
          text(u"ZDR"_s, 50), zero(u"SS"_s), zero(u"CS"_s), text(u"BZ"_s, 50), text(u"SH"_s, 50)},
         u"ID"_s,
-        {u"RQ"_s, u"KHBM"_s, u"SH"_s}};
+        {u"RQ"_s, u"KHBM"_s}};
     t << settlementLines(u"skd_mx"_s);
     t << TableDef{
         u"fkd_zb"_s,
         {docId(), date(u"RQ"_s), text(u"GHSBM"_s, 50), text(u"GHSMC"_s, 50), text(u"JBR"_s, 50),
          text(u"ZDR"_s, 50), zero(u"SS"_s), text(u"BZ"_s, 50), text(u"SH"_s, 50)},
         u"ID"_s,
-        {u"RQ"_s, u"GHSBM"_s, u"SH"_s}};
+        {u"RQ"_s, u"GHSBM"_s}};
     t << settlementLines(u"fkd_mx"_s);
     t << cashDocument(u"srd_zb"_s) << cashDocument(u"zcd_zb"_s);
     t << TableDef{u"czd_zb"_s,
                   {docId(), date(u"RQ"_s), text(u"KH"_s, 50), zero(u"JE"_s), text(u"BZ"_s, 200),
                    text(u"SH"_s, 50)},
                   u"ID"_s,
-                  {u"RQ"_s, u"KH"_s, u"SH"_s}};
+                  {u"RQ"_s, u"KH"_s}};
     t << TableDef{u"djf_zb"_s,
                   {text(u"ID"_s, 50), date(u"RQ"_s), text(u"KH"_s, 50), zero(u"BCJF"_s),
                    text(u"BZ"_s, 200), text(u"SH"_s, 50)},
                   u"ID"_s,
-                  {u"RQ"_s, u"KH"_s, u"SH"_s}};
+                  {u"RQ"_s, u"KH"_s}};
     return t;
 }
 
@@ -250,12 +250,28 @@ QStringList createIndexSql(const TableDef &table) {
     return out;
 }
 
+QStringList coveringIndexSql() {
+    // The line reports sum the lines of a range's documents: with the summed columns in the
+    // index, the database reads the index alone instead of a million table rows.
+    static const QList<std::pair<QString, QString>> indexes{
+        {u"xsd_mx"_s, u"ID, SL, JE, JJ, ML"_s},
+        {u"xtd_mx"_s, u"ID, SL, JE, JJ, ML"_s},
+        {u"rkd_mx"_s, u"ID, SL, JE"_s},
+        {u"thd_mx"_s, u"ID, SL, JE"_s},
+    };
+    QStringList out;
+    for (const auto &[table, columns] : indexes)
+        out << u"CREATE INDEX IF NOT EXISTS ix_%1_sums ON %1 (%2)"_s.arg(table, columns);
+    return out;
+}
+
 QStringList createStatements(const Dialect &dialect) {
     QStringList out;
     for (const TableDef &t : tables()) {
         out << createTableSql(t, dialect);
         out << createIndexSql(t);
     }
+    out << coveringIndexSql();
     out << u"CREATE TABLE %1 (name %2 NOT NULL PRIMARY KEY, value %3)"_s.arg(
         QLatin1StringView(metaTable), dialect.textType(50), dialect.textType(0));
     return out;

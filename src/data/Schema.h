@@ -43,6 +43,9 @@ const TableDef *table(const QString &name);
 QString columnSql(const ColumnDef &column, const Dialect &dialect, bool primaryKey = false);
 QString createTableSql(const TableDef &table, const Dialect &dialect);
 QStringList createIndexSql(const TableDef &table);
+// The several-column indexes that let the line reports sum the lines of a range's documents from
+// the index alone (not part of TableDef::indexed; "IF NOT EXISTS", so they may run again).
+QStringList coveringIndexSql();
 // Every statement that makes an empty database an account set without rows: tables, indexes and
 // the meta table with its version row.
 QStringList createStatements(const Dialect &dialect);

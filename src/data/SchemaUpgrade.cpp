@@ -22,8 +22,11 @@ void toVersion2(Database &) {}
 // Version 3: print formats.
 void toVersion3(Database &) {}
 
-// Version 4: reports. The points-redemption query prints under a code of its own.
+// Version 4: reports. The line reports' covering indexes; the points-redemption query prints
+// under a code of its own.
 void toVersion4(Database &db) {
+    for (const QString &sql : Schema::coveringIndexSql())
+        db.exec(sql);
     if (db.scalar(u"SELECT COUNT(*) FROM gg_dj WHERE DM = ?"_s, {u"bb_djf"_s}, 0).toInt() == 0)
         db.exec(u"INSERT INTO gg_dj (DM, MC, DZ) VALUES (?, ?, ?)"_s,
                 {u"bb_djf"_s, u"积分兑现单查询"_s, u"bb_djf.frf"_s});

@@ -1,3 +1,5 @@
+#include "data/Schema.h"
+#include "data/SchemaUpgrade.h"
 #include "reports/ListReports.h"
 #include "reports/ProfitReport.h"
 #include "reports/ReportFixture.h"
@@ -138,8 +140,9 @@ private Q_SLOTS:
         line(u"U"_s, u"P1"_s, 7, 70.0);
         line(u"O"_s, u"P1"_s, 9, 90.0);
         const ListReportMember &m = member(u"Tbbxsdmx"_s);
-        QCOMPARE(listed(db, ListReports::rows(m, {kFrom, kTo}), u"SPBM"_s),
-                 (QStringList{u"P1"_s, u"P2"_s}));
+        QStringList codes = listed(db, ListReports::rows(m, {kFrom, kTo}), u"SPBM"_s);
+        codes.sort();  // lines come in the order the database returns them
+        QCOMPARE(codes, (QStringList{u"P1"_s, u"P2"_s}));
         const ListTotals t = ListReports::totals(db, m, {kFrom, kTo});
         QCOMPARE(t.rows, 2);
         QCOMPARE(t.sums.value(u"SL"_s), 3.0);
@@ -293,6 +296,46 @@ private Q_SLOTS:
         f = CashDayReport::compute(db, today);
         QCOMPARE(f[3], 180.0);
         QCOMPARE(ProfitFigures::format(f[9]), u"150.00"_s);
+    }
+
+    // An account set made before the reports had their print format and covering index gets
+    // both, once.
+    void upgradeAddsThePointsPrintFormatAndTheLineIndex() {
+        TestShop shop;
+        Database &db = shop.db();
+        const bool pg = db.dialect().isPostgres();
+        // A copied account set on the server names its indexes as the server chose.
+        const auto coveringIndexes = [&] {
+            QStringList names;
+            QSqlQuery q = pg ? db.query(
+                                   u"SELECT indexname FROM pg_indexes WHERE schemaname = "
+                                   u"current_schema() AND tablename = ? AND indexdef LIKE ?"_s,
+                                   {u"xsd_mx"_s, u"%(id, sl, je, jj, ml)"_s})
+                             : db.query(
+                                   u"SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                   u"tbl_name = ? AND sql LIKE ?"_s,
+                                   {u"xsd_mx"_s, u"%(ID, SL, JE, JJ, ML)"_s});
+            while (q.next())
+                names << q.value(0).toString();
+            return names;
+        };
+        const QStringList before = coveringIndexes();
+        QCOMPARE(before.size(), 1);
+        db.exec(u"DROP INDEX "_s + before.first());
+        db.exec(u"DELETE FROM gg_dj WHERE DM = ?"_s, {u"bb_djf"_s});
+        for (int round = 0; round < 2; ++round) {
+            db.exec(u"UPDATE %1 SET value = ? WHERE name = ?"_s.arg(
+                        QLatin1StringView(Schema::metaTable)),
+                    {u"3"_s, u"version"_s});
+            QVERIFY(SchemaUpgrade::needed(db));
+            SchemaUpgrade::run(db);
+            QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM gg_dj WHERE DM = ?"_s, {u"bb_djf"_s}).toInt(),
+                     1);
+            QCOMPARE(coveringIndexes().size(), 1);
+        }
+        QCOMPARE(db.scalar(u"SELECT DZ FROM gg_dj WHERE DM = ?"_s, {u"bb_djf"_s}).toString(),
+                 u"bb_djf.frf"_s);
+        QVERIFY(!SchemaUpgrade::needed(db));
     }
 };
 
