@@ -381,6 +381,9 @@ QList<RowSetColumn> ListReportMember::rowSetColumns() const {
         col.kind = c.kind;
         col.format = c.money ? u"#0.00"_s : QString();
         col.readOnly = true;
+        // Document numbers are 16 characters: shown whole.
+        if (c.field == u"ID"_s || c.field == u"DJ_ID"_s)
+            col.width = 150;
         out << col;
     }
     return out;

@@ -56,6 +56,7 @@ Tbbrb::Tbbrb(QWidget *parent) : QWidget(parent) {
     layout->addWidget(quit, 0, Qt::AlignRight);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(quit, &QToolButton::clicked, this, &QWidget::close);
+    adjustSize();  // a window of a fixed size: its frame fits it
 
     // Today, once: to see later documents the window is closed and opened again.
     CashDayFigures figures;

@@ -130,6 +130,23 @@ private Q_SLOTS:
         QVERIFY(prompt.messages().isEmpty());
     }
 
+    // Enter moves on from each filter control to the next one.
+    void enterMovesToTheNextControl() {
+        TestShop shop;
+        ScriptedPrompt prompt;
+        Tbbxsd window;
+        window.show();
+        const QStringList walk{u"DateTimePicker1"_s, u"DateTimePicker2"_s, u"ComboBox1"_s,
+                               u"ComboBox2"_s, u"Edit1"_s};
+        auto *first = window.findChild<QWidget *>(walk.first());
+        first->setFocus();
+        QTRY_COMPARE(window.focusWidget(), first);
+        for (qsizetype i = 0; i + 1 < walk.size(); ++i) {
+            QTest::keyClick(window.findChild<QWidget *>(walk.at(i)), Qt::Key_Return);
+            QTRY_COMPARE(window.focusWidget()->objectName(), walk.at(i + 1));
+        }
+    }
+
     void printUsesTheTemplateOrTheTable_data() {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<bool>("viaTemplate");
