@@ -169,22 +169,23 @@ ListFilter ReportListWindow::filter() const {
 void ReportListWindow::summarise() {
     const ListFilter f = filter();
     const ListStatement statement = ListReports::rows(m_member, f);
-    const WaitCursor wait;
     m_totals = {};
-    try {
-        Database &db = Session::current().db();
-        if (statement.matchesNothing) {
+    QString error;
+    {
+        const WaitCursor wait;
+        try {
+            Database &db = Session::current().db();
+            if (statement.matchesNothing) {
+                m_model->clear();
+            } else {
+                m_model->load(db, statement.sql, statement.values);
+                m_totals = ListReports::totals(db, m_member, f);
+            }
+        } catch (const DbError &e) {
+            error = e.message();
             m_model->clear();
-        } else {
-            m_model->load(db, statement.sql, statement.values);
-            m_totals = ListReports::totals(db, m_member, f);
+            m_totals = {};
         }
-    } catch (const DbError &e) {
-        // The list stays as the failed step left it; the operator learns why it is empty.
-        qCWarning(lcReports).noquote() << m_member.className << "summary failed:" << e.message();
-        m_model->clear();
-        m_totals = {};
-        Prompt::error(e.message());
     }
     if (!m_member.columns.isEmpty())
         m_grid->setFooterText(m_member.columns.first().field,
@@ -192,6 +193,11 @@ void ReportListWindow::summarise() {
     updateSums();
     if (m_model->rowCount() > 0)
         m_grid->setCurrentRow(0);
+    if (!error.isEmpty()) {
+        // An empty list must not pass for a range without documents: the operator learns why.
+        qCWarning(lcReports).noquote() << m_member.className << "summary failed:" << error;
+        Prompt::error(error);
+    }
 }
 
 void ReportListWindow::updateSums() {

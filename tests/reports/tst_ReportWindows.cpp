@@ -147,6 +147,23 @@ private Q_SLOTS:
         }
     }
 
+    // A list that cannot be read says why instead of passing for a range without documents.
+    void failedSummaryShowsTheEnginesMessage() {
+        TestShop shop;
+        ScriptedPrompt prompt;
+        insertDocument(shop.db(), u"srd_zb"_s, u"I1"_s, QDate::currentDate(), {}, {{u"JE"_s, 5.0}});
+        Tbbsrd window;
+        window.summarise();
+        QCOMPARE(window.rowSet()->rowCount(), 1);
+        shop.db().exec(u"DROP TABLE srd_zb"_s);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Tbbsrd summary failed"_s));
+        window.summarise();
+        QCOMPARE(window.rowSet()->rowCount(), 0);
+        QCOMPARE(prompt.messages().size(), 1);
+        QVERIFY(prompt.lastText().contains(u"srd_zb"_s, Qt::CaseInsensitive));
+        QCOMPARE(window.grid()->footerText(u"ID"_s), u"合计:(0条)"_s);
+    }
+
     void printUsesTheTemplateOrTheTable_data() {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<bool>("viaTemplate");
