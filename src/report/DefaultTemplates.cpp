@@ -210,15 +210,15 @@ QList<Layout> layouts() {
               {id, Col{u"KH", u"客户", 1.2, Txt, false}, rq, Col{u"JE", u"金额", 1.0, Money, true},
                Col{u"BZ", u"备注", 2.0, Txt, false}, Col{u"SH", u"审核状态", 0.8, Txt, false}},
               {}});
-    l.append({u"bb_djf",
-              u"积分兑现单查询",
-              true,
-              false,
-              none,
-              {id, Col{u"KH", u"客户", 1.2, Txt, false}, rq,
-               Col{u"BCJF", u"兑现积分", 1.0, Qty, true}, Col{u"BZ", u"备注", 2.0, Txt, false},
-               Col{u"SH", u"审核状态", 0.8, Txt, false}},
-              {}});
+    l.append(
+        {u"bb_djf",
+         u"积分兑现单查询",
+         true,
+         false,
+         none,
+         {id, Col{u"KH", u"客户", 1.2, Txt, false}, rq, Col{u"BCJF", u"兑现积分", 1.0, Qty, true},
+          Col{u"BZ", u"备注", 2.0, Txt, false}, Col{u"SH", u"审核状态", 0.8, Txt, false}},
+         {}});
 
     // Line lists.
     const Col spbm{u"SPBM", u"商品编码", 1.1, Txt, false};
