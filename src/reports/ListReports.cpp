@@ -419,12 +419,21 @@ namespace ListReports {
 
 ListStatement rows(const ListReportMember &member, const ListFilter &filter) {
     ListStatement s;
-    const QString select = member.isLineList() ? u"*"_s : selectList(member, &s.values);
+    if (member.isLineList()) {
+        // The same lines as "ID IN (approved documents of the range)", joined from the documents
+        // so that the first rows come at once, by date, without the whole list of numbers first.
+        s.values << u"T"_s << filter.from << filter.to;
+        s.where = u" WHERE z.SH = ? AND z.RQ BETWEEN ? AND ?"_s;
+        s.sql = u"SELECT m.* FROM "_s + member.headerTable + u" z JOIN "_s + member.table +
+                u" m ON m.ID = z.ID"_s + s.where;
+        return s;
+    }
+    const QString select = selectList(member, &s.values);
     const QString where = condition(member, filter, &s.values, &s.matchesNothing);
     s.where = where;
     s.sql = u"SELECT "_s + select + u" FROM "_s + member.table + where;
     // Documents of one day come in the order they were numbered.
-    s.sql += member.isLineList() ? u""_s : u" ORDER BY RQ ASC, ID ASC"_s;
+    s.sql += u" ORDER BY RQ ASC, ID ASC"_s;
     return s;
 }
 
