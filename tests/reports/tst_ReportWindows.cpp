@@ -241,6 +241,35 @@ private Q_SLOTS:
             QCOMPARE(document->findChild<QLineEdit *>(u"Edit_id"_s)->text(), u"S2"_s);
     }
 
+    // A receipt line opens the receipt with its own number, not the sale it settles.
+    void receiptLineOpensTheReceipt() {
+        TestShop shop;
+        ScriptedPrompt prompt;
+        // Stands in for the receipt window: a number box is all the line window writes to.
+        WindowCatalog::addChild(u"YW_SKD"_s, [](QWidget *parent) {
+            auto *w = new QWidget(parent);
+            (new QLineEdit(w))->setObjectName(u"Edit_id"_s);
+            return w;
+        });
+        const QDate today = QDate::currentDate();
+        insertDocument(shop.db(), u"skd_zb"_s, u"K1"_s, today, u"T"_s, {{u"SS"_s, 8.0}});
+        insertRow(shop.db(), u"skd_mx"_s,
+                  {{u"ID"_s, u"K1"_s},
+                   {u"DJLX"_s, u"销售出库单"_s},
+                   {u"DJ_ID"_s, u"S1"_s},
+                   {u"BCSK"_s, 8.0}});
+        Tform1 form(Tform1::SignInMode::CurrentSession);
+        form.show();
+        auto *lines = qobject_cast<ReportListWindow *>(form.openChild(u"BB_SKDMXCX"_s));
+        QVERIFY(lines);
+        lines->summarise();
+        QCOMPARE(lines->rowSet()->rowCount(), 1);
+        lines->openDocument(0);
+        QWidget *receipt = form.child(u"YW_SKD"_s);
+        QVERIFY(receipt);
+        QCOMPARE(receipt->findChild<QLineEdit *>(u"Edit_id"_s)->text(), u"K1"_s);
+    }
+
     void stockDetailShowsCostAndValueByRights_data() {
         QTest::addColumn<QString>("qx5");
         QTest::addColumn<bool>("cost");
