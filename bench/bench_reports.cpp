@@ -58,21 +58,36 @@ void BM_SalesLineReportYear(benchmark::State &state) {
 }
 BENCHMARK(BM_SalesLineReportYear)->Unit(benchmark::kMillisecond);
 
-// The quick filter over every row of the year's sales (all rows read first, as the filter does).
-void BM_SalesQueryFilterAllRows(benchmark::State &state) {
+// One keystroke of the quick filter over the year's sales, every row read already (the first
+// keystroke reads the rest of the rows; see BM_SalesQueryYearAllRows).
+void BM_SalesQueryFilterKeystroke(benchmark::State &state) {
     shop();
     Tbbxsd window;
     window.findChild<QDateEdit *>(u"DateTimePicker1"_s)->setDate(kYearAgo);
     window.summarise();
     auto *filter = window.findChild<QLineEdit *>(u"Edit1"_s);
+    filter->setText(u"0000"_s);
     int i = 0;
     for (auto _ : state) {
-        filter->setText(i++ % 2 ? u"0001"_s : u"0002"_s);
+        filter->setText(i++ % 2 ? u"00001"_s : u"00002"_s);
         benchmark::DoNotOptimize(window.grid()->footerText(u"ZJE"_s));
     }
     state.counters["rows"] = window.rowSet()->totalRowCount();
 }
-BENCHMARK(BM_SalesQueryFilterAllRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SalesQueryFilterKeystroke)->Unit(benchmark::kMillisecond);
+
+// The year's sales with every row read, as export, print and the first filter keystroke need.
+void BM_SalesQueryYearAllRows(benchmark::State &state) {
+    shop();
+    Tbbxsd window;
+    window.findChild<QDateEdit *>(u"DateTimePicker1"_s)->setDate(kYearAgo);
+    for (auto _ : state) {
+        window.summarise();
+        window.rowSet()->fetchAll();
+    }
+    state.counters["rows"] = window.rowSet()->rowCount();
+}
+BENCHMARK(BM_SalesQueryYearAllRows)->Unit(benchmark::kMillisecond);
 
 void BM_ProfitReportYear(benchmark::State &state) {
     Database &db = shop().db();
