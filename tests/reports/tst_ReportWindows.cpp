@@ -3,6 +3,7 @@
 #include "app/WindowCatalog.h"
 #include "core/ProgramFolder.h"
 #include "data/AccountSet.h"
+#include "documents/printing/TGG_DJ.h"
 #include "report/ReportPreview.h"
 #include "reports/ReportFixture.h"
 #include "reports/ReportListWindow.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -145,6 +147,34 @@ private Q_SLOTS:
             QTest::keyClick(window.findChild<QWidget *>(walk.at(i)), Qt::Key_Return);
             QTRY_COMPARE(window.focusWidget()->objectName(), walk.at(i + 1));
         }
+    }
+
+    // The points-redemption query designs and prints under "bb_djf", which a new account set
+    // holds with its default template.
+    void pointsQueryHasAPrintFormatOfItsOwn() {
+        TestShop shop;
+        ScriptedPrompt prompt;
+        AccountSet::installDefaultFiles();
+        insertDocument(shop.db(), u"djf_zb"_s, u"D1"_s, QDate::currentDate(), u"T"_s,
+                       {{u"KH"_s, u"KH001"_s}, {u"BCJF"_s, 300.0}});
+        Tbbdxjfd window;
+        QCOMPARE(window.member().printCode, u"bb_djf"_s);
+        QString code;
+        int rows = -1;
+        whenModal([&](QWidget *w) {
+            if (auto *formats = qobject_cast<TGG_DJ *>(w)) {
+                code = formats->code();
+                rows = formats->grid()->rowCount();
+            }
+            w->close();
+        });
+        window.findChild<QToolButton *>(u"SpeedButton5"_s)->click();
+        QCOMPARE(code, u"bb_djf"_s);
+        QCOMPARE(rows, 1);
+        window.summarise();
+        whenModal([](QWidget *w) { w->close(); });
+        QCOMPARE(window.printList(), ReportOutput::PrintPath::Template);
+        QCOMPARE(prompt.texts(), QStringList{u"打印成功"_s});
     }
 
     // A list that cannot be read says why instead of passing for a range without documents.
