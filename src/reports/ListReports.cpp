@@ -430,7 +430,6 @@ ListStatement rows(const ListReportMember &member, const ListFilter &filter) {
     }
     const QString select = selectList(member, &s.values);
     const QString where = condition(member, filter, &s.values, &s.matchesNothing);
-    s.where = where;
     s.sql = u"SELECT "_s + select + u" FROM "_s + member.table + where;
     // Documents of one day come in the order they were numbered.
     s.sql += u" ORDER BY RQ ASC, ID ASC"_s;

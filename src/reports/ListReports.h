@@ -71,7 +71,9 @@ struct ListFilter {
 struct ListStatement {
     QString sql;
     QVariantList values;
-    QString where;  // the condition alone (" WHERE ..."), for a count or sums over the same rows
+    // The condition alone (" WHERE ..."), for a count or sums over the same rows, when values
+    // are its values only (the stock detail); empty otherwise.
+    QString where;
     // The filters ask for something the table cannot hold (a debt filter on a table without
     // QK): nothing is listed and no statement runs.
     bool matchesNothing = false;
