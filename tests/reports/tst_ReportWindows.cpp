@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <freexl.h>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace qimora;
 using namespace qimora::test;
@@ -324,6 +326,50 @@ private Q_SLOTS:
         QCOMPARE(hidden(u"KCJE"_s), !value);
         QVERIFY(hidden(u"DW"_s) && hidden(u"JJ"_s));
         QCOMPARE(window.grid()->tableSource().indexOfField(u"KCJE"_s) >= 0, value);
+    }
+
+    // The export takes the filtered rows and the columns the operator may see.
+    void stockDetailExportsWhatIsShown() {
+        TestShop shop;
+        ScriptedPrompt prompt;
+        ScriptedFiles files;
+        signInWithRights(shop, {{5, u"QX-10,"_s}});
+        insertRow(shop.db(), u"bm_sp"_s,
+                  {{u"BM"_s, u"A1"_s},
+                   {u"MC"_s, u"可乐"_s},
+                   {u"LB"_s, u"01"_s},
+                   {u"KCSL"_s, 2.0},
+                   {u"CBJJ"_s, 1.25},
+                   {u"KCJE"_s, 2.5}});
+        insertRow(shop.db(), u"bm_sp"_s,
+                  {{u"BM"_s, u"A2"_s}, {u"MC"_s, u"面包"_s}, {u"LB"_s, u"01"_s}, {u"KCSL"_s, 1.0}});
+        TKC_KCDTB window;
+        window.findChild<QLineEdit *>(u"Edit1"_s)->setText(u"可乐"_s);
+        const QString path = QDir(shop.folder()).filePath(u"库存.xls"_s);
+        files.answer(path);
+        window.findChild<QToolButton *>(u"SpeedButton4"_s)->click();
+        QCOMPARE(prompt.texts(), QStringList{u"导出成功！"_s});
+        QCOMPARE(files.requests().size(), 1);
+        QCOMPARE(files.requests().first().directory.section(u'/', -1), u"库存明细表"_s);
+
+        const void *h = nullptr;
+        QCOMPARE(freexl_open(QFile::encodeName(path).constData(), &h), FREEXL_OK);
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        QCOMPARE(freexl_select_active_worksheet(h, 0), FREEXL_OK);
+        QCOMPARE(freexl_worksheet_dimensions(h, &rows, &columns), FREEXL_OK);
+        QStringList labels;
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue v;
+            if (freexl_get_cell_value(h, 1, c, &v) == FREEXL_OK && v.type != FREEXL_CELL_NULL &&
+                v.type != FREEXL_CELL_INT && v.type != FREEXL_CELL_DOUBLE)
+                labels << QString::fromUtf8(v.value.text_value);
+        }
+        freexl_close(h);
+        QCOMPARE(rows, 3u);  // title, labels, the one article the filter keeps
+        QVERIFY(labels.contains(u"成本均价"_s));
+        QVERIFY(!labels.contains(u"库存金额"_s));
+        QVERIFY(!labels.contains(u"单位"_s));
     }
 
     // The footer describes the listed articles, however they were listed; the filter leaves it.
