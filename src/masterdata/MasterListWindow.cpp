@@ -1,5 +1,6 @@
 #include "masterdata/MasterListWindow.h"
 
+#include "core/Log.h"
 #include "data/Schema.h"
 #include "data/Session.h"
 #include "data/ShortSpeller.h"
@@ -134,7 +135,10 @@ void MasterListWindow::refreshCount() {
         return;
     try {
         m_count->setText(db().scalar(m_countSql, {}, 0).toString());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // The box stays empty; the list itself was read.
+        qCWarning(lcDb) << objectName() << "row count not read:" << e.message();
+        m_count->clear();
     }
 }
 
