@@ -1,3 +1,4 @@
+#include "data/RowSetModel.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestShop.h"
 #include "ui/CategoryTree.h"
@@ -5,7 +6,6 @@
 #include "ui/DataGrid.h"
 #include "ui/GridPickList.h"
 #include "ui/PickList.h"
-#include "data/RowSetModel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -344,7 +344,8 @@ private Q_SLOTS:
             shown = list.rowSet()->rowCount();
             QTest::keyClick(list.grid(), '2');
             filter = list.filterBox()->text();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            // The list's own focus child: the application's waits for the window to activate.
+            QTest::keyClick(list.focusWidget() ? list.focusWidget() : &list, Qt::Key_Return);
         });
         QVERIFY(list.openFor(u"T"_s));
         QCOMPARE(shown, 2);
