@@ -9,8 +9,12 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <QStringDecoder>
 #include <QStringMatcher>
 #include <QTimer>
+
+#include <sqlite3.h>
 
 #include <cmath>
 #include <limits>
@@ -350,9 +354,18 @@ void RowSetModel::resolveFilterColumns() {
 
 // The rest of a query being read: the rows beyond the first batch come in chunks while the event
 // loop is idle (and at once whenever a caller needs them all).
+//
+// On SQLite the rows after the first are read from the statement itself (QSqlResult::handle()):
+// QtSql would make a QVariant of every value of every row, which costs more than SQLite's own
+// reading; here numbers go straight into their column and texts are decoded from UTF-8 into the
+// column's buffer. The first row, which QtSql has fetched when the query ran, is read through
+// QtSql, and the statement is not handed back to it afterwards.
 struct RowSetModel::Pending {
     QSqlQuery query;
     std::vector<int> map;  // query field -> column
+    sqlite3_stmt *stmt = nullptr;
+    bool firstRead = false;
+    QStringDecoder utf8{QStringDecoder::Utf8};
 };
 
 void RowSetModel::load(Database &db, const QString &sql, const QVariantList &values) {
@@ -391,6 +404,10 @@ void RowSetModel::load(Database &db, const QString &sql, const QVariantList &val
         m_stored[size_t(c)] = !m_columns.at(c).calculated;
     }
     resolveFilterColumns();
+    const QVariant handle =
+        pending->query.result() ? pending->query.result()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
+        pending->stmt = *static_cast<sqlite3_stmt *const *>(handle.constData());
     m_pending = std::move(pending);
     try {
         readRows(m_incremental ? kFirstBatch : std::numeric_limits<int>::max());
@@ -408,38 +425,123 @@ void RowSetModel::load(Database &db, const QString &sql, const QVariantList &val
         Q_EMIT fetchFinished();
 }
 
+void RowSetModel::readQtRow(quint32 slot) {
+    QSqlQuery &q = m_pending->query;
+    const int fields = int(m_pending->map.size());
+    for (int i = 0; i < fields; ++i) {
+        const int c = m_pending->map[size_t(i)];
+        const QVariant v = q.value(i);
+        Store &s = m_stores[size_t(c)];
+        // The common cases without a converted copy: a double, a text.
+        if (s.kind == RowSetColumn::Number && v.typeId() == QMetaType::Double) {
+            const double d = *static_cast<const double *>(v.constData());
+            s.numbers[slot] = std::isfinite(d) ? d : kNoNumber;
+        } else if (s.kind == RowSetColumn::Text && v.typeId() == QMetaType::QString) {
+            store(slot, c, v);
+        } else {
+            store(slot, c, convert(s.kind, v));
+        }
+    }
+}
+
+void RowSetModel::readSqliteRow(quint32 slot) {
+    sqlite3_stmt *stmt = m_pending->stmt;
+    const int fields = int(m_pending->map.size());
+    for (int i = 0; i < fields; ++i) {
+        const int c = m_pending->map[size_t(i)];
+        Store &s = m_stores[size_t(c)];
+        const int type = sqlite3_column_type(stmt, i);
+        if (type == SQLITE_NULL)
+            continue;  // a new slot is null already
+        if (s.kind == RowSetColumn::Number && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+            const double d = sqlite3_column_double(stmt, i);
+            s.numbers[slot] = std::isfinite(d) ? d : kNoNumber;
+            continue;
+        }
+        if (s.kind == RowSetColumn::Text && type == SQLITE_TEXT) {
+            const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+            const int length = sqlite3_column_bytes(stmt, i);
+            if (length == 0)
+                continue;
+            // Decoded at the end of the buffer (UTF-16 never needs more units than UTF-8 bytes).
+            const qsizetype at = s.chars.size();
+            if (s.chars.capacity() < at + length)
+                s.chars.reserve(std::max<qsizetype>(at + length, s.chars.capacity() * 2));
+            s.chars.resize(at + length);
+            QChar *end =
+                m_pending->utf8.appendToBuffer(s.chars.data() + at, QByteArrayView(bytes, length));
+            const auto units = quint32(end - (s.chars.constData() + at));
+            s.chars.resize(at + units);
+            const TextRef previous = slot > 0 ? s.texts[slot - 1] : TextRef{};
+            if (previous.length == units && QStringView(s.chars).mid(previous.offset, units) ==
+                                                QStringView(s.chars).mid(at, units)) {
+                s.chars.resize(at);  // the same as the row before: share its characters
+                s.texts[slot] = previous;
+            } else {
+                s.texts[slot] = TextRef{quint32(at), units};
+            }
+            continue;
+        }
+        // Anything else as QtSql would hand it over, then converted to the column's kind.
+        QVariant v;
+        switch (type) {
+            case SQLITE_INTEGER:
+                v = qlonglong(sqlite3_column_int64(stmt, i));
+                break;
+            case SQLITE_FLOAT:
+                v = sqlite3_column_double(stmt, i);
+                break;
+            case SQLITE_BLOB:
+                v = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
+                               sqlite3_column_bytes(stmt, i));
+                break;
+            default:
+                v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                      sqlite3_column_bytes(stmt, i));
+                break;
+        }
+        store(slot, c, convert(s.kind, v));
+    }
+}
+
 int RowSetModel::readRows(int max) {
     if (!m_pending)
         return 0;
-    QSqlQuery &q = m_pending->query;
-    const int fields = int(m_pending->map.size());
+    Pending &p = *m_pending;
     int n = 0;
-    while (n < max && q.next()) {
-        const quint32 slot = newSlot();
-        for (int i = 0; i < fields; ++i) {
-            const int c = m_pending->map[size_t(i)];
-            const QVariant v = q.value(i);
-            Store &s = m_stores[size_t(c)];
-            // The common cases without a converted copy: a double, a text.
-            if (s.kind == RowSetColumn::Number && v.typeId() == QMetaType::Double) {
-                const double d = *static_cast<const double *>(v.constData());
-                s.numbers[slot] = std::isfinite(d) ? d : kNoNumber;
-            } else if (s.kind == RowSetColumn::Text && v.typeId() == QMetaType::QString) {
-                store(slot, c, v);
-            } else {
-                store(slot, c, convert(s.kind, v));
+    bool done = false;
+    QString failure;
+    while (n < max) {
+        if (!p.stmt || !p.firstRead) {
+            if (!p.query.next()) {
+                done = true;
+                if (p.query.lastError().isValid())
+                    failure = p.query.lastError().text();
+                break;
             }
+            p.firstRead = true;
+            readQtRow(newSlot());
+        } else {
+            const int rc = sqlite3_step(p.stmt);
+            if (rc != SQLITE_ROW) {
+                done = true;
+                if (rc != SQLITE_DONE)
+                    failure = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(p.stmt)));
+                break;
+            }
+            readSqliteRow(newSlot());
         }
-        m_rows.push_back(Row{slot, Unchanged});
+        m_rows.push_back(Row{m_slots - 1, Unchanged});
         ++n;
     }
-    if (n < max) {
-        if (q.lastError().isValid()) {
-            m_lastError = q.lastError().text();
-            qCWarning(lcDb) << "rows not read to the end:" << m_lastError;
-        }
+    if (done) {
         m_pending.reset();
         m_fetchTimer->stop();
+        if (!failure.isEmpty()) {
+            // The rows read so far stay; lastError() says the list is not complete.
+            m_lastError = failure;
+            qCWarning(lcDb) << "rows not read to the end:" << failure;
+        }
     }
     if (n > 0)
         m_searchDirty = true;

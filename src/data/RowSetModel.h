@@ -13,6 +13,7 @@
 #include <vector>
 
 class QTimer;
+struct sqlite3_stmt;
 
 namespace qimora {
 
@@ -262,6 +263,8 @@ private:
 
     struct Pending;
     int readRows(int max);
+    void readQtRow(quint32 slot);
+    void readSqliteRow(quint32 slot);
     void fetchChunk(int max);
     void stopFetching();
     void resetStorage();
