@@ -544,7 +544,7 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     const int row = current.isValid() ? current.row() : -1;
     // Leaving a row is the moment a write-through list writes it (Qt's submit() idiom); a
     // refusal brings the cursor back to the refused row (showRefusal).
-    if (prevRow >= 0 && prevRow != row && !m_model->submit())
+    if (prevRow >= 0 && prevRow != row && !m_model->submit() && currentIndex() != current)
         return;
     const QString prevField = previous.isValid() && previous.column() < m_model->columnCount()
                                   ? m_model->fieldName(previous.column())
