@@ -94,6 +94,21 @@ void BM_GoodsQueryOnly(benchmark::State &state) {
 }
 BENCHMARK(BM_GoodsQueryOnly)->Unit(benchmark::kMillisecond);
 
+// The row set alone, without the window (its category tree and row count).
+void BM_GoodsRowSetOnly(benchmark::State &state) {
+    Database &db = shop().db();
+    for (auto _ : state) {
+        auto *model = new RowSetModel;
+        model->setFilterFields({u"BM"_s, u"MC"_s, u"JP"_s});
+        model->load(db, u"select * from bm_sp where LB like ? and LB<>'' order by BM"_s, {u"%"_s});
+        state.counters["rows"] = model->rowCount();
+        state.PauseTiming();
+        delete model;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GoodsRowSetOnly)->Unit(benchmark::kMillisecond);
+
 // The footer sums the goods list shows (stock value), over every row.
 void BM_GoodsListSum(benchmark::State &state) {
     shop();

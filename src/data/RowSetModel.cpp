@@ -216,6 +216,7 @@ void RowSetModel::resetStorage() {
     m_visible.clear();
     m_stores.clear();
     m_slots = 0;
+    m_capacity = 0;
     for (const RowSetColumn &c : std::as_const(m_columns))
         addStore(c.kind);
     m_searchDirty = true;
@@ -230,39 +231,60 @@ void RowSetModel::addStore(RowSetColumn::Kind kind) {
     s.kind = kind;
     switch (kind) {
         case RowSetColumn::Number:
-            s.numbers.assign(m_slots, kNoNumber);
+            s.numbers.assign(m_capacity, kNoNumber);
             break;
         case RowSetColumn::Date:
-            s.days.assign(m_slots, kNoDay);
+            s.days.assign(m_capacity, kNoDay);
             break;
         case RowSetColumn::Bool:
-            s.flags.assign(m_slots, qint8(-1));
+            s.flags.assign(m_capacity, qint8(-1));
             break;
         case RowSetColumn::Text:
-            s.texts.assign(m_slots, TextRef{});
+            s.texts.assign(m_capacity, TextRef{});
             break;
     }
     m_stores.push_back(std::move(s));
 }
 
-quint32 RowSetModel::newSlot() {
+// Every store holds m_capacity slots, those past m_slots null; they grow by doubling, so a new
+// slot is one increment most of the time.
+void RowSetModel::resizeStores(quint32 capacity) {
     for (Store &s : m_stores) {
         switch (s.kind) {
             case RowSetColumn::Number:
-                s.numbers.push_back(kNoNumber);
+                s.numbers.resize(capacity, kNoNumber);
                 break;
             case RowSetColumn::Date:
-                s.days.push_back(kNoDay);
+                s.days.resize(capacity, kNoDay);
                 break;
             case RowSetColumn::Bool:
-                s.flags.push_back(qint8(-1));
+                s.flags.resize(capacity, qint8(-1));
                 break;
             case RowSetColumn::Text:
-                s.texts.push_back(TextRef{});
+                s.texts.resize(capacity, TextRef{});
                 break;
         }
     }
+    m_capacity = capacity;
+}
+
+quint32 RowSetModel::newSlot() {
+    if (m_slots == m_capacity)
+        resizeStores(std::max<quint32>(256, m_capacity * 2));
     return m_slots++;
+}
+
+// After the last row of a query: the stores give back what they hold beyond the rows.
+void RowSetModel::trimStores() {
+    resizeStores(m_slots);
+    for (Store &s : m_stores) {
+        s.numbers.shrink_to_fit();
+        s.days.shrink_to_fit();
+        s.flags.shrink_to_fit();
+        s.texts.shrink_to_fit();
+        s.chars.squeeze();
+    }
+    m_rows.shrink_to_fit();
 }
 
 QVariant RowSetModel::cell(quint32 slot, int column) const {
@@ -537,6 +559,7 @@ int RowSetModel::readRows(int max) {
     if (done) {
         m_pending.reset();
         m_fetchTimer->stop();
+        trimStores();
         if (!failure.isEmpty()) {
             // The rows read so far stay; lastError() says the list is not complete.
             m_lastError = failure;

@@ -269,6 +269,8 @@ private:
     void stopFetching();
     void resetStorage();
     quint32 newSlot();
+    void resizeStores(quint32 capacity);
+    void trimStores();
     void addStore(RowSetColumn::Kind kind);
     QVariant cell(quint32 slot, int column) const;
     void store(quint32 slot, int column, const QVariant &value);
@@ -294,7 +296,8 @@ private:
     QList<RowSetColumn> m_columns;
     std::vector<bool> m_stored;   // per column: the query returned it
     std::vector<Store> m_stores;  // per column
-    quint32 m_slots = 0;
+    quint32 m_slots = 0;          // slots in use
+    quint32 m_capacity = 0;       // slots every store holds
     std::vector<Row> m_rows;
     std::vector<Row> m_deleted;
     QHash<quint32, QVariantList> m_original;  // loaded values of the updated rows, by slot
