@@ -431,6 +431,7 @@ void RowSetModel::load(Database &db, const QString &sql, const QVariantList &val
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
         pending->stmt = *static_cast<sqlite3_stmt *const *>(handle.constData());
     m_pending = std::move(pending);
+    m_lastError.clear();
     try {
         readRows(m_incremental ? kFirstBatch : std::numeric_limits<int>::max());
     } catch (...) {
@@ -441,6 +442,9 @@ void RowSetModel::load(Database &db, const QString &sql, const QVariantList &val
     computeVisible();
     endResetModel();
     Q_EMIT rowsReset();
+    // The engine gave up part way: the caller shows why instead of a list that looks complete.
+    if (!m_pending && !m_lastError.isEmpty())
+        throw DbError(m_lastError);
     if (m_pending)
         m_fetchTimer->start();
     else

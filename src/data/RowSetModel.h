@@ -108,7 +108,8 @@ public:
     QString fieldName(int column) const { return m_columns.at(column).field; }
 
     // --- loading ----------------------------------------------------------------------------
-    // Replaces the rows by the result of the query (values bound to its '?'). Throws DbError.
+    // Replaces the rows by the result of the query (values bound to its '?'). Throws DbError,
+    // also when the engine fails part way through the rows (those read so far stay).
     // Tracked changes are dropped; the filter text stays applied. Every row is read before load()
     // returns, unless incremental loading is on.
     void load(Database &db, const QString &sql, const QVariantList &values = {});
