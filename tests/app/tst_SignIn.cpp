@@ -1,12 +1,15 @@
 #include "app/PasswordChange.h"
 #include "app/RememberedPassword.h"
 #include "app/SignIn.h"
+#include "app/Tdl.h"
 #include "core/IniFile.h"
 #include "core/InstallSettings.h"
 #include "core/Settings.h"
 #include "data/Password.h"
 #include "support/TestShop.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -165,6 +168,20 @@ private Q_SLOTS:
             QVERIFY(isHash(storedPassword(shop.db(), u"001"_s)));
             QCOMPARE(SignIn(shop.db()).attempt(u"zs"_s, newPassword), SignIn::Result::Ok);
         }
+    }
+
+    // Enter moves on from the box it was typed in, also while the dialog is not (yet) the
+    // active window, whose remembered focus is the password box.
+    void enterMovesOnFromTheBoxThatTookIt() {
+        test::TestShop shop;
+        Tdl dialog;
+        dialog.show();
+        auto *remember = dialog.findChild<QCheckBox *>(u"CheckBox1"_s);
+        auto *name = dialog.findChild<QLineEdit *>(u"Edit1"_s);
+        QTest::keyClick(remember, Qt::Key_Return);
+        QCOMPARE(dialog.focusWidget(), dialog.findChild<QCheckBox *>(u"CheckBox2"_s));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(dialog.focusWidget(), dialog.findChild<QLineEdit *>(u"Edit2"_s));
     }
 };
 
