@@ -246,8 +246,8 @@ void RowSetModel::addStore(RowSetColumn::Kind kind) {
     m_stores.push_back(std::move(s));
 }
 
-// Every store holds m_capacity slots, those past m_slots null; they grow by doubling, so a new
-// slot is one increment most of the time.
+// Every store holds m_capacity slots, those past m_slots null; they grow geometrically, so a
+// new slot is one increment most of the time.
 void RowSetModel::resizeStores(quint32 capacity) {
     for (Store &s : m_stores) {
         switch (s.kind) {
@@ -269,8 +269,12 @@ void RowSetModel::resizeStores(quint32 capacity) {
 }
 
 quint32 RowSetModel::newSlot() {
-    if (m_slots == m_capacity)
-        resizeStores(std::max<quint32>(256, m_capacity * 2));
+    if (m_slots == m_capacity) {
+        // Doubling while a query is read; rows the operator appends to a loaded list take an
+        // eighth more at a time.
+        const quint32 step = m_pending ? m_capacity : m_capacity / 8;
+        resizeStores(m_capacity + std::max<quint32>(256, step));
+    }
     return m_slots++;
 }
 
