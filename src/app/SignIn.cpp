@@ -1,8 +1,9 @@
 #include "app/SignIn.h"
 
 #include "app/RememberedPassword.h"
-#include "core/IniFile.h"
 #include "core/InstallSettings.h"
+#include "core/Log.h"
+#include "core/Settings.h"
 #include "data/Database.h"
 #include "data/Password.h"
 
@@ -37,8 +38,10 @@ SignIn::Result SignIn::attempt(const QString &loginName, const QString &password
         // A plain password from an older account set: keep only its hash from now on.
         try {
             m_db.exec(u"update bm_yg set MM=? where BM=?"_s, {hashPassword(password), code});
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             // The sign-in stands; the hash is written at the next one.
+            qCWarning(lcDb) << "password hash not stored for employee" << code << ":"
+                            << Log::withoutSecrets(QString::fromUtf8(e.what()));
         }
     }
     m_code = code;
@@ -62,25 +65,23 @@ QString SignIn::message(Result result) {
     return {};
 }
 
-void SignIn::rememberSettings(IniFile &settings, const QString &loginName, const QString &password,
+void SignIn::rememberSettings(Settings &settings, const QString &loginName, const QString &password,
                               bool rememberPassword, bool birthdayReminder) {
-    const QString dl = u"dl"_s;
-    settings.setValue(dl, u"user"_s, loginName);
-    settings.setValue(dl, u"mm"_s,
-                      rememberPassword ? RememberedPassword::seal(password) : QString());
-    settings.setFlag(dl, u"bcmm"_s, rememberPassword);
-    settings.setValue(dl, u"cs"_s, QString::number(settings.intValue(dl, u"cs"_s, 0) + 1));
-    settings.setFlag(dl, u"srtx"_s, birthdayReminder);
+    settings.setLoginName(loginName);
+    settings.setStoredPassword(rememberPassword ? RememberedPassword::seal(password) : QString());
+    settings.setRememberPassword(rememberPassword);
+    settings.setSignInCount(settings.signInCount() + 1);
+    settings.setBirthdayReminder(birthdayReminder);
 }
 
-QString SignIn::storedLoginName(const IniFile &settings) {
-    return settings.value(u"dl"_s, u"user"_s, u"sa"_s);
+QString SignIn::storedLoginName(const Settings &settings) {
+    return settings.loginName();
 }
 
-QString SignIn::storedPassword(const IniFile &settings) {
-    if (!settings.contains(u"dl"_s, u"mm"_s))
+QString SignIn::storedPassword(const Settings &settings) {
+    if (!settings.hasStoredPassword())
         return InstallSettings::initialPassword();
-    return RememberedPassword::open(settings.value(u"dl"_s, u"mm"_s));
+    return RememberedPassword::open(settings.storedPassword());
 }
 
 }  // namespace qimora

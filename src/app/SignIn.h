@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/Settings.h"
+
 #include <QString>
 
 namespace qimora {
 
 class Database;
-class IniFile;
 
 // The sign-in of the login dialog without its widgets: the login name is looked up without
 // regard to case, the password compared exactly (against the stored hash; a plain password of an
@@ -29,12 +30,12 @@ public:
 
     // Writes section [dl] after a successful sign-in: user, mm (sealed, or empty when the
     // password is not remembered), bcmm, cs + 1 and srtx.
-    static void rememberSettings(IniFile &settings, const QString &loginName,
+    static void rememberSettings(Settings &settings, const QString &loginName,
                                  const QString &password, bool rememberPassword,
                                  bool birthdayReminder);
     // The login name, remembered password and flags the dialog starts with.
-    static QString storedLoginName(const IniFile &settings);
-    static QString storedPassword(const IniFile &settings);
+    static QString storedLoginName(const Settings &settings);
+    static QString storedPassword(const Settings &settings);
 
 private:
     Database &m_db;

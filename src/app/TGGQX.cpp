@@ -1,6 +1,7 @@
 #include "app/TGGQX.h"
 
 #include "app/Rights.h"
+#include "core/Log.h"
 #include "data/Session.h"
 #include "ui/Prompt.h"
 
@@ -94,12 +95,15 @@ void TGGQX::loadNames() {
         QStringList names;
         while (q.next())
             names << q.value(0).toString();
-        if (names.isEmpty())
-            throw DbError(QString());
+        if (names.isEmpty()) {
+            Prompt::info(u"请在“基础资料-员工资料”中输入至少一个有姓名的员工"_s);
+            return;
+        }
         m_employee->addItems(names);
         m_employee->setEditText(Session::current().operatorName());
-    } catch (const DbError &) {
-        Prompt::info(u"请在“基础资料-员工资料”中输入至少一个有姓名的员工"_s);
+    } catch (const DbError &e) {
+        qCWarning(lcDb) << "employee names not read:" << e.message();
+        Prompt::error(e.message());
     }
 }
 
@@ -111,6 +115,7 @@ void TGGQX::loadEmployee(const QString &name) {
         for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
             it.value()->setChecked(Rights::boxTicked(it.key(), strings));
     } catch (const DbError &e) {
+        qCWarning(lcDb) << "rights of" << name << "not read:" << e.message();
         Prompt::error(e.message());
     }
 }
@@ -131,6 +136,7 @@ void TGGQX::SpeedButton2Click() {
             return;
         }
     } catch (const DbError &e) {
+        qCWarning(lcDb) << "rights of" << name << "not saved:" << e.message();
         Prompt::error(u"保存失败！"_s + e.message());
         return;
     }

@@ -4,6 +4,7 @@
 #include "app/DesktopShortcut.h"
 #include "app/SignIn.h"
 #include "core/InstallSettings.h"
+#include "core/Log.h"
 #include "core/ProgramFolder.h"
 #include "data/AccountSet.h"
 #include "data/Session.h"
@@ -115,13 +116,12 @@ Tdl::Tdl(QWidget *parent) : QDialog(parent) {
     layout->addLayout(body);
 
     // 2 to 4. The remembered values.
-    m_settings.load(ProgramFolder::file(u"Default.ini"_s));
     m_name->setText(SignIn::storedLoginName(m_settings));
-    if (m_settings.flag(u"dl"_s, u"bcmm"_s, true)) {
+    if (m_settings.rememberPassword()) {
         m_password->setText(SignIn::storedPassword(m_settings));
         m_remember->setChecked(true);
     }
-    m_birthdays->setChecked(m_settings.flag(u"dl"_s, u"srtx"_s, true));
+    m_birthdays->setChecked(m_settings.birthdayReminder());
 
     // 5. The database the settings name.
     Database &db = Session::current().db();
@@ -129,8 +129,10 @@ Tdl::Tdl(QWidget *parent) : QDialog(parent) {
     if (!m_ready) {
         QString reason;
         m_ready = AccountSet::openOrCreate(db, m_settings, &reason);
-        if (!m_ready)
+        if (!m_ready) {
+            qCWarning(lcDb) << "account set not opened:" << Log::withoutSecrets(reason);
             Prompt::error(reason);
+        }
     }
     m_signIn = std::make_unique<SignIn>(db);
 
@@ -149,7 +151,7 @@ Tdl::~Tdl() = default;
 void Tdl::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     // Until the first sign-in succeeds every showing leaves a launcher on the desktop.
-    if (m_settings.intValue(u"dl"_s, u"cs"_s, 0) == 0)
+    if (m_settings.signInCount() == 0)
         DesktopShortcut::create();
     if (m_name->text().isEmpty())
         m_name->setFocus();
@@ -161,6 +163,8 @@ bool Tdl::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // From the box that took the key, whether or not the dialog is active yet.
+            static_cast<QWidget *>(watched)->setFocus(Qt::TabFocusReason);
             focusNextChild();
             return true;
         }
@@ -176,6 +180,7 @@ void Tdl::BitBtn4Click() {
     try {
         result = m_signIn->attempt(login, m_password->text());
     } catch (const DbError &e) {
+        qCWarning(lcDb) << "sign-in lookup failed:" << Log::withoutSecrets(e.message());
         Prompt::error(e.message());
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/IniFile.h"
+#include "core/Settings.h"
 
 #include <QDialog>
 
@@ -37,7 +37,7 @@ protected:
 private:
     void BitBtn4Click();
 
-    IniFile m_settings;
+    Settings m_settings;
     std::unique_ptr<SignIn> m_signIn;
     bool m_ready = false;
     QLabel *m_image = nullptr;

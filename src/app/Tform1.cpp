@@ -9,9 +9,10 @@
 #include "app/Tdl.h"
 #include "app/Tggmm.h"
 #include "app/WindowCatalog.h"
-#include "core/IniFile.h"
 #include "core/InstallSettings.h"
+#include "core/Log.h"
 #include "core/ProgramFolder.h"
+#include "core/Settings.h"
 #include "data/Session.h"
 #include "ui/Prompt.h"
 
@@ -404,6 +405,8 @@ QWidget *Tform1::openChild(const QString &actionName) {
     try {
         window = create(this);
     } catch (const std::exception &e) {
+        qCWarning(lcQimora) << "window" << actionName
+                            << "not opened:" << QString::fromUtf8(e.what());
         Prompt::error(QString::fromUtf8(e.what()));
         return nullptr;
     }
@@ -452,6 +455,8 @@ void Tform1::createLongLivedWindows() {
                 m_longLived.insert(name, w);
             }
         } catch (const std::exception &e) {
+            qCWarning(lcQimora) << "window" << name
+                                << "not created:" << QString::fromUtf8(e.what());
             Prompt::error(QString::fromUtf8(e.what()));
         }
     }
@@ -466,6 +471,8 @@ void Tform1::showKeptAlive(const QString &className, const QString &actionName) 
             try {
                 w = create(this);
             } catch (const std::exception &e) {
+                qCWarning(lcQimora)
+                    << "window" << className << "not created:" << QString::fromUtf8(e.what());
                 Prompt::error(QString::fromUtf8(e.what()));
                 return;
             }
@@ -554,7 +561,9 @@ void Tform1::refreshCompany() {
             name = q.value(0).toString();
             picture = q.value(1).toString();
         }
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // The main window still opens, with the fallback picture and its own header text.
+        qCWarning(lcDb) << "company row not read:" << e.message();
     }
     // The shop's picture first, then its name; when either fails the fallback picture is shown
     // and the header keeps its design text.
@@ -605,6 +614,7 @@ void Tform1::ApplyMenuRights() {
         states = Rights::menuStates(Session::current().db(), Session::current().operatorCode());
     } catch (const DbError &e) {
         known = false;
+        qCWarning(lcDb) << "menu rights not read:" << e.message();
         Prompt::error(e.message());
     }
     m_denied.clear();
@@ -620,8 +630,7 @@ void Tform1::ApplyMenuRights() {
 }
 
 void Tform1::FormShow() {
-    const IniFile settings(ProgramFolder::file(u"Default.ini"_s));
-    if (settings.value(u"dl"_s, u"srtx"_s, u"T"_s) == u"T"_s)
+    if (Settings().birthdayReminder())
         if (QAction *a = action(u"JC_SRTX"_s))
             a->trigger();
     ApplyMenuRights();

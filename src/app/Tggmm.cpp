@@ -1,6 +1,7 @@
 #include "app/Tggmm.h"
 
 #include "app/PasswordChange.h"
+#include "core/Log.h"
 #include "data/Session.h"
 #include "ui/Prompt.h"
 
@@ -80,6 +81,7 @@ void Tggmm::BitBtn1Click() {
                                    m_old->text(), m_new->text(), m_verify->text());
         Prompt::info(PasswordChange::message(result), caption);
     } catch (const std::exception &e) {
+        qCWarning(lcDb) << "password not changed:" << QString::fromUtf8(e.what());
         Prompt::error(QString::fromUtf8(e.what()), caption);
     }
 }

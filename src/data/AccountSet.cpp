@@ -1,8 +1,9 @@
 #include "data/AccountSet.h"
 
-#include "core/IniFile.h"
 #include "core/InstallSettings.h"
+#include "core/Log.h"
 #include "core/ProgramFolder.h"
+#include "core/Settings.h"
 #include "core/ShortSpelling.h"
 #include "data/BatchInsert.h"
 #include "data/Password.h"
@@ -141,17 +142,17 @@ QString defaultFile() {
     return ProgramFolder::file(u"data/data.db"_s);
 }
 
-QString target(const IniFile &settings) {
-    if (!settings.flag(u"dbdz"_s, u"sfdz"_s, false))
+QString target(const Settings &settings) {
+    if (!settings.useNamedDatabase())
         return defaultFile();
-    const QString named = settings.value(u"dbdz"_s, u"Tdbdz"_s, u"T"_s).trimmed();
+    const QString named = settings.namedDatabase().trimmed();
     if (isServer(named) || named.isEmpty())
         return named;
     // A relative path is taken from the program folder, not from wherever the program started.
     return QDir(ProgramFolder::path()).absoluteFilePath(named);
 }
 
-bool openOrCreate(Database &db, const IniFile &settings, QString *error) {
+bool openOrCreate(Database &db, const Settings &settings, QString *error) {
     auto failed = [&](const QString &reason) {
         if (error)
             *error = reason;
@@ -196,11 +197,13 @@ bool openOrCreate(Database &db, const IniFile &settings, QString *error) {
             SchemaUpgrade::run(db);
         }
     } catch (const DbError &e) {
+        qCWarning(lcDb) << "account set not created in" << shown(where) << ":" << e.message();
         db.close();
         if (newFile)
             removeDatabaseFile(where);
         return failed(u"无法建立帐套 %1：%2"_s.arg(shown(where), e.message()));
     } catch (const std::exception &e) {
+        qCWarning(lcDb) << "account set not created in" << shown(where) << ":" << e.what();
         db.close();
         if (newFile)
             removeDatabaseFile(where);

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/Settings.h"
 #include "data/Database.h"
 
 #include <QString>
 
 namespace qimora {
-
-class IniFile;
 
 // The account set: one database with the full schema and its initial rows.
 namespace AccountSet {
@@ -18,7 +17,7 @@ void create(Database &db);
 // The database the settings name: data/data.db of the program folder, or with sfdz = "T" the
 // value of Tdbdz (an SQLite file, a relative path taken from the program folder, or a
 // postgresql:// URL).
-QString target(const IniFile &settings);
+QString target(const Settings &settings);
 // data/data.db of the program folder: the file backup, restore and compaction work on.
 QString defaultFile();
 
@@ -29,7 +28,7 @@ QString defaultFile();
 // cannot be reached are errors. An existing file is never overwritten. Returns false with a
 // message naming the database (never a password) and the engine's reason in *error. On success
 // the default files are installed (installDefaultFiles()).
-bool openOrCreate(Database &db, const IniFile &settings, QString *error);
+bool openOrCreate(Database &db, const Settings &settings, QString *error);
 
 // Makes data/, backup/ and PrintFormat/ in the program folder and copies every file under the
 // resource folder :/PrintFormat (default templates, receipt layout) into PrintFormat/ where it is

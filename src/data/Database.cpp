@@ -1,5 +1,7 @@
 #include "data/Database.h"
 
+#include "core/Log.h"
+
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -111,6 +113,7 @@ bool Database::open(const QString &target, const QString &password, bool createI
         setUpSession();
     } catch (const DbError &e) {
         m_lastError = e.message();
+        qCWarning(lcDb) << "session set-up failed:" << Log::withoutSecrets(e.message());
         close();
         m_target = target;
         return false;
@@ -243,8 +246,9 @@ void Database::rollback() {
     try {
         exec(u"ROLLBACK TO SAVEPOINT sp%1"_s.arg(m_depth));
         exec(u"RELEASE SAVEPOINT sp%1"_s.arg(m_depth));
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // The outer transaction is rolled back by its owner.
+        qCWarning(lcDb) << "savepoint not rolled back:" << e.message();
     }
 }
 

@@ -2,13 +2,19 @@
 
 #include "data/Database.h"
 
+#include "core/Log.h"
+
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <QStringDecoder>
 #include <QStringMatcher>
 #include <QTimer>
+
+#include <sqlite3.h>
 
 #include <cmath>
 #include <limits>
@@ -20,6 +26,8 @@ namespace qimora {
 namespace {
 constexpr int kFirstBatch = 1000;  // rows read by load() itself
 constexpr int kChunk = 5000;       // rows read per idle turn afterwards
+constexpr qint32 kNoDay = std::numeric_limits<qint32>::min();
+const double kNoNumber = std::numeric_limits<double>::quiet_NaN();
 
 RowSetColumn column(const QString &field, const QString &title, RowSetColumn::Kind kind) {
     RowSetColumn c;
@@ -64,10 +72,7 @@ void RowSetModel::setColumns(const QList<RowSetColumn> &columns) {
     beginResetModel();
     m_columns = columns;
     m_stored.assign(size_t(m_columns.size()), false);
-    m_rows.clear();
-    m_deleted.clear();
-    m_visible.clear();
-    m_searchDirty = true;
+    resetStorage();
     resolveFilterColumns();
     endResetModel();
     Q_EMIT rowsReset();
@@ -99,7 +104,7 @@ QVariant RowSetModel::convert(RowSetColumn::Kind kind, const QVariant &value, bo
         }
         case RowSetColumn::Number: {
             if (type == QMetaType::Double)
-                return value;
+                return std::isfinite(value.toDouble()) ? value : QVariant();
             if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt ||
                 type == QMetaType::ULongLong || type == QMetaType::Float || type == QMetaType::Bool)
                 return value.toDouble();
@@ -202,6 +207,166 @@ QString RowSetModel::formatValue(const RowSetColumn &column, const QVariant &val
     return value.toString();
 }
 
+// --- storage ----------------------------------------------------------------------------------
+
+void RowSetModel::resetStorage() {
+    m_rows.clear();
+    m_deleted.clear();
+    m_original.clear();
+    m_visible.clear();
+    m_stores.clear();
+    m_slots = 0;
+    m_capacity = 0;
+    for (const RowSetColumn &c : std::as_const(m_columns))
+        addStore(c.kind);
+    m_searchDirty = true;
+    m_searchBuffer.clear();
+    m_searchBuffer.squeeze();
+    m_searchOffsets.clear();
+    m_searchOffsets.shrink_to_fit();
+}
+
+void RowSetModel::addStore(RowSetColumn::Kind kind) {
+    Store s;
+    s.kind = kind;
+    switch (kind) {
+        case RowSetColumn::Number:
+            s.numbers.assign(m_capacity, kNoNumber);
+            break;
+        case RowSetColumn::Date:
+            s.days.assign(m_capacity, kNoDay);
+            break;
+        case RowSetColumn::Bool:
+            s.flags.assign(m_capacity, qint8(-1));
+            break;
+        case RowSetColumn::Text:
+            s.texts.assign(m_capacity, TextRef{});
+            break;
+    }
+    m_stores.push_back(std::move(s));
+}
+
+// Every store holds m_capacity slots, those past m_slots null; they grow geometrically, so a
+// new slot is one increment most of the time.
+void RowSetModel::resizeStores(quint32 capacity) {
+    for (Store &s : m_stores) {
+        switch (s.kind) {
+            case RowSetColumn::Number:
+                s.numbers.resize(capacity, kNoNumber);
+                break;
+            case RowSetColumn::Date:
+                s.days.resize(capacity, kNoDay);
+                break;
+            case RowSetColumn::Bool:
+                s.flags.resize(capacity, qint8(-1));
+                break;
+            case RowSetColumn::Text:
+                s.texts.resize(capacity, TextRef{});
+                break;
+        }
+    }
+    m_capacity = capacity;
+}
+
+quint32 RowSetModel::newSlot() {
+    if (m_slots == m_capacity) {
+        // Doubling while a query is read; rows the operator appends to a loaded list take an
+        // eighth more at a time.
+        const quint32 step = m_pending ? m_capacity : m_capacity / 8;
+        resizeStores(m_capacity + std::max<quint32>(256, step));
+    }
+    return m_slots++;
+}
+
+// After the last row of a query: the stores give back what they hold beyond the rows.
+void RowSetModel::trimStores() {
+    resizeStores(m_slots);
+    for (Store &s : m_stores) {
+        s.numbers.shrink_to_fit();
+        s.days.shrink_to_fit();
+        s.flags.shrink_to_fit();
+        s.texts.shrink_to_fit();
+        s.chars.squeeze();
+    }
+    m_rows.shrink_to_fit();
+}
+
+QVariant RowSetModel::cell(quint32 slot, int column) const {
+    const Store &s = m_stores[size_t(column)];
+    switch (s.kind) {
+        case RowSetColumn::Number: {
+            const double d = s.numbers[slot];
+            return std::isnan(d) ? QVariant() : QVariant(d);
+        }
+        case RowSetColumn::Date: {
+            const qint32 day = s.days[slot];
+            return day == kNoDay ? QVariant() : QVariant(QDate::fromJulianDay(day));
+        }
+        case RowSetColumn::Bool: {
+            const qint8 f = s.flags[slot];
+            return f < 0 ? QVariant() : QVariant(f != 0);
+        }
+        case RowSetColumn::Text: {
+            const TextRef t = s.texts[slot];
+            if (t.length == 0)
+                return {};
+            return QString(s.chars.constData() + t.offset, qsizetype(t.length));
+        }
+    }
+    return {};
+}
+
+// value has been converted to the column's kind already.
+void RowSetModel::store(quint32 slot, int column, const QVariant &value) {
+    Store &s = m_stores[size_t(column)];
+    const bool null = !value.isValid() || value.isNull();
+    switch (s.kind) {
+        case RowSetColumn::Number:
+            s.numbers[slot] = null ? kNoNumber : value.toDouble();
+            return;
+        case RowSetColumn::Date:
+            s.days[slot] = null ? kNoDay : qint32(value.toDate().toJulianDay());
+            return;
+        case RowSetColumn::Bool:
+            s.flags[slot] = null ? qint8(-1) : qint8(value.toBool() ? 1 : 0);
+            return;
+        case RowSetColumn::Text: {
+            if (null) {
+                s.texts[slot] = TextRef{};
+                return;
+            }
+            const QString text = value.toString();
+            if (text.isEmpty()) {
+                s.texts[slot] = TextRef{};
+                return;
+            }
+            // Runs of one value (a unit, a category, a maker) share their characters.
+            const size_t previous = slot > 0 ? slot - 1 : 0;
+            if (slot > 0 && s.texts[previous].length == quint32(text.size()) &&
+                QStringView(s.chars).mid(s.texts[previous].offset, text.size()) == text) {
+                s.texts[slot] = s.texts[previous];
+                return;
+            }
+            s.texts[slot] = TextRef{quint32(s.chars.size()), quint32(text.size())};
+            s.chars.append(text);
+            return;
+        }
+    }
+}
+
+QVariantList RowSetModel::slotValues(quint32 slot) const {
+    QVariantList out;
+    out.reserve(m_columns.size());
+    for (int c = 0; c < m_columns.size(); ++c)
+        out.append(cell(slot, c));
+    return out;
+}
+
+bool RowSetModel::sameValue(quint32 slot, int column, const QVariant &value) const {
+    const QVariant now = cell(slot, column);
+    return now == value && now.isNull() == value.isNull();
+}
+
 // --- loading ----------------------------------------------------------------------------------
 
 void RowSetModel::resolveFilterColumns() {
@@ -215,24 +380,30 @@ void RowSetModel::resolveFilterColumns() {
 
 // The rest of a query being read: the rows beyond the first batch come in chunks while the event
 // loop is idle (and at once whenever a caller needs them all).
+//
+// On SQLite the rows after the first are read from the statement itself (QSqlResult::handle()):
+// QtSql would make a QVariant of every value of every row, which costs more than SQLite's own
+// reading; here numbers go straight into their column and texts are decoded from UTF-8 into the
+// column's buffer. The first row, which QtSql has fetched when the query ran, is read through
+// QtSql, and the statement is not handed back to it afterwards.
 struct RowSetModel::Pending {
     QSqlQuery query;
     std::vector<int> map;  // query field -> column
-    std::vector<RowSetColumn::Kind> kinds;
+    sqlite3_stmt *stmt = nullptr;
+    bool firstRead = false;
+    QStringDecoder utf8{QStringDecoder::Utf8};
 };
 
 void RowSetModel::load(Database &db, const QString &sql, const QVariantList &values) {
     stopFetching();
+    writePendingQuietly();
     auto pending = std::make_unique<Pending>();
     pending->query = db.query(sql, values);
     const QSqlRecord record = pending->query.record();
 
     beginResetModel();
-    m_rows.clear();
-    m_deleted.clear();
-    m_visible.clear();
-    m_searchDirty = true;
     m_stored.assign(size_t(m_columns.size()), false);
+    resetStorage();
 
     // Map the query's fields onto the columns; fields not defined become hidden columns.
     pending->map.assign(size_t(record.count()), -1);
@@ -252,15 +423,19 @@ void RowSetModel::load(Database &db, const QString &sql, const QVariantList &val
                 extra.kind = RowSetColumn::Bool;
             m_columns.append(extra);
             m_stored.push_back(false);
+            addStore(extra.kind);
             c = int(m_columns.size()) - 1;
         }
         pending->map[size_t(i)] = c;
         m_stored[size_t(c)] = !m_columns.at(c).calculated;
     }
     resolveFilterColumns();
-    for (int i = 0; i < record.count(); ++i)
-        pending->kinds.push_back(m_columns.at(pending->map[size_t(i)]).kind);
+    const QVariant handle =
+        pending->query.result() ? pending->query.result()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
+        pending->stmt = *static_cast<sqlite3_stmt *const *>(handle.constData());
     m_pending = std::move(pending);
+    m_lastError.clear();
     try {
         readRows(m_incremental ? kFirstBatch : std::numeric_limits<int>::max());
     } catch (...) {
@@ -268,40 +443,136 @@ void RowSetModel::load(Database &db, const QString &sql, const QVariantList &val
         endResetModel();
         throw;
     }
-    m_searchDirty = true;
     computeVisible();
     endResetModel();
     Q_EMIT rowsReset();
+    // The engine gave up part way: the caller shows why instead of a list that looks complete.
+    if (!m_pending && !m_lastError.isEmpty())
+        throw DbError(m_lastError);
     if (m_pending)
         m_fetchTimer->start();
     else
         Q_EMIT fetchFinished();
 }
 
+void RowSetModel::readQtRow(quint32 slot) {
+    QSqlQuery &q = m_pending->query;
+    const int fields = int(m_pending->map.size());
+    for (int i = 0; i < fields; ++i) {
+        const int c = m_pending->map[size_t(i)];
+        const QVariant v = q.value(i);
+        Store &s = m_stores[size_t(c)];
+        // The common cases without a converted copy: a double, a text.
+        if (s.kind == RowSetColumn::Number && v.typeId() == QMetaType::Double) {
+            const double d = *static_cast<const double *>(v.constData());
+            s.numbers[slot] = std::isfinite(d) ? d : kNoNumber;
+        } else if (s.kind == RowSetColumn::Text && v.typeId() == QMetaType::QString) {
+            store(slot, c, v);
+        } else {
+            store(slot, c, convert(s.kind, v));
+        }
+    }
+}
+
+void RowSetModel::readSqliteRow(quint32 slot) {
+    sqlite3_stmt *stmt = m_pending->stmt;
+    const int fields = int(m_pending->map.size());
+    for (int i = 0; i < fields; ++i) {
+        const int c = m_pending->map[size_t(i)];
+        Store &s = m_stores[size_t(c)];
+        const int type = sqlite3_column_type(stmt, i);
+        if (type == SQLITE_NULL)
+            continue;  // a new slot is null already
+        if (s.kind == RowSetColumn::Number && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+            const double d = sqlite3_column_double(stmt, i);
+            s.numbers[slot] = std::isfinite(d) ? d : kNoNumber;
+            continue;
+        }
+        if (s.kind == RowSetColumn::Text && type == SQLITE_TEXT) {
+            const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+            const int length = sqlite3_column_bytes(stmt, i);
+            if (length == 0)
+                continue;
+            // Decoded at the end of the buffer (UTF-16 never needs more units than UTF-8 bytes).
+            const qsizetype at = s.chars.size();
+            if (s.chars.capacity() < at + length)
+                s.chars.reserve(std::max<qsizetype>(at + length, s.chars.capacity() * 2));
+            s.chars.resize(at + length);
+            QChar *end =
+                m_pending->utf8.appendToBuffer(s.chars.data() + at, QByteArrayView(bytes, length));
+            const auto units = quint32(end - (s.chars.constData() + at));
+            s.chars.resize(at + units);
+            const TextRef previous = slot > 0 ? s.texts[slot - 1] : TextRef{};
+            if (previous.length == units && QStringView(s.chars).mid(previous.offset, units) ==
+                                                QStringView(s.chars).mid(at, units)) {
+                s.chars.resize(at);  // the same as the row before: share its characters
+                s.texts[slot] = previous;
+            } else {
+                s.texts[slot] = TextRef{quint32(at), units};
+            }
+            continue;
+        }
+        // Anything else as QtSql would hand it over, then converted to the column's kind.
+        QVariant v;
+        switch (type) {
+            case SQLITE_INTEGER:
+                v = qlonglong(sqlite3_column_int64(stmt, i));
+                break;
+            case SQLITE_FLOAT:
+                v = sqlite3_column_double(stmt, i);
+                break;
+            case SQLITE_BLOB:
+                v = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
+                               sqlite3_column_bytes(stmt, i));
+                break;
+            default:
+                v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                      sqlite3_column_bytes(stmt, i));
+                break;
+        }
+        store(slot, c, convert(s.kind, v));
+    }
+}
+
 int RowSetModel::readRows(int max) {
     if (!m_pending)
         return 0;
-    QSqlQuery &q = m_pending->query;
-    const int width = int(m_columns.size());
-    const int fields = int(m_pending->map.size());
-    const bool search = !m_filterColumns.empty();
+    Pending &p = *m_pending;
     int n = 0;
-    while (n < max && q.next()) {
-        Row row;
-        row.values.resize(width);
-        for (int i = 0; i < fields; ++i)
-            row.values[m_pending->map[size_t(i)]] =
-                convert(m_pending->kinds[size_t(i)], q.value(i));
-        if (search)
-            rebuildSearch(row);
-        m_rows.push_back(std::move(row));
+    bool done = false;
+    QString failure;
+    while (n < max) {
+        if (!p.stmt || !p.firstRead) {
+            if (!p.query.next()) {
+                done = true;
+                if (p.query.lastError().isValid())
+                    failure = p.query.lastError().text();
+                break;
+            }
+            p.firstRead = true;
+            readQtRow(newSlot());
+        } else {
+            const int rc = sqlite3_step(p.stmt);
+            if (rc != SQLITE_ROW) {
+                done = true;
+                if (rc != SQLITE_DONE)
+                    failure = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(p.stmt)));
+                break;
+            }
+            readSqliteRow(newSlot());
+        }
+        m_rows.push_back(Row{m_slots - 1, Unchanged});
         ++n;
     }
-    if (n < max) {
-        if (q.lastError().isValid())
-            m_lastError = q.lastError().text();
+    if (done) {
         m_pending.reset();
         m_fetchTimer->stop();
+        trimStores();
+        if (!failure.isEmpty()) {
+            // The rows read so far stay; lastError() says the list is not complete.
+            m_lastError = failure;
+            qCWarning(lcDb) << "rows not read to the end:" << failure;
+        }
     }
     if (n > 0)
         m_searchDirty = true;
@@ -313,9 +584,10 @@ void RowSetModel::fetchChunk(int max) {
         return;
     const size_t first = m_rows.size();
     readRows(max);
+    const bool filtered = !m_needle.isEmpty() && !m_filterColumns.empty();
     std::vector<int> shown;
     for (size_t i = first; i < m_rows.size(); ++i)
-        if (m_needle.isEmpty() || m_filterColumns.empty() || m_rows[i].search.contains(m_needle))
+        if (!filtered || searchText(m_rows[i].slot).contains(m_needle))
             shown.push_back(int(i));
     if (!shown.empty()) {
         const int at = rowCount();
@@ -349,10 +621,7 @@ void RowSetModel::fetchMore(const QModelIndex &parent) {
 void RowSetModel::clear() {
     stopFetching();
     beginResetModel();
-    m_rows.clear();
-    m_deleted.clear();
-    m_visible.clear();
-    m_searchDirty = true;
+    resetStorage();
     endResetModel();
     Q_EMIT rowsReset();
 }
@@ -362,7 +631,7 @@ void RowSetModel::clear() {
 QVariant RowSetModel::value(int row, int column) const {
     if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns.size())
         return {};
-    return m_rows[size_t(m_visible[size_t(row)])].values.at(column);
+    return cell(m_rows[size_t(m_visible[size_t(row)])].slot, column);
 }
 
 QVariant RowSetModel::value(int row, const QString &field) const {
@@ -381,9 +650,9 @@ QVariantMap RowSetModel::rowValues(int row) const {
     QVariantMap out;
     if (row < 0 || row >= rowCount())
         return out;
-    const Row &r = m_rows[size_t(m_visible[size_t(row)])];
+    const quint32 slot = m_rows[size_t(m_visible[size_t(row)])].slot;
     for (int c = 0; c < m_columns.size(); ++c)
-        out.insert(m_columns.at(c).field.toLower(), r.values.at(c));
+        out.insert(m_columns.at(c).field.toLower(), cell(slot, c));
     return out;
 }
 
@@ -398,22 +667,19 @@ bool RowSetModel::assign(int row, int column, const QVariant &value, bool byOper
     if (col.kind == RowSetColumn::Text && col.maxLength > 0 && v.toString().size() > col.maxLength)
         return false;
     Row &r = m_rows[size_t(m_visible[size_t(row)])];
-    if (r.values.at(column) == v && r.values.at(column).isNull() == v.isNull())
+    if (sameValue(r.slot, column, v))
         return true;
     if (r.state == Unchanged) {
-        r.original = r.values;
+        m_original.insert(r.slot, slotValues(r.slot));
         r.state = Updated;
     }
-    r.values[column] = v;
-    if (r.state == Updated && r.values == r.original) {
+    store(r.slot, column, v);
+    if (r.state == Updated && slotValues(r.slot) == m_original.value(r.slot)) {
         r.state = Unchanged;
-        r.original.clear();
+        m_original.remove(r.slot);
     }
-    if (std::find(m_filterColumns.begin(), m_filterColumns.end(), column) !=
-        m_filterColumns.end()) {
-        rebuildSearch(r);
+    if (std::find(m_filterColumns.begin(), m_filterColumns.end(), column) != m_filterColumns.end())
         m_searchDirty = true;
-    }
     const QModelIndex i = index(row, column);
     Q_EMIT dataChanged(i, i);
     if (byOperator)
@@ -424,20 +690,16 @@ bool RowSetModel::assign(int row, int column, const QVariant &value, bool byOper
 
 int RowSetModel::appendRow() {
     fetchAll();
-    Row r;
-    r.values.resize(m_columns.size());
-    r.state = Inserted;
+    const quint32 slot = newSlot();
     for (auto d = m_appendDefaults.constBegin(); d != m_appendDefaults.constEnd(); ++d) {
         const int c = fieldIndex(d.key());
         if (c >= 0)
-            r.values[c] = convert(m_columns.at(c).kind, d.value());
+            store(slot, c, convert(m_columns.at(c).kind, d.value()));
     }
-    if (!m_filterColumns.empty())
-        rebuildSearch(r);
     m_searchDirty = true;
     const int row = rowCount();
     beginInsertRows({}, row, row);
-    m_rows.push_back(std::move(r));
+    m_rows.push_back(Row{slot, Inserted});
     m_visible.push_back(int(m_rows.size()) - 1);
     endInsertRows();
     Q_EMIT rowAppended(row);
@@ -451,7 +713,7 @@ bool RowSetModel::removeRow(int row) {
     if (row < 0 || row >= rowCount())
         return false;
     const int src = m_visible[size_t(row)];
-    Row &r = m_rows[size_t(src)];
+    const Row r = m_rows[size_t(src)];
     if (r.state != Inserted) {
         if (m_writeDb) {
             try {
@@ -460,10 +722,12 @@ bool RowSetModel::removeRow(int row) {
                 tx.commit();
             } catch (const DbError &e) {
                 m_lastError = e.message();
+                qCWarning(lcDb) << "row of" << m_writeTable << "not deleted:" << m_lastError;
                 return false;
             }
+            m_original.remove(r.slot);
         } else {
-            m_deleted.push_back(r);
+            m_deleted.push_back(r);  // keeps its slot (and original values) for save()
         }
     }
     beginRemoveRows({}, row, row);
@@ -489,8 +753,8 @@ bool RowSetModel::isBlankRow(int row) const {
 }
 
 bool RowSetModel::isEmptyRow(const Row &row) const {
-    for (int c = 0; c < row.values.size(); ++c) {
-        const QVariant &v = row.values.at(c);
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const QVariant v = cell(row.slot, c);
         if (v.isNull())
             continue;
         bool found = false;
@@ -507,11 +771,15 @@ bool RowSetModel::isEmptyRow(const Row &row) const {
     return true;
 }
 
+bool RowSetModel::isPending(const Row &row) const {
+    return row.state == Updated || (row.state == Inserted && !isEmptyRow(row));
+}
+
 bool RowSetModel::hasChanges() const {
     if (!m_deleted.empty())
         return true;
     for (const Row &r : m_rows)
-        if (r.state == Updated || (r.state == Inserted && !isEmptyRow(r)))
+        if (isPending(r))
             return true;
     return false;
 }
@@ -543,17 +811,15 @@ QVariant RowSetModel::originalValue(int row, const QString &field) const {
     if (row < 0 || row >= rowCount() || c < 0)
         return {};
     const Row &r = m_rows[size_t(m_visible[size_t(row)])];
-    if (r.state == Inserted)
-        return {};
-    return r.original.isEmpty() ? r.values.at(c) : r.original.at(c);
+    return r.state == Inserted ? QVariant() : keyValue(r, c);
 }
 
 // --- filter -----------------------------------------------------------------------------------
 
-void RowSetModel::rebuildSearch(Row &row) const {
+QString RowSetModel::searchText(quint32 slot) const {
     QString text;
     for (int c : m_filterColumns) {
-        const QVariant &v = row.values.at(c);
+        const QVariant v = cell(slot, c);
         if (!v.isNull()) {
             if (m_columns.at(c).kind == RowSetColumn::Text)
                 text += v.toString();
@@ -562,33 +828,58 @@ void RowSetModel::rebuildSearch(Row &row) const {
         }
         text += u'\n';
     }
-    row.search = std::move(text).toLower();  // in place: the text is not shared
+    return std::move(text).toLower();
 }
 
 void RowSetModel::ensureSearchBuffer() {
     if (!m_searchDirty)
         return;
-    qsizetype total = 0;
-    for (const Row &r : m_rows)
-        total += r.search.size();
     m_searchBuffer.clear();
-    m_searchBuffer.reserve(total);
     m_searchOffsets.clear();
     m_searchOffsets.reserve(m_rows.size() + 1);
+    // The texts as they are, then lower case in one pass; where lower case changes a length
+    // (a few letters outside Latin-1 do) each row is lowered on its own.
+    bool plain = true;
     for (const Row &r : m_rows) {
         m_searchOffsets.push_back(m_searchBuffer.size());
-        m_searchBuffer += r.search;
+        for (int c : m_filterColumns) {
+            const Store &s = m_stores[size_t(c)];
+            if (s.kind == RowSetColumn::Text) {
+                const TextRef t = s.texts[r.slot];
+                m_searchBuffer.append(QStringView(s.chars).mid(t.offset, t.length));
+            } else {
+                const QVariant v = cell(r.slot, c);
+                if (!v.isNull())
+                    m_searchBuffer.append(formatValue(m_columns.at(c), v));
+            }
+            m_searchBuffer.append(u'\n');
+        }
     }
     m_searchOffsets.push_back(m_searchBuffer.size());
+    QString lower = m_searchBuffer.toLower();
+    if (lower.size() != m_searchBuffer.size())
+        plain = false;
+    if (plain) {
+        m_searchBuffer = std::move(lower);
+    } else {
+        m_searchBuffer.clear();
+        m_searchOffsets.clear();
+        for (const Row &r : m_rows) {
+            m_searchOffsets.push_back(m_searchBuffer.size());
+            m_searchBuffer += searchText(r.slot);
+        }
+        m_searchOffsets.push_back(m_searchBuffer.size());
+    }
+    m_searchBuffer.squeeze();
     m_searchDirty = false;
 }
 
 void RowSetModel::computeVisible() {
     m_visible.clear();
-    m_visible.reserve(m_rows.size());
     if (m_needle.isEmpty() || m_filterColumns.empty()) {
+        m_visible.resize(m_rows.size());
         for (size_t i = 0; i < m_rows.size(); ++i)
-            m_visible.push_back(int(i));
+            m_visible[i] = int(i);
         return;
     }
     // One pass of a Boyer-Moore matcher over all rows; a hit keeps its row and the scan goes
@@ -614,8 +905,6 @@ void RowSetModel::setFilterFields(const QStringList &fields) {
     fetchAll();
     m_filterFields = fields;
     resolveFilterColumns();
-    for (Row &r : m_rows)
-        rebuildSearch(r);
     m_searchDirty = true;
     applyFilter();
 }
@@ -628,6 +917,7 @@ void RowSetModel::setFilterText(const QString &text) {
 }
 
 void RowSetModel::applyFilter() {
+    writePendingQuietly();  // the rows shown change: the cursor leaves the current row
     beginResetModel();
     computeVisible();
     endResetModel();
@@ -644,19 +934,39 @@ double RowSetModel::sum(const QString &field) const {
     const int c = fieldIndex(field);
     if (c < 0)
         return 0.0;
+    const Store &s = m_stores[size_t(c)];
+    // Neumaier's compensated sum: the rounding error of every addition is carried along, so
+    // 100,000 amounts of two decimals add up to what they add up to on paper.
     double total = 0.0;
+    double carry = 0.0;
     for (int src : m_visible) {
-        const QVariant &v = m_rows[size_t(src)].values.at(c);
-        if (!v.isNull())
-            total += v.toDouble();
+        const quint32 slot = m_rows[size_t(src)].slot;
+        double v = 0.0;
+        if (s.kind == RowSetColumn::Number) {
+            v = s.numbers[slot];
+            if (std::isnan(v))
+                continue;
+        } else {
+            const QVariant x = cell(slot, c);
+            if (x.isNull())
+                continue;
+            v = x.toDouble();
+        }
+        const double t = total + v;
+        if (std::fabs(total) >= std::fabs(v))
+            carry += (total - t) + v;
+        else
+            carry += (v - t) + total;
+        total = t;
     }
-    return total;
+    return total + carry;
 }
 
 // --- writing ----------------------------------------------------------------------------------
 
 QVariant RowSetModel::keyValue(const Row &row, int column) const {
-    return row.original.isEmpty() ? row.values.at(column) : row.original.at(column);
+    const auto it = m_original.constFind(row.slot);
+    return it == m_original.constEnd() ? cell(row.slot, column) : it->at(column);
 }
 
 namespace {
@@ -696,11 +1006,12 @@ void RowSetModel::writeRow(Database &db, const QString &table, const QStringList
         QStringList marks;
         QVariantList bound;
         for (int c = 0; c < m_columns.size(); ++c) {
-            if (!m_stored[size_t(c)] || row.values.at(c).isNull())
+            const QVariant v = cell(row.slot, c);
+            if (!m_stored[size_t(c)] || v.isNull())
                 continue;
             names << m_columns.at(c).field;
             marks << u"?"_s;
-            bound << row.values.at(c);
+            bound << v;
         }
         if (names.isEmpty())
             return;
@@ -711,14 +1022,15 @@ void RowSetModel::writeRow(Database &db, const QString &table, const QStringList
     }
     if (row.state != Updated)
         return;
+    const QVariantList was = m_original.value(row.slot);
     QStringList sets;
     QVariantList bound;
     for (int c = 0; c < m_columns.size(); ++c) {
         if (!m_stored[size_t(c)])
             continue;
-        const QVariant &now = row.values.at(c);
-        const QVariant &was = row.original.at(c);
-        if (now == was && now.isNull() == was.isNull())
+        const QVariant now = cell(row.slot, c);
+        const QVariant before = c < was.size() ? was.at(c) : QVariant();
+        if (now == before && now.isNull() == before.isNull())
             continue;
         sets << m_columns.at(c).field + u"=?"_s;
         bound << now;
@@ -748,10 +1060,12 @@ void RowSetModel::writeChanges(Database &db, const QString &table,
 
 void RowSetModel::markSaved(Row &row) {
     row.state = Unchanged;
-    row.original.clear();
+    m_original.remove(row.slot);
 }
 
 void RowSetModel::acceptChanges() {
+    for (const Row &r : m_deleted)
+        m_original.remove(r.slot);
     m_deleted.clear();
     for (Row &r : m_rows)
         if (!(r.state == Inserted && isEmptyRow(r)))
@@ -767,9 +1081,11 @@ bool RowSetModel::save(Database &db, const QString &table, const QStringList &ke
         tx.commit();
     } catch (const DbError &e) {
         m_lastError = e.message();
+        qCWarning(lcDb) << "changes to" << table << "not saved:" << m_lastError;
         return false;
     } catch (const std::exception &e) {
         m_lastError = QString::fromUtf8(e.what());
+        qCWarning(lcDb) << "changes to" << table << "not saved:" << m_lastError;
         return false;
     }
     acceptChanges();
@@ -788,7 +1104,7 @@ bool RowSetModel::postRow(int row) {
     if (!m_writeDb || row < 0 || row >= rowCount())
         return true;
     Row &r = m_rows[size_t(m_visible[size_t(row)])];
-    if (r.state == Unchanged || (r.state == Inserted && isEmptyRow(r)))
+    if (!isPending(r))
         return true;
     m_lastError.clear();
     try {
@@ -797,35 +1113,65 @@ bool RowSetModel::postRow(int row) {
         tx.commit();
     } catch (const DbError &e) {
         m_lastError = e.message();
+        qCWarning(lcDb) << "row of" << m_writeTable << "not written:" << m_lastError;
         return false;
     }
     markSaved(r);
     return true;
 }
 
-bool RowSetModel::postAllRows() {
-    fetchAll();
+// Writes every pending row in one transaction; on a refusal *refusedRow is the row (as shown,
+// -1 when hidden by the filter) whose statement failed, and nothing is written.
+bool RowSetModel::writePending(int *refusedRow) {
+    *refusedRow = -1;
     if (!m_writeDb)
         return true;
-    std::vector<Row *> pending;
-    for (Row &r : m_rows)
-        if (!(r.state == Unchanged || (r.state == Inserted && isEmptyRow(r))))
-            pending.push_back(&r);
+    fetchAll();
+    std::vector<size_t> pending;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (isPending(m_rows[i]))
+            pending.push_back(i);
     if (pending.empty())
         return true;
     m_lastError.clear();
+    size_t current = pending.front();
     try {
         Transaction tx(*m_writeDb);
-        for (Row *r : pending)
-            writeRow(*m_writeDb, m_writeTable, m_writeKeys, *r);
+        for (size_t i : pending) {
+            current = i;
+            writeRow(*m_writeDb, m_writeTable, m_writeKeys, m_rows[i]);
+        }
         tx.commit();
     } catch (const DbError &e) {
         m_lastError = e.message();
+        *refusedRow = visibleRow(int(current));
+        qCWarning(lcDb) << "rows of" << m_writeTable << "not written:" << m_lastError;
         return false;
     }
-    for (Row *r : pending)
-        markSaved(*r);
+    for (size_t i : pending)
+        markSaved(m_rows[i]);
     return true;
+}
+
+bool RowSetModel::postAllRows() {
+    int refused = -1;
+    return writePending(&refused);
+}
+
+bool RowSetModel::submit() {
+    int refused = -1;
+    if (writePending(&refused))
+        return true;
+    Q_EMIT rowRefused(refused, m_lastError);
+    return false;
+}
+
+void RowSetModel::writePendingQuietly() {
+    // Before the rows shown change; a refusal (logged) leaves the rows pending for Save.
+    if (!m_writeDb || m_rows.empty())
+        return;
+    int refused = -1;
+    writePending(&refused);
 }
 
 // --- QAbstractTableModel ----------------------------------------------------------------------
@@ -842,16 +1188,17 @@ QVariant RowSetModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= m_columns.size())
         return {};
     const RowSetColumn &col = m_columns.at(index.column());
-    const QVariant &v = m_rows[size_t(m_visible[size_t(index.row())])].values.at(index.column());
     switch (role) {
         case Qt::DisplayRole:
-            return col.kind == RowSetColumn::Bool ? QVariant() : QVariant(formatValue(col, v));
+            if (col.kind == RowSetColumn::Bool)
+                return {};
+            return formatValue(col, value(index.row(), index.column()));
         case Qt::EditRole:
         case RawValueRole:
-            return v;
+            return value(index.row(), index.column());
         case Qt::CheckStateRole:
             if (col.kind == RowSetColumn::Bool)
-                return v.toBool() ? Qt::Checked : Qt::Unchecked;
+                return value(index.row(), index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
             return {};
         case Qt::TextAlignmentRole:
             if (col.kind == RowSetColumn::Number)

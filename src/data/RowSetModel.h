@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class QTimer;
+struct sqlite3_stmt;
 
 namespace qimora {
 
@@ -76,9 +78,15 @@ struct RowSetColumn {
 //
 // Two ways of reaching the database:
 // - held (default): changes stay in the rows until save() writes all of them in one transaction;
-// - write-through (setWriteThrough): a changed or new row is written by postRow() (the grid
-//   calls it when the current row changes), a deletion at once. save() still writes whatever
-//   is pending, in one transaction.
+// - write-through (setWriteThrough): changed and new rows are written by submit(), which a view
+//   calls when the operator leaves a row or commits an edit (Qt's idiom, as QSqlTableModel's
+//   OnRowChange strategy), a deletion at once. A refused row stays pending and rowRefused() says
+//   which and why. load() and a change of the filter write the pending rows first. save() still
+//   writes whatever is pending, in one transaction.
+//
+// Rows are held by column: numbers as doubles, dates as day numbers, flags as bytes and texts end
+// to end in one buffer per column, so a list of 100,000 articles takes a few hundred bytes a row.
+// Sums over a column are compensated (Neumaier), so a footer over many rows is exact to the cent.
 class RowSetModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -100,7 +108,8 @@ public:
     QString fieldName(int column) const { return m_columns.at(column).field; }
 
     // --- loading ----------------------------------------------------------------------------
-    // Replaces the rows by the result of the query (values bound to its '?'). Throws DbError.
+    // Replaces the rows by the result of the query (values bound to its '?'). Throws DbError,
+    // also when the engine fails part way through the rows (those read so far stay).
     // Tracked changes are dropped; the filter text stays applied. Every row is read before load()
     // returns, unless incremental loading is on.
     void load(Database &db, const QString &sql, const QVariantList &values = {});
@@ -193,6 +202,9 @@ public:
     // Writes every new or changed row in one transaction (write-through mode): all or, with
     // lastError(), none; the rows stay pending on failure.
     bool postAllRows();
+    // Write-through mode: postAllRows(), and on a refusal rowRefused() with the row the database
+    // refused. Held mode: nothing to do, true. Views call it when a row is left.
+    bool submit() override;
 
     // The operator cannot edit any cell (pick lists).
     void setReadOnly(bool on) { m_readOnly = on; }
@@ -225,20 +237,47 @@ Q_SIGNALS:
     void rowsReset();
     // The last rows of the loaded query have been read.
     void fetchFinished();
+    // submit() could not write a row (as shown now): the database's message. The row stays
+    // pending.
+    void rowRefused(int row, const QString &message);
 
 private:
+    // One row: where its values are kept and what happened to it. Slots are never reused while
+    // the rows stay loaded, so a deleted row keeps its values for the delete statement.
     struct Row {
-        QVariantList values;
-        QVariantList original;  // loaded values; empty while unchanged or for new rows
+        quint32 slot = 0;
         RowState state = Unchanged;
-        QString search;  // lower-case text of the filter fields
+    };
+    struct TextRef {
+        quint32 offset = 0;
+        quint32 length = 0;  // 0: null (an empty text is held as null)
+    };
+    // The values of one column for every slot; only the vector of the column's kind is used.
+    struct Store {
+        RowSetColumn::Kind kind = RowSetColumn::Text;
+        std::vector<double> numbers;  // NaN: null
+        std::vector<qint32> days;     // Julian day; kNoDay: null
+        std::vector<qint8> flags;     // -1: null
+        std::vector<TextRef> texts;
+        QString chars;  // the texts end to end
     };
 
     struct Pending;
     int readRows(int max);
+    void readQtRow(quint32 slot);
+    void readSqliteRow(quint32 slot);
     void fetchChunk(int max);
     void stopFetching();
-    void rebuildSearch(Row &row) const;
+    void resetStorage();
+    quint32 newSlot();
+    void resizeStores(quint32 capacity);
+    void trimStores();
+    void addStore(RowSetColumn::Kind kind);
+    QVariant cell(quint32 slot, int column) const;
+    void store(quint32 slot, int column, const QVariant &value);
+    QVariantList slotValues(quint32 slot) const;
+    bool sameValue(quint32 slot, int column, const QVariant &value) const;
+    QString searchText(quint32 slot) const;
     void computeVisible();
     void applyFilter();
     void ensureSearchBuffer();
@@ -250,18 +289,26 @@ private:
     void writeDelete(Database &db, const QString &table, const QStringList &keys,
                      const Row &row) const;
     bool isEmptyRow(const Row &row) const;
-    static void markSaved(Row &row);
+    bool isPending(const Row &row) const;
+    void markSaved(Row &row);
+    bool writePending(int *refusedRow);
+    void writePendingQuietly();
 
     QList<RowSetColumn> m_columns;
-    std::vector<bool> m_stored;  // per column: the query returned it
+    std::vector<bool> m_stored;   // per column: the query returned it
+    std::vector<Store> m_stores;  // per column
+    quint32 m_slots = 0;          // slots in use
+    quint32 m_capacity = 0;       // slots every store holds
     std::vector<Row> m_rows;
     std::vector<Row> m_deleted;
+    QHash<quint32, QVariantList> m_original;  // loaded values of the updated rows, by slot
     std::vector<int> m_visible;
     QStringList m_filterFields;
     std::vector<int> m_filterColumns;
     QString m_filterText;
     QString m_needle;
-    // The search texts of all rows end to end (each ends with '\n'), scanned in one pass.
+    // The lower-case search texts of all rows (m_rows order) end to end, each field followed by
+    // '\n', scanned in one pass; built when a filter is first applied.
     QString m_searchBuffer;
     std::vector<qsizetype> m_searchOffsets;  // start of each row's text, plus the end
     bool m_searchDirty = true;

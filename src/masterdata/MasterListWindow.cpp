@@ -1,5 +1,6 @@
 #include "masterdata/MasterListWindow.h"
 
+#include "core/Log.h"
 #include "data/Schema.h"
 #include "data/Session.h"
 #include "data/ShortSpeller.h"
@@ -134,15 +135,20 @@ void MasterListWindow::refreshCount() {
         return;
     try {
         m_count->setText(db().scalar(m_countSql, {}, 0).toString());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // The box stays empty; the list itself was read.
+        qCWarning(lcDb) << objectName() << "row count not read:" << e.message();
+        m_count->clear();
     }
 }
 
 bool MasterListWindow::save(bool quiet) {
     m_grid->finishEditing();
     if (!m_model->save(db(), m_table, {u"BM"_s})) {
+        // Rolled back; the rows stay as typed. The engine's reason follows the list's message
+        // (a lost connection is no duplicate).
         if (!quiet)
-            Prompt::warning(u"编码存在重复无法保存，请删除重复后重试"_s);
+            showSaveFailure();
         return false;
     }
     if (!quiet) {
@@ -154,6 +160,10 @@ bool MasterListWindow::save(bool quiet) {
     refreshCount();
     m_modified = false;
     return true;
+}
+
+void MasterListWindow::showSaveFailure() {
+    Prompt::warning(u"编码存在重复无法保存，请删除重复后重试"_s + u'\n' + m_model->lastError());
 }
 
 void MasterListWindow::regenerateShortSpellings() {
@@ -216,8 +226,12 @@ void MasterListWindow::closeEvent(QCloseEvent *event) {
             event->ignore();
             return;
         }
-        if (answer == QMessageBox::Yes)
-            save(true);  // a failure is rolled back silently; the window closes anyway
+        // A save that fails says so and keeps the window open with what was typed.
+        if (answer == QMessageBox::Yes && !save(true)) {
+            showSaveFailure();
+            event->ignore();
+            return;
+        }
     }
     m_modified = false;
     event->accept();

@@ -39,7 +39,8 @@ public:
     void setModified(bool on) { m_modified = on; }
 
     // Save: post the row being typed, write every pending change in one transaction. quiet: no
-    // message at all (the closing question's Yes). Returns whether it was stored.
+    // message at all (the closing question's Yes, which keeps the window open and shows the
+    // failure itself). Returns whether it was stored.
     bool save(bool quiet = false);
     // "简拼[&J]": every listed row gets JP = short spelling of MC, after the question, with the
     // progress window.
@@ -78,6 +79,8 @@ protected:
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // The list's failure message followed by the engine's reason.
+    void showSaveFailure();
 
 private:
     QString m_table;

@@ -1,6 +1,7 @@
 #include "masterdata/TBM_GSXX.h"
 
 #include "app/Tform1.h"
+#include "core/Log.h"
 #include "core/ProgramFolder.h"
 #include "data/Session.h"
 #include "masterdata/CompanyInfo.h"
@@ -167,6 +168,7 @@ void TBM_GSXX::load() {
     try {
         c = CompanyInfo::load(db());
     } catch (const DbError &e) {
+        qCWarning(lcDb) << "company row not read:" << e.message();
         Prompt::warning(e.message());
         return;
     }
@@ -217,6 +219,7 @@ void TBM_GSXX::checkCode(QLineEdit *code, QLineEdit *name, const QString &sql) {
             code->setFocus();
         }
     } catch (const DbError &e) {
+        qCWarning(lcDb) << "default party not looked up:" << e.message();
         Prompt::warning(e.message());
     }
     m_checking = false;
@@ -273,6 +276,7 @@ bool TBM_GSXX::save() {
     try {
         c.save(db());
     } catch (const DbError &e) {
+        qCWarning(lcDb) << "company row not saved:" << e.message();
         Prompt::warning(e.message());
         return false;
     }
@@ -284,7 +288,9 @@ void TBM_GSXX::closeEvent(QCloseEvent *event) {
     QString picture;
     try {
         picture = CompanyInfo::load(db()).log;
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // Closing goes on; only the picture check is left out.
+        qCWarning(lcDb) << "company picture not read:" << e.message();
     }
     const QString path = picture.trimmed().isEmpty() ? QString() : ProgramFolder::file(picture);
     const bool readable =
@@ -300,6 +306,9 @@ bool TBM_GSXX::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // From the box that took the key, whether or not the window is active yet.
+            if (auto *w = qobject_cast<QWidget *>(watched))
+                w->setFocus(Qt::TabFocusReason);
             focusNextChild();
             return true;
         }

@@ -1,5 +1,6 @@
 #include "masterdata/TFormSP.h"
 
+#include "core/Log.h"
 #include "masterdata/GoodsUsage.h"
 #include "ui/CategoryTree.h"
 #include "ui/DataGrid.h"
@@ -79,6 +80,7 @@ void TFormSP::selectCategory(const QString &key) {
     try {
         open(u"select * from bm_sp\nwhere LB like ? and LB<>'' order by BM"_s, {key + u"%"_s});
     } catch (const DbError &e) {
+        qCWarning(lcDb) << "goods of category" << key << "not read:" << e.message();
         Prompt::warning(e.message());
     }
 }
@@ -98,6 +100,7 @@ bool TFormSP::deleteCheck(int row) {
         try {
             kind = goodsUsedIn(db(), rowSet()->originalValue(row, u"BM"_s).toString());
         } catch (const DbError &e) {
+            qCWarning(lcDb) << "use of an article not checked:" << e.message();
             Prompt::warning(e.message());
             return false;
         }

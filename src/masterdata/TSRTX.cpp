@@ -1,5 +1,6 @@
 #include "masterdata/TSRTX.h"
 
+#include "core/Log.h"
 #include "data/Session.h"
 #include "masterdata/BirthdayQuery.h"
 #include "ui/DataGrid.h"
@@ -105,6 +106,7 @@ void TSRTX::search(const QDate &today) {
         m_model->load(db, q.listSql, q.values);
         m_count->setText(db.scalar(q.countSql, q.values, 0).toString());
     } catch (const DbError &e) {
+        qCWarning(lcDb) << "birthdays not read:" << e.message();
         Prompt::warning(e.message());
     }
 }

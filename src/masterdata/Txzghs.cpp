@@ -1,5 +1,6 @@
 #include "masterdata/Txzghs.h"
 
+#include "core/Log.h"
 #include "data/Database.h"
 #include "data/RowSetModel.h"
 
@@ -24,8 +25,9 @@ Txzghs::Txzghs(QWidget *parent) : GridPickList(u"Txzghs"_s, u"供货商选择"_s
     addCaller(u"Tthd"_s, u"Tthd"_s);
     try {
         reload();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // Shown again (and reported) when the list is opened.
+        qCWarning(lcDb) << "supplier list not read:" << e.message();
     }
 }
 

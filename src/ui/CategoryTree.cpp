@@ -1,5 +1,6 @@
 #include "ui/CategoryTree.h"
 
+#include "core/Log.h"
 #include "data/Database.h"
 
 #include <QSqlQuery>
@@ -47,7 +48,10 @@ void CategoryTree::reload() {
     const QString key = currentKey();
     try {
         load(*m_db);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // The tree keeps what it showed; the window that wrote the categories reports its own
+        // failures.
+        qCWarning(lcDb) << "categories not read again:" << e.message();
         return;
     }
     const QSignalBlocker block(this);

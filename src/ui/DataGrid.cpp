@@ -225,13 +225,14 @@ void DataGrid::setRowSet(RowSetModel *model) {
     setModel(model);
     if (!model)
         return;
-    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        saveWidths();
-        // The rows are replaced or filtered: the cursor leaves the current row.
-        const int row = currentRow();
-        if (row >= 0 && m_model->isWriteThrough())
-            m_model->postRow(row);  // a refusal leaves the row pending for Save
-    });
+    // A view submits its model when the current row changes, after the change is reported; the
+    // grid submits before it reports the move (currentChanged), so a refused row never reports
+    // that it was left.
+    disconnect(selectionModel(), SIGNAL(currentRowChanged(QModelIndex, QModelIndex)), model,
+               SLOT(submit()));
+    // The rows are replaced or filtered (the model writes its pending rows itself first).
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::saveWidths);
+    connect(model, &RowSetModel::rowRefused, this, &DataGrid::showRefusal);
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumns();
         updateFooter();
@@ -536,28 +537,15 @@ void DataGrid::finishEditing() {
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
     QTableView::currentChanged(current, previous);
-    if (!m_model || m_posting)
+    // An editor closed by the move submits the model; a refusal has moved the cursor back.
+    if (!m_model || m_posting || currentIndex() != current)
         return;
     const int prevRow = previous.isValid() ? previous.row() : -1;
     const int row = current.isValid() ? current.row() : -1;
-    if (prevRow >= 0 && prevRow != row && prevRow < m_model->rowCount() &&
-        m_model->isWriteThrough()) {
-        if (!m_model->postRow(prevRow)) {
-            m_posting = true;
-            Prompt::warning(m_model->lastError());
-            const QModelIndex back = m_model->index(prevRow, previous.column());
-            setCurrentIndex(back);
-            m_posting = false;
-            // A click selects the clicked cell after this returns: select the row kept once
-            // the click is done.
-            const QPersistentModelIndex kept(back);
-            QTimer::singleShot(0, this, [this, kept] {
-                if (kept.isValid() && currentIndex() == kept)
-                    selectionModel()->select(kept, QItemSelectionModel::ClearAndSelect);
-            });
-            return;
-        }
-    }
+    // Leaving a row is the moment a write-through list writes it (Qt's submit() idiom); a
+    // refusal brings the cursor back to the refused row (showRefusal).
+    if (prevRow >= 0 && prevRow != row && !m_model->submit() && currentIndex() != current)
+        return;
     const QString prevField = previous.isValid() && previous.column() < m_model->columnCount()
                                   ? m_model->fieldName(previous.column())
                                   : QString();
@@ -574,13 +562,25 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
 
 bool DataGrid::postCurrentRow() {
     finishEditing();
-    if (!m_model || !m_model->isWriteThrough())
-        return true;
-    const int row = currentRow();
-    if (row < 0 || m_model->postRow(row))
-        return true;
-    Prompt::warning(m_model->lastError());
-    return false;
+    return !m_model || m_model->submit();
+}
+
+void DataGrid::showRefusal(int row, const QString &message) {
+    m_posting = true;
+    Prompt::warning(message);
+    const QModelIndex was = currentIndex();
+    if (row >= 0 && row < m_model->rowCount() && (!was.isValid() || was.row() != row)) {
+        const QModelIndex back = m_model->index(row, was.isValid() ? was.column() : 0);
+        setCurrentIndex(back);
+        // A click selects the clicked cell after this returns: select the row kept once the
+        // click is done.
+        const QPersistentModelIndex kept(back);
+        QTimer::singleShot(0, this, [this, kept] {
+            if (kept.isValid() && currentIndex() == kept)
+                selectionModel()->select(kept, QItemSelectionModel::ClearAndSelect);
+        });
+    }
+    m_posting = false;
 }
 
 int DataGrid::appendRow() {

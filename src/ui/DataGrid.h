@@ -1,7 +1,7 @@
 #pragma once
 
-#include "report/TableSource.h"
 #include "data/RowSetModel.h"
+#include "report/TableSource.h"
 
 #include <QHash>
 #include <QPointer>
@@ -24,8 +24,9 @@ class GridFooter;
 // refuses text. Ctrl+Enter on a "..." cell (editing it or not) presses its button.
 // columnEntered/columnLeft follow the current cell from column to column.
 //
-// In write-through mode of the model, the grid posts a row when the current row leaves it; a row
-// the database refuses is shown with the database's message through Prompt and stays current.
+// The grid calls the model's submit() when the cursor leaves a row (the model writes through for
+// write-through lists); a row the model reports refused (rowRefused) is shown with the
+// database's message through Prompt and made current again.
 class DataGrid : public QTableView {
     Q_OBJECT
 
@@ -77,7 +78,8 @@ public:
     bool deleteCurrentRow();
     // Asked before a row is deleted; false cancels (the check shows its own message).
     void setDeleteCheck(std::function<bool(int row)> check) { m_deleteCheck = std::move(check); }
-    // Write-through mode: writes the current row now; shows the database's message on refusal.
+    // Ends the open editor and submits the model (write-through lists write their pending rows);
+    // a refusal is shown. False when the model refused.
     bool postCurrentRow();
     // The Enter key: next editable cell, then the next row.
     void moveToNextCell();
@@ -121,6 +123,7 @@ private:
     };
 
     void applyColumns();
+    void showRefusal(int row, const QString &message);
     void saveWidths();
     void placeFooter();
     void updateFooter();

@@ -1,9 +1,10 @@
 #include "ui/GridPickList.h"
 
+#include "core/Log.h"
+#include "data/RowSetModel.h"
 #include "data/Session.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompt.h"
-#include "data/RowSetModel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -96,6 +97,7 @@ void GridPickList::prepareToShow() {
     try {
         reload();
     } catch (const DbError &e) {
+        qCWarning(lcDb) << objectName() << "list not read:" << e.message();
         Prompt::warning(e.message());
     }
     m_grid->setFocus();

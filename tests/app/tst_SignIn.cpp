@@ -1,11 +1,15 @@
 #include "app/PasswordChange.h"
 #include "app/RememberedPassword.h"
 #include "app/SignIn.h"
+#include "app/Tdl.h"
 #include "core/IniFile.h"
 #include "core/InstallSettings.h"
+#include "core/Settings.h"
 #include "data/Password.h"
 #include "support/TestShop.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -94,13 +98,14 @@ private Q_SLOTS:
 
     void settingsAfterSignIn() {
         test::TestShop shop;
-        IniFile ini(shop.file(u"Default.ini"_s));
+        Settings ini;  // Default.ini of the shop's program folder
         QCOMPARE(SignIn::storedLoginName(ini), u"sa"_s);
         QCOMPARE(SignIn::storedPassword(ini), InstallSettings::initialPassword());
 
         SignIn::rememberSettings(ini, u"SA"_s, u"pässwörd"_s, true, false);
         QVERIFY(ini.save());
-        IniFile again(shop.file(u"Default.ini"_s));
+        Settings settings;
+        const IniFile &again = settings.file();
         QCOMPARE(again.value(u"dl"_s, u"user"_s), u"SA"_s);
         QCOMPARE(again.value(u"dl"_s, u"cs"_s), u"1"_s);
         QCOMPARE(again.value(u"dl"_s, u"bcmm"_s), u"T"_s);
@@ -108,14 +113,14 @@ private Q_SLOTS:
         const QString sealed = again.value(u"dl"_s, u"mm"_s);
         QVERIFY(RememberedPassword::isSealed(sealed));
         QVERIFY(!sealed.contains(u"pässwörd"_s));
-        QCOMPARE(SignIn::storedPassword(again), u"pässwörd"_s);
+        QCOMPARE(SignIn::storedPassword(settings), u"pässwörd"_s);
         const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
                             QFileDevice::WriteOther | QFileDevice::ExeOther;
         QVERIFY(QFile::exists(RememberedPassword::keyFile()));
         QVERIFY(!(QFile::permissions(RememberedPassword::keyFile()) & others));
 
-        SignIn::rememberSettings(again, u"sa"_s, u"pässwörd"_s, false, true);
+        SignIn::rememberSettings(settings, u"sa"_s, u"pässwörd"_s, false, true);
         QCOMPARE(again.value(u"dl"_s, u"mm"_s), QString());
         QVERIFY(again.contains(u"dl"_s, u"mm"_s));
         QCOMPARE(again.value(u"dl"_s, u"bcmm"_s), u"F"_s);
@@ -163,6 +168,20 @@ private Q_SLOTS:
             QVERIFY(isHash(storedPassword(shop.db(), u"001"_s)));
             QCOMPARE(SignIn(shop.db()).attempt(u"zs"_s, newPassword), SignIn::Result::Ok);
         }
+    }
+
+    // Enter moves on from the box it was typed in, also while the dialog is not (yet) the
+    // active window, whose remembered focus is the password box.
+    void enterMovesOnFromTheBoxThatTookIt() {
+        test::TestShop shop;
+        Tdl dialog;
+        dialog.show();
+        auto *remember = dialog.findChild<QCheckBox *>(u"CheckBox1"_s);
+        auto *name = dialog.findChild<QLineEdit *>(u"Edit1"_s);
+        QTest::keyClick(remember, Qt::Key_Return);
+        QCOMPARE(dialog.focusWidget(), dialog.findChild<QCheckBox *>(u"CheckBox2"_s));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(dialog.focusWidget(), dialog.findChild<QLineEdit *>(u"Edit2"_s));
     }
 };
 

@@ -1,5 +1,5 @@
-#include "support/TestShop.h"
 #include "data/RowSetModel.h"
+#include "support/TestShop.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -303,6 +303,121 @@ private Q_SLOTS:
         load(m);
         const int r = m.appendRow();  // still at the very end
         QCOMPARE(r, 2500);
+    }
+
+    // A footer over many rows: every addition's rounding error is carried, so ten thousand
+    // cents make exactly 100 (a plain running sum drifts to 100.00000000001425).
+    void sumOfManyAmountsIsExact() {
+        RowSetModel m;
+        m.setColumns(columns());
+        for (int i = 0; i < 10000; ++i)
+            m.setValue(m.appendRow(), u"je"_s, 0.01);
+        QVERIFY2(m.sum(u"je"_s) == 100.0, qPrintable(QString::number(m.sum(u"je"_s), 'g', 17)));
+    }
+
+    // Rows are held by column; texts of neighbouring rows may share their characters. Editing one
+    // row never shows in another, and null, empty and zero stay apart.
+    void editedValuesStayInTheirRow() {
+        db().exec(u"update t_rs set mc='同名', je=0"_s);
+        RowSetModel m;
+        m.setColumns(columns());
+        load(m);
+        QCOMPARE(m.value(2, u"mc"_s).toString(), u"同名"_s);
+        QVERIFY(m.setValue(1, u"mc"_s, u"另一个"_s));
+        QVERIFY(m.setValue(0, u"je"_s, QVariant()));
+        QVERIFY(m.setValue(2, u"mc"_s, QString()));  // an empty text is null
+        QCOMPARE(m.value(0, u"mc"_s).toString(), u"同名"_s);
+        QCOMPARE(m.value(1, u"mc"_s).toString(), u"另一个"_s);
+        QVERIFY(m.value(2, u"mc"_s).isNull());
+        QVERIFY(m.value(0, u"je"_s).isNull());
+        QCOMPARE(m.value(1, u"je"_s), QVariant(0.0));
+        QCOMPARE(m.originalValue(1, u"mc"_s).toString(), u"同名"_s);
+        QVERIFY(m.save(db(), u"t_rs"_s, {u"bm"_s}));
+        QCOMPARE(stored(), (QStringList{u"01=同名"_s, u"02=另一个"_s, u"03="_s}));
+        QVERIFY(db().scalar(u"select je from t_rs where bm='01'"_s).isNull());
+    }
+
+    // SQLite keeps whatever a column was given; every stored type reads as the column's kind,
+    // the same on the first row (read through QtSql) as on the rows after it.
+    void storedTypesReadAsTheColumnKind_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("integer in a text column") << u"t"_s << u"42"_s << QVariant(u"42"_s);
+        QTest::newRow("real in a text column") << u"t"_s << u"1.5"_s << QVariant(u"1.5"_s);
+        QTest::newRow("text in a text column") << u"t"_s << u"'甲乙'"_s << QVariant(u"甲乙"_s);
+        QTest::newRow("empty text is null") << u"t"_s << u"''"_s << QVariant();
+        QTest::newRow("integer in a number column") << u"n"_s << u"7"_s << QVariant(7.0);
+        QTest::newRow("text in a number column") << u"n"_s << u"'2.25'"_s << QVariant(2.25);
+        QTest::newRow("word in a number column") << u"n"_s << u"'abc'"_s << QVariant();
+        QTest::newRow("null number") << u"n"_s << u"null"_s << QVariant();
+        QTest::newRow("date text") << u"d"_s << u"'2026-03-05'"_s << QVariant(QDate(2026, 3, 5));
+        QTest::newRow("flag as integer") << u"b"_s << u"1"_s << QVariant(true);
+        QTest::newRow("flag as text") << u"b"_s << u"'F'"_s << QVariant(false);
+    }
+    void storedTypesReadAsTheColumnKind() {
+        if (TestShop::usesPostgres())
+            QSKIP("a PostgreSQL column holds its declared type only");
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(QVariant, expected);
+        db().exec(u"create table t_any (k, t, n, d, b)"_s);
+        for (int k = 0; k < 3; ++k)
+            db().exec(u"insert into t_any (k, %1) values (?, %2)"_s.arg(column, stored), {k});
+        RowSetModel m;
+        m.setColumns({RowSetColumn::number(u"k"_s, {}), RowSetColumn::text(u"t"_s, {}),
+                      RowSetColumn::number(u"n"_s, {}), RowSetColumn::date(u"d"_s, {}),
+                      RowSetColumn::boolean(u"b"_s, {})});
+        m.load(db(), u"select * from t_any order by k"_s);
+        QCOMPARE(m.rowCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            const QVariant v = m.value(row, column);
+            QCOMPARE(v.isNull(), expected.isNull());
+            if (!expected.isNull())
+                QCOMPARE(v, expected);
+        }
+    }
+
+    // Qt's submit() idiom: a view submits when a row is left. Held lists write nothing; a
+    // write-through list writes its pending rows, or names the row the database refused.
+    void submitWritesThroughAndNamesTheRefusedRow() {
+        RowSetModel m;
+        m.setColumns(columns());
+        load(m);
+        m.setValue(0, u"mc"_s, u"新名"_s);
+        QVERIFY(m.submit());
+        QCOMPARE(stored().first(), u"01=苹果Ab"_s);  // held until save()
+        QVERIFY(m.hasChanges());
+
+        m.setWriteThrough(&db(), u"t_rs"_s, {u"bm"_s});
+        QSignalSpy refused(&m, &RowSetModel::rowRefused);
+        QVERIFY(m.submit());
+        QCOMPARE(stored().first(), u"01=新名"_s);
+        const int r = m.appendRow();
+        m.setValue(r, u"bm"_s, u"02"_s);  // duplicate
+        QVERIFY(!m.submit());
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(refused.at(0).at(0).toInt(), r);
+        QCOMPARE(refused.at(0).at(1).toString(), m.lastError());
+        QCOMPARE(m.rowState(r), RowSetModel::Inserted);  // still pending
+    }
+
+    // Changing the rows shown (a new filter, a reload) is leaving the current row: a
+    // write-through list writes first, so nothing typed is dropped with the old rows.
+    void writeThroughWritesBeforeTheRowsShownChange() {
+        RowSetModel m;
+        m.setColumns(columns());
+        m.setFilterFields({u"bm"_s, u"mc"_s});
+        load(m);
+        m.setWriteThrough(&db(), u"t_rs"_s, {u"bm"_s});
+        m.setValue(0, u"mc"_s, u"甲"_s);
+        m.setFilterText(u"香"_s);
+        QCOMPARE(stored().first(), u"01=甲"_s);
+        QCOMPARE(m.rowCount(), 1);
+        m.setValue(0, u"mc"_s, u"乙"_s);
+        load(m);
+        QCOMPARE(stored().at(1), u"02=乙"_s);
+        QVERIFY(!m.hasChanges());
     }
 
     void writeChangesJoinsTheCallersTransaction() {

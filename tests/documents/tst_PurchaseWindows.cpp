@@ -57,7 +57,8 @@ class tst_PurchaseWindows : public QObject {
     // Typing into a grid cell: the first character opens the editor, the rest and Enter go to it.
     static void type(DataGrid *grid, const QString &text) {
         QTest::keyClick(grid, text.at(0).toLatin1());
-        QWidget *editor = QApplication::focusWidget();
+        // The window's focus child: the application's is empty until the window is activated.
+        QWidget *editor = grid->window()->focusWidget();
         QTest::keyClicks(editor, text.mid(1));
         QTest::keyClick(editor, Qt::Key_Return);
     }

@@ -122,11 +122,20 @@ private Q_SLOTS:
         w->rowSet()->setData(w->rowSet()->index(r, 0), code);
         prompt.clear();
         click(w.get(), u"SpeedButton1"_s);
-        QCOMPARE(prompt.lastText(), kDuplicate);
+        QVERIFY(prompt.lastText().startsWith(kDuplicate + u'\n'));
         QCOMPARE(prompt.last().icon, QMessageBox::Warning);
         QCOMPARE(prompt.last().caption, u"提示"_s);
         QCOMPARE(count(table), storedAfter);
         QVERIFY(w->isModified());
+        if (table != u"bm_splb"_s) {  // the category list closes without a question
+            // Yes to the closing question: the refused save says so and the window stays open
+            // with the operator's rows.
+            prompt.clear();
+            prompt.answer(QMessageBox::Yes);
+            QVERIFY(!w->close());
+            QVERIFY(w->isVisible());
+            QVERIFY(prompt.lastText().startsWith(kDuplicate + u'\n'));
+        }
         // The operator's rows are all still there: deleting the duplicate lets Save through.
         w->grid()->setCurrentRow(r);
         w->navigator()->remove();

@@ -1,3 +1,4 @@
+#include "data/RowSetModel.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestShop.h"
 #include "ui/CategoryTree.h"
@@ -5,7 +6,6 @@
 #include "ui/DataGrid.h"
 #include "ui/GridPickList.h"
 #include "ui/PickList.h"
-#include "data/RowSetModel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -313,6 +313,48 @@ private Q_SLOTS:
         QCOMPARE(shop.db().scalar(u"select count(*) from t_g"_s).toInt(), 1);
     }
 
+    // A value still in its cell editor when the cursor leaves the row is committed and the row
+    // submitted once: one write, or one refusal message with the row kept current, and no move
+    // reported for a move the refusal undid.
+    void leavingARowWhileEditingSubmitsOnce_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("written") << u"r1"_s << 0 << 2;
+        QTest::newRow("refused") << u"r0"_s << 1 << 1;
+    }
+    void leavingARowWhileEditingSubmitsOnce() {
+        QFETCH(QString, code);
+        QFETCH(int, messages);
+        QFETCH(int, stored);
+        TestShop shop(false);
+        ScriptedPrompt prompt;
+        shop.db().exec(u"create table t_g (a varchar(10) not null primary key, d numeric(18,4))"_s);
+        shop.db().exec(u"insert into t_g values ('r0', 1)"_s);
+        RowSetModel model;
+        model.setColumns({RowSetColumn::text(u"a"_s, u"甲"_s), RowSetColumn::number(u"d"_s, {})});
+        model.load(shop.db(), u"select * from t_g"_s);
+        model.setWriteThrough(&shop.db(), u"t_g"_s, {u"a"_s});
+        DataGrid grid;
+        grid.setEnterMovesToNextCell(false);
+        grid.setRowSet(&model);
+        grid.show();
+        const int r = grid.appendRow();
+        QSignalSpy moved(&grid, &DataGrid::currentRowChanged);
+        grid.edit(model.index(r, 0));
+        QVERIFY(grid.isEditing());
+        auto *editor = grid.viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->setText(code);
+        grid.setCurrentRow(0);
+        QVERIFY(!grid.isEditing());
+        QCOMPARE(model.value(r, u"a"_s).toString(), code);
+        QCOMPARE(prompt.messages().size(), messages);
+        QCOMPARE(shop.db().scalar(u"select count(*) from t_g"_s).toInt(), stored);
+        QCOMPARE(grid.currentRow(), messages ? r : 0);
+        QCOMPARE(moved.count(), messages ? 0 : 1);
+    }
+
     void categoryTreeListsCodeDotName() {
         TestShop shop(false);
         shop.db().exec(u"create table bm_splb (BM varchar(50), MC varchar(50))"_s);
@@ -344,7 +386,8 @@ private Q_SLOTS:
             shown = list.rowSet()->rowCount();
             QTest::keyClick(list.grid(), '2');
             filter = list.filterBox()->text();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            // The list's own focus child: the application's waits for the window to activate.
+            QTest::keyClick(list.focusWidget() ? list.focusWidget() : &list, Qt::Key_Return);
         });
         QVERIFY(list.openFor(u"T"_s));
         QCOMPARE(shown, 2);

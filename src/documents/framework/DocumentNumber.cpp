@@ -1,7 +1,7 @@
 #include "documents/framework/DocumentNumber.h"
 
-#include "core/IniFile.h"
 #include "core/ProgramFolder.h"
+#include "core/Settings.h"
 #include "data/Database.h"
 #include "data/Session.h"
 
@@ -34,8 +34,7 @@ QString next(const QString &lastNumber, const QDate &today, const QString &emplo
 }
 
 QString loginNameFromSettings() {
-    const IniFile ini(ProgramFolder::file(u"Default.ini"_s));
-    return ini.value(u"dl"_s, u"user"_s, u"sa"_s);
+    return Settings().loginName();
 }
 
 QString employeeCodeOfLogin(Database &db, const QString &loginName) {

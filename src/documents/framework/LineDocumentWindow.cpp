@@ -1136,6 +1136,7 @@ bool LineDocumentWindow::eventFilter(QObject *watched, QEvent *event) {
                 // it; every other control hands the focus on.
                 if (auto *button = qobject_cast<QPushButton *>(w); button && button->autoDefault())
                     return false;
+                w->setFocus(Qt::TabFocusReason);  // the walk starts at w, active window or not
                 focusNextChild();
                 return true;
             }

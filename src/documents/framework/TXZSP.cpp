@@ -177,6 +177,8 @@ bool TXZSP::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // From the control that took the key, whether or not the list is active yet.
+            static_cast<QWidget *>(watched)->setFocus(Qt::TabFocusReason);
             focusNextChild();
             return true;
         }

@@ -1,29 +1,28 @@
 #include "documents/printing/PrintOptions.h"
 
-#include "core/IniFile.h"
-#include "core/ProgramFolder.h"
+#include "core/Settings.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace qimora {
 
 PrintOptions PrintOptions::read() {
-    const IniFile ini(ProgramFolder::file(u"Default.ini"_s));
+    const Settings settings;
     PrintOptions o;
-    o.noPreview = ini.flag(u"xsd"_s, u"yl"_s, true);
-    o.printOnApprove = ini.flag(u"xsd"_s, u"skdy"_s, true);
-    o.receipt = ini.flag(u"xsd"_s, u"gdxp"_s, true);
+    o.noPreview = settings.printWithoutPreview();
+    o.printOnApprove = settings.printAfterPayment();
+    o.receipt = settings.printReceiptFormat();
     return o;
 }
 
 void PrintOptions::write(bool withReceipt) const {
     // Read again just before writing, so keys other windows wrote meanwhile are kept.
-    IniFile ini(ProgramFolder::file(u"Default.ini"_s));
-    ini.setFlag(u"xsd"_s, u"yl"_s, noPreview);
-    ini.setFlag(u"xsd"_s, u"skdy"_s, printOnApprove);
+    Settings settings;
+    settings.setPrintWithoutPreview(noPreview);
+    settings.setPrintAfterPayment(printOnApprove);
     if (withReceipt)
-        ini.setFlag(u"xsd"_s, u"gdxp"_s, receipt);
-    ini.save();
+        settings.setPrintReceiptFormat(receipt);
+    settings.save();  // a failure is logged; the check boxes only lose their setting
 }
 
 }  // namespace qimora

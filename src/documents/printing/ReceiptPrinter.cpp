@@ -1,6 +1,6 @@
 #include "documents/printing/ReceiptPrinter.h"
 
-#include "core/IniFile.h"
+#include "core/Settings.h"
 #include "core/ProgramFolder.h"
 #include "data/Session.h"
 #include "ui/Prompt.h"
@@ -167,9 +167,7 @@ QString ReceiptPrinter::layoutPath() {
 }
 
 QString ReceiptPrinter::port() {
-    const IniFile ini(ProgramFolder::file(u"Default.ini"_s));
-    const QString p = ini.value(u"xsd"_s, u"port"_s).trimmed();
-    return p.isEmpty() ? u"LPT1"_s : p;
+    return Settings().receiptPort();
 }
 
 bool ReceiptPrinter::checkLayout() {

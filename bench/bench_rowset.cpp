@@ -1,0 +1,142 @@
+// The goods list (商品资料) on 100,000 articles with every row read: time, the whole program's
+// memory with the list open, and what one row costs. Run offscreen:
+//   build/<dir>/bench/bench_rowset
+#include "data/RowSetModel.h"
+#include "masterdata/TFormSP.h"
+#include "support/BenchData.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qimora;
+
+namespace {
+
+bench::BenchShop &shop() {
+    // The sizes of bench_masterdata, so both share the generated file.
+    static bench::BenchShop s([] {
+        bench::BenchShopSize size;
+        size.articles = 100000;
+        size.customers = 100000;
+        size.storedLines = 1000;
+        return size;
+    }());
+    return s;
+}
+
+// Resident memory of the process now, in bytes.
+double residentBytes() {
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+double peakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) * 1024.0;
+}
+
+constexpr double MB = 1024.0 * 1024.0;
+
+// Opening the window and reading every row; memory: the program with the list open, and the
+// growth the open list accounts for, per row.
+void BM_GoodsListAllRows(benchmark::State &state) {
+    shop();
+    double open = 0;
+    double perRow = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        const double before = residentBytes();
+        state.ResumeTiming();
+        auto *window = new TFormSP;
+        window->rowSet()->fetchAll();
+        rows = window->rowSet()->rowCount();
+        state.PauseTiming();
+        open = residentBytes();
+        perRow = rows > 0 ? (open - before) / rows : 0;
+        delete window;
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+    state.counters["rss_open_MB"] = open / MB;
+    state.counters["peak_rss_MB"] = peakResidentBytes() / MB;
+    state.counters["bytes_per_row"] = perRow;
+}
+BENCHMARK(BM_GoodsListAllRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The floor under the list: its query read through QtSql, every value touched.
+void BM_GoodsQueryOnly(benchmark::State &state) {
+    Database &db = shop().db();
+    for (auto _ : state) {
+        QSqlQuery q =
+            db.query(u"select * from bm_sp where LB like ? and LB<>'' order by BM"_s, {u"%"_s});
+        const int n = q.record().count();
+        int rows = 0;
+        while (q.next()) {
+            for (int i = 0; i < n; ++i)
+                benchmark::DoNotOptimize(q.value(i));
+            ++rows;
+        }
+        state.counters["rows"] = rows;
+    }
+}
+BENCHMARK(BM_GoodsQueryOnly)->Unit(benchmark::kMillisecond);
+
+// The row set alone, without the window (its category tree and row count).
+void BM_GoodsRowSetOnly(benchmark::State &state) {
+    Database &db = shop().db();
+    for (auto _ : state) {
+        auto *model = new RowSetModel;
+        model->setFilterFields({u"BM"_s, u"MC"_s, u"JP"_s});
+        model->load(db, u"select * from bm_sp where LB like ? and LB<>'' order by BM"_s, {u"%"_s});
+        state.counters["rows"] = model->rowCount();
+        state.PauseTiming();
+        delete model;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GoodsRowSetOnly)->Unit(benchmark::kMillisecond);
+
+// The footer sums the goods list shows (stock value), over every row.
+void BM_GoodsListSum(benchmark::State &state) {
+    shop();
+    TFormSP window;
+    window.rowSet()->fetchAll();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(window.rowSet()->sum(u"KCJE"_s));
+}
+BENCHMARK(BM_GoodsListSum)->Unit(benchmark::kMillisecond);
+
+// One keystroke of the quick filter on the loaded list ("面" then "面 1").
+void BM_GoodsListFilter(benchmark::State &state) {
+    shop();
+    TFormSP window;
+    RowSetModel *model = window.rowSet();
+    model->fetchAll();
+    int shown = 0;
+    for (auto _ : state) {
+        model->setFilterText(u"面"_s);
+        model->setFilterText(u"面 1"_s);
+        shown = model->rowCount();
+    }
+    state.counters["shown"] = shown;
+}
+BENCHMARK(BM_GoodsListFilter)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    return qimora::bench::windowBenchmarkMain(argc, argv);
+}
