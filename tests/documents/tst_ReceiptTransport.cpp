@@ -1,12 +1,13 @@
 #include "documents/printing/ReceiptPrinter.h"
 
 #include <QHostAddress>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <atomic>
+#include <future>
 #include <thread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,20 +21,20 @@ namespace {
 class FakePrinter {
 public:
     explicit FakePrinter(const QHostAddress &address, bool reads = true) {
-        std::atomic<int> port{-1};
-        m_thread = std::thread([this, address, reads, &port] {
+        std::promise<quint16> listening;
+        std::future<quint16> port = listening.get_future();
+        m_thread = std::thread([this, address, reads, &listening] {
             QTcpServer server;
             if (!server.listen(address, 0)) {
-                port = 0;
+                listening.set_value(0);
                 return;
             }
-            port = server.serverPort();
+            listening.set_value(server.serverPort());
             if (!server.waitForNewConnection(30000))
                 return;
             QTcpSocket *peer = server.nextPendingConnection();
             if (!reads) {
-                while (!m_stop)
-                    std::this_thread::yield();
+                m_stop.acquire();
                 return;
             }
             while (peer->state() == QAbstractSocket::ConnectedState &&
@@ -41,24 +42,23 @@ public:
                 m_received += peer->readAll();
             m_received += peer->readAll();
         });
-        while (port < 0)
-            std::this_thread::yield();
-        m_port = quint16(port);
+        m_port = port.get();
     }
     ~FakePrinter() { finish(); }
     Q_DISABLE_COPY_MOVE(FakePrinter)
 
     quint16 port() const { return m_port; }
     QByteArray finish() {
-        m_stop = true;
-        if (m_thread.joinable())
+        if (m_thread.joinable()) {
+            m_stop.release();
             m_thread.join();
+        }
         return m_received;
     }
 
 private:
     std::thread m_thread;
-    std::atomic<bool> m_stop{false};
+    QSemaphore m_stop;
     quint16 m_port = 0;
     QByteArray m_received;
 };

@@ -145,8 +145,13 @@ std::unique_ptr<ReceiptTransport> ReceiptTransport::forPort(const QString &portN
         return factory()(portName);
     const QString port = portName.trimmed();
     if (port.isEmpty() || port.compare(u"LPT1"_s, Qt::CaseInsensitive) == 0 ||
-        port.compare(u"LPT1:"_s, Qt::CaseInsensitive) == 0)
+        port.compare(u"LPT1:"_s, Qt::CaseInsensitive) == 0) {
+#ifdef Q_OS_WIN
+        return std::make_unique<DeviceTransport>(u"\\\\.\\LPT1"_s);
+#else
         return std::make_unique<DeviceTransport>(u"/dev/usb/lp0"_s);
+#endif
+    }
     if (port.startsWith(u"cups:"_s, Qt::CaseInsensitive))
         return std::make_unique<CupsTransport>(port.mid(5).trimmed());
     if (port.startsWith(u"tcp:"_s, Qt::CaseInsensitive)) {

@@ -15,7 +15,7 @@ class QWidget;
 namespace qimora {
 
 // Where receipt bytes go. Port names (Default.ini section "xsd", key "port", default "LPT1"):
-//   "LPT1" (or empty)  the first USB line printer, /dev/usb/lp0
+//   "LPT1" (or empty)  the first USB line printer, /dev/usb/lp0 (the port LPT1 on Windows)
 //   "/dev/..." or any path     a device file, written directly
 //   "cups:NAME"        the raw CUPS queue NAME (lp -d NAME -o raw)
 //   "tcp:HOST:PORT"    a network printer (port 9100 when none is given; "[v6]:PORT" for IPv6)
