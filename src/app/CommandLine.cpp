@@ -55,9 +55,13 @@ CommandLine CommandLine::parse(const QStringList &arguments) {
     const QString program =
         arguments.isEmpty() ? AppInfo::applicationName() : QFileInfo(arguments[0]).fileName();
     if (!parser.parse(arguments.isEmpty() ? QStringList{program} : arguments)) {
+        QStringList unknown;
+        for (const QString &name : parser.unknownOptionNames())
+            unknown << (name.size() == 1 ? u"-"_s : u"--"_s) + name;
+        const QString why =
+            unknown.isEmpty() ? parser.errorText() : u"不认识的选项：%1"_s.arg(unknown.join(u' '));
         result.action = Action::Error;
-        result.text =
-            u"%1: %2\n请用 %1 --help 查看可用的选项。\n"_s.arg(program, parser.errorText());
+        result.text = u"%1: %2\n请用 %1 --help 查看可用的选项。\n"_s.arg(program, why);
         return result;
     }
     if (parser.isSet(help)) {

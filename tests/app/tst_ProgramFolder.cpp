@@ -136,8 +136,8 @@ private Q_SLOTS:
                                 << u"--home <DIR>"_s;
         QTest::newRow("help names the program")
             << QStringList{u"-h"_s} << int(A::Help) << QString() << u"Usage: qimora [options]"_s;
-        QTest::newRow("unknown option")
-            << QStringList{u"--hme"_s, u"/x"_s} << int(A::Error) << QString() << u"'hme'"_s;
+        QTest::newRow("unknown option") << QStringList{u"--hme"_s, u"/x"_s} << int(A::Error)
+                                        << QString() << u"不认识的选项：--hme"_s;
         QTest::newRow("stray argument")
             << QStringList{u"/tmp/shop"_s} << int(A::Error) << QString() << u"/tmp/shop"_s;
         QTest::newRow("--home without a folder")
