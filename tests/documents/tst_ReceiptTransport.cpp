@@ -173,6 +173,50 @@ private Q_SLOTS:
         QVERIFY2(text.startsWith(says), qPrintable(text));
     }
 
+    void cupsQueueGetsTheRawBytesThroughLp_data() {
+        QTest::addColumn<QString>("lp");  // the lp found on PATH; empty: none
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("queue takes the receipt")
+            << u"#!/bin/sh\necho \"$@\" > \"$0.args\"\n/bin/cat > \"$0.bytes\"\n"_s << true
+            << QString();
+        QTest::newRow("unknown queue")
+            << u"#!/bin/sh\n/bin/cat > /dev/null\necho 'lp: The printer or class does not exist.' "
+               u">&2\n"
+               u"exit 1\n"_s
+            << false << u"打印队列 receipts 打印失败：lp: The printer or class does not exist."_s;
+        QTest::newRow("cups-client not installed")
+            << QString() << false << u"找不到打印命令 lp：请安装 cups-client"_s;
+    }
+    void cupsQueueGetsTheRawBytesThroughLp() {
+        QFETCH(QString, lp);
+        QFETCH(bool, sent);
+        QFETCH(QString, says);
+        QTemporaryDir bin;
+        const QString program = bin.filePath(u"lp"_s);
+        if (!lp.isEmpty()) {
+            QFile script(program);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(lp.toUtf8());
+            script.close();
+            QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit());
+        const QByteArray bytes = receipt(5000);
+        QString error;
+        const bool ok = ReceiptTransport::forPort(u"cups:receipts"_s)->send(bytes, &error);
+        qputenv("PATH", path);
+        QCOMPARE(ok, sent);
+        QVERIFY2(error.startsWith(says), qPrintable(error));
+        if (sent) {
+            QFile args(program + u".args"_s), got(program + u".bytes"_s);
+            QVERIFY(args.open(QIODevice::ReadOnly) && got.open(QIODevice::ReadOnly));
+            QCOMPARE(args.readAll(), QByteArray("-d receipts -o raw\n"));
+            QVERIFY(got.readAll() == bytes);
+        }
+    }
+
     void missingDeviceIsReportedAsUnplugged() {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"usb/lp0"_s);
