@@ -97,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(c.source, wanted[expected].second);
     }
 
-    void perUserFolderIsOneLevelUnderTheDataHome() {
+    void namesTheDesktopKnowsTheProgramBy() {
         QTemporaryDir home;
         const QByteArray oldHome = qgetenv("HOME");
         const QByteArray oldData = qgetenv("XDG_DATA_HOME");
@@ -108,6 +108,8 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::desktopFileName(), u"qimora"_s);
         QCOMPARE(QCoreApplication::applicationVersion(), AppInfo::versionNumber());
         QCOMPARE(AppInfo::version(), u"v"_s + AppInfo::versionNumber());
+        // The window icon drawn at build time travels inside the program.
+        QCOMPARE(QImage(u":/icons/qimora.png"_s).size(), QSize(256, 256));
         qputenv("HOME", oldHome);
         if (!oldData.isEmpty())
             qputenv("XDG_DATA_HOME", oldData);
