@@ -58,8 +58,11 @@ CommandLine CommandLine::parse(const QStringList &arguments) {
         QStringList unknown;
         for (const QString &name : parser.unknownOptionNames())
             unknown << (name.size() == 1 ? u"-"_s : u"--"_s) + name;
-        const QString why =
-            unknown.isEmpty() ? parser.errorText() : u"不认识的选项：%1"_s.arg(unknown.join(u' '));
+        QString why = parser.errorText();
+        if (!unknown.isEmpty())
+            why = u"不认识的选项：%1"_s.arg(unknown.join(u' '));
+        else if (arguments.last() == u"--home"_s || arguments.last() == u"-home"_s)
+            why = u"%1 后面缺少文件夹"_s.arg(arguments.last());
         result.action = Action::Error;
         result.text = u"%1: %2\n请用 %1 --help 查看可用的选项。\n"_s.arg(program, why);
         return result;
@@ -88,7 +91,8 @@ CommandLine CommandLine::parse(const QStringList &arguments) {
     result.home = parser.value(home);
     if (parser.isSet(home) && result.home.isEmpty()) {
         result.action = Action::Error;
-        result.text = u"%1: --home 需要一个文件夹\n"_s.arg(program);
+        result.text =
+            u"%1: --home 后面缺少文件夹\n请用 %1 --help 查看可用的选项。\n"_s.arg(program);
     }
     return result;
 }

@@ -143,7 +143,9 @@ private Q_SLOTS:
         QTest::newRow("stray argument")
             << QStringList{u"/tmp/shop"_s} << int(A::Error) << QString() << u"/tmp/shop"_s;
         QTest::newRow("--home without a folder")
-            << QStringList{u"--home"_s} << int(A::Error) << QString() << u"--home"_s;
+            << QStringList{u"--home"_s} << int(A::Error) << QString() << u"--home 后面缺少文件夹"_s;
+        QTest::newRow("--home with an empty folder") << QStringList{u"--home="_s} << int(A::Error)
+                                                     << QString() << u"--home 后面缺少文件夹"_s;
     }
     void commandLine() {
         QFETCH(QStringList, arguments);
