@@ -1,5 +1,8 @@
 #include "app/AppInfo.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace qimora::AppInfo {
@@ -11,7 +14,22 @@ QString productCaption() {
     return u"Qimora超市管理系统(普及版)"_s;
 }
 QString version() {
-    return u"v23.0307"_s;
+    return u"v"_s + versionNumber();
+}
+QString versionNumber() {
+    return QStringLiteral(QIMORA_VERSION);
+}
+
+QString applicationName() {
+    return u"qimora"_s;
+}
+
+void setApplicationNames() {
+    // No display name: the platform would add it to every window's caption.
+    QCoreApplication::setOrganizationName(QString());
+    QCoreApplication::setApplicationName(applicationName());
+    QCoreApplication::setApplicationVersion(versionNumber());
+    QGuiApplication::setDesktopFileName(applicationName());
 }
 
 }  // namespace qimora::AppInfo

@@ -35,13 +35,14 @@ bool create() {
     QDir().mkpath(QFileInfo(file).absolutePath());
     const QString folder = ProgramFolder::path();
     const QString program = QCoreApplication::applicationFilePath();
+    // The installed launcher (qimora.desktop) with its icon, started in this program folder.
     const QString text =
         u"[Desktop Entry]\n"
         u"Type=Application\n"
         u"Name="_s +
         AppInfo::productCaption() + u"\nExec="_s + execArgument(program) + u" --home "_s +
-        execArgument(folder) + u"\nPath="_s + folder +
-        u"\nTerminal=false\nCategories=Office;Finance;\n"_s;
+        execArgument(folder) + u"\nPath="_s + folder + u"\nIcon="_s + AppInfo::applicationName() +
+        u"\nTerminal=false\nStartupNotify=true\nCategories=Office;Finance;Qt;\n"_s;
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return false;

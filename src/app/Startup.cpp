@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
 #include "app/AppInfo.h"
+#include "app/CommandLine.h"
+#include "app/EarlierAccountSet.h"
 #include "app/TDM_CS.h"
 #include "app/Tform1.h"
 #include "app/WindowCatalog.h"
@@ -36,10 +38,15 @@ void prepareProgramFolder() {
 }  // namespace
 
 Tform1 *startUp() {
-    // 1. The title. No display name: the platform would add it to every window's caption.
-    QCoreApplication::setApplicationName(AppInfo::title());
+    // 1. The title, and the names the platform knows the program by.
+    AppInfo::setApplicationNames();
     Prompt::setAppTitle(AppInfo::title());
-    ProgramFolder::resolve(QCoreApplication::arguments());
+    const ProgramFolder::Choice folder =
+        ProgramFolder::resolve(CommandLine::parse(QCoreApplication::arguments()).home);
+    if (folder.source == ProgramFolder::Source::PerUser &&
+        EarlierAccountSet::offer(QCoreApplication::applicationDirPath(), folder.folder) ==
+            EarlierAccountSet::Outcome::Failed)
+        return nullptr;
     prepareProgramFolder();
 
     static bool registered = false;

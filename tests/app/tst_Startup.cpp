@@ -166,6 +166,7 @@ private Q_SLOTS:
         const QString text = QString::fromUtf8(launcher.readAll());
         QVERIFY(text.contains(u"Name=Qimora超市管理系统(普及版)"_s));
         QVERIFY(text.contains(u"--home"_s));
+        QVERIFY(text.contains(u"\nIcon=qimora\n"_s));
         launcher.close();
 
         // Sign in without 记住密码: the next start shows an empty password box.

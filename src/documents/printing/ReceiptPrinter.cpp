@@ -7,14 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
-
-#include <netdb.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cstring>
+#include <QTcpSocket>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,8 +28,12 @@ public:
     bool send(const QByteArray &bytes, QString *error) override {
         QFile f(m_path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            if (error)
-                *error = u"无法打开打印端口 %1：%2"_s.arg(m_path, f.errorString());
+            if (error) {
+                const QFileInfo info(m_path);
+                *error = ReceiptTransport::deviceFailure(m_path, info.exists(),
+                                                         info.exists() && info.isWritable(),
+                                                         info.group(), f.errorString());
+            }
             return false;
         }
         if (f.write(bytes) != bytes.size() || !f.flush()) {
@@ -62,7 +61,9 @@ public:
         lp.start(u"lp"_s, {u"-d"_s, m_queue, u"-o"_s, u"raw"_s});
         if (!lp.waitForStarted(5000)) {
             if (error)
-                *error = u"无法启动 lp：%1"_s.arg(lp.errorString());
+                *error = lp.error() == QProcess::FailedToStart
+                             ? u"找不到打印命令 lp：请安装 cups-client（CUPS 打印客户端）"_s
+                             : u"无法启动 lp：%1"_s.arg(lp.errorString());
             return false;
         }
         lp.write(bytes);
@@ -83,59 +84,59 @@ private:
     QString m_queue;
 };
 
+// A network printer (raw port, usually 9100). QTcpSocket's blocking calls: the receipt is
+// printed while the cashier waits, and a printer that does not answer gives up after the
+// time-out instead of hanging the till.
 class TcpTransport final : public ReceiptTransport {
 public:
-    TcpTransport(QString host, QString port) : m_host(std::move(host)), m_port(std::move(port)) {}
+    TcpTransport(QString portName, QString host, quint16 port, int timeoutMs)
+        : m_portName(std::move(portName)),
+          m_host(std::move(host)),
+          m_port(port),
+          m_timeoutMs(timeoutMs) {}
     bool send(const QByteArray &bytes, QString *error) override {
-        auto fail = [&](const QString &why) {
+        QTcpSocket socket;
+        auto fail = [&](const QString &what) {
             if (error)
-                *error = u"无法连接网络打印机 %1:%2：%3"_s.arg(m_host, m_port, why);
+                *error = what.arg(m_host).arg(m_port).arg(socket.errorString());
+            socket.abort();
             return false;
         };
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo *found = nullptr;
-        const int rc =
-            getaddrinfo(m_host.toUtf8().constData(), m_port.toUtf8().constData(), &hints, &found);
-        if (rc != 0)
-            return fail(QString::fromLocal8Bit(gai_strerror(rc)));
-        int fd = -1;
-        QString why;
-        for (addrinfo *a = found; a; a = a->ai_next) {
-            fd = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
-            if (fd < 0)
-                continue;
-            timeval tv{5, 0};
-            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-            if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0)
-                break;
-            why = QString::fromLocal8Bit(std::strerror(errno));
-            ::close(fd);
-            fd = -1;
+        if (m_host.isEmpty() || m_port == 0) {
+            if (error)
+                *error = u"网络打印机地址无效：%1（应为 tcp:主机:端口）"_s.arg(m_portName);
+            return false;
         }
-        freeaddrinfo(found);
-        if (fd < 0)
-            return fail(why);
-        qsizetype sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n =
-                ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-            if (n <= 0) {
-                why = QString::fromLocal8Bit(std::strerror(errno));
-                ::close(fd);
-                return fail(why);
-            }
-            sent += n;
+        socket.connectToHost(m_host, m_port, QIODevice::WriteOnly);
+        if (!socket.waitForConnected(m_timeoutMs))
+            return fail(u"无法连接网络打印机 %1:%2：%3"_s);
+        qint64 written = 0;
+        while (written < bytes.size()) {
+            const qint64 n = socket.write(bytes.constData() + written, bytes.size() - written);
+            if (n < 0)
+                return fail(u"向网络打印机 %1:%2 发送失败：%3"_s);
+            written += n;
         }
-        ::close(fd);
+        while (socket.bytesToWrite() > 0)
+            if (!socket.waitForBytesWritten(m_timeoutMs))
+                return fail(u"向网络打印机 %1:%2 发送失败：%3"_s);
+        socket.disconnectFromHost();
+        if (socket.state() != QAbstractSocket::UnconnectedState)
+            socket.waitForDisconnected(m_timeoutMs);
         return true;
     }
 
 private:
+    QString m_portName;
     QString m_host;
-    QString m_port;
+    quint16 m_port;
+    int m_timeoutMs;
 };
+
+int &tcpTimeout() {
+    static int ms = 5000;
+    return ms;
+}
 
 }  // namespace
 
@@ -144,22 +145,57 @@ std::unique_ptr<ReceiptTransport> ReceiptTransport::forPort(const QString &portN
         return factory()(portName);
     const QString port = portName.trimmed();
     if (port.isEmpty() || port.compare(u"LPT1"_s, Qt::CaseInsensitive) == 0 ||
-        port.compare(u"LPT1:"_s, Qt::CaseInsensitive) == 0)
+        port.compare(u"LPT1:"_s, Qt::CaseInsensitive) == 0) {
+#ifdef Q_OS_WIN
+        return std::make_unique<DeviceTransport>(u"\\\\.\\LPT1"_s);
+#else
         return std::make_unique<DeviceTransport>(u"/dev/usb/lp0"_s);
+#endif
+    }
     if (port.startsWith(u"cups:"_s, Qt::CaseInsensitive))
         return std::make_unique<CupsTransport>(port.mid(5).trimmed());
     if (port.startsWith(u"tcp:"_s, Qt::CaseInsensitive)) {
-        const QString rest = port.mid(4);
-        const qsizetype colon = rest.lastIndexOf(u':');
-        if (colon > 0)
-            return std::make_unique<TcpTransport>(rest.left(colon), rest.mid(colon + 1));
-        return std::make_unique<TcpTransport>(rest, u"9100"_s);
+        QString host = port.mid(4).trimmed();
+        QString number = u"9100"_s;
+        // "tcp:HOST:PORT", "tcp:HOST", "tcp:[IPv6]:PORT"; a bare IPv6 address keeps port 9100.
+        if (host.startsWith(u'[')) {
+            const qsizetype close = host.indexOf(u']');
+            const QString rest = close > 0 ? host.mid(close + 1) : QString();
+            if (rest.startsWith(u':'))
+                number = rest.mid(1);
+            host = close > 0 ? host.mid(1, close - 1) : QString();
+        } else if (host.count(u':') == 1) {
+            number = host.section(u':', 1);
+            host = host.section(u':', 0, 0);
+        }
+        bool ok = false;
+        const uint parsed = number.toUInt(&ok);
+        return std::make_unique<TcpTransport>(
+            port, host, ok && parsed <= 65535 ? quint16(parsed) : 0, tcpTimeout());
     }
     return std::make_unique<DeviceTransport>(port);
 }
 
 void ReceiptTransport::setFactory(Factory f) {
     factory() = std::move(f);
+}
+
+void ReceiptTransport::setNetworkTimeout(int milliseconds) {
+    tcpTimeout() = milliseconds;
+}
+
+QString ReceiptTransport::deviceFailure(const QString &path, bool exists, bool writable,
+                                        const QString &group, const QString &reason) {
+    if (!exists)
+        return u"找不到打印端口 %1：请检查小票打印机是否已连接并打开，或在设置中改用其它端口"_s.arg(
+            path);
+    if (!writable) {
+        if (group.isEmpty() || group == u"root"_s)
+            return u"没有写入 %1 的权限：请让系统管理员把该设备交给 lp 组，再把用户加入 lp "
+                   u"组后重新登录"_s.arg(path);
+        return u"没有写入 %1 的权限：请把用户加入 %2 组后重新登录"_s.arg(path, group);
+    }
+    return u"无法打开打印端口 %1：%2"_s.arg(path, reason);
 }
 
 QString ReceiptPrinter::layoutPath() {

@@ -15,10 +15,10 @@ class QWidget;
 namespace qimora {
 
 // Where receipt bytes go. Port names (Default.ini section "xsd", key "port", default "LPT1"):
-//   "LPT1" (or empty)  the first USB line printer, /dev/usb/lp0
+//   "LPT1" (or empty)  the first USB line printer, /dev/usb/lp0 (the port LPT1 on Windows)
 //   "/dev/..." or any path     a device file, written directly
 //   "cups:NAME"        the raw CUPS queue NAME (lp -d NAME -o raw)
-//   "tcp:HOST:PORT"    a network printer (usually port 9100)
+//   "tcp:HOST:PORT"    a network printer (port 9100 when none is given; "[v6]:PORT" for IPv6)
 class ReceiptTransport {
 public:
     virtual ~ReceiptTransport() = default;
@@ -30,6 +30,13 @@ public:
     // Tests replace the transports with one of their own (nullptr restores the real ones).
     using Factory = std::function<std::unique_ptr<ReceiptTransport>(const QString &port)>;
     static void setFactory(Factory factory);
+    // How long a network printer may take to accept the connection and the bytes (5 s).
+    static void setNetworkTimeout(int milliseconds);
+
+    // The words a device port that cannot be opened is reported with: a missing device, one the
+    // user may not write (the group to join, usually lp), or the system's reason.
+    static QString deviceFailure(const QString &path, bool exists, bool writable,
+                                 const QString &group, const QString &reason);
 };
 
 // The receipt of a sale, built from PrintFormat/xpjlt.piv of the program folder.
