@@ -1,6 +1,7 @@
 #include "documents/sales/SalesDocumentWindow.h"
 
 #include "data/Database.h"
+#include "documents/framework/DocumentLog.h"
 #include "documents/framework/PaymentEntry.h"
 #include "documents/sales/SalesPayment.h"
 #include "documents/sales/SalesPoints.h"
@@ -87,7 +88,8 @@ void SalesDocumentWindow::loadCustomerTerms() {
     CustomerTerms terms;
     try {
         terms = CustomerTerms::load(db(), partyCodeBox() ? partyCodeBox()->text() : QString());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << kind().code << "客户" << e.message();
     }
     document()->setCustomerDiscount(terms.discount);
     showTerms(terms);
@@ -102,7 +104,10 @@ void SalesDocumentWindow::lookupCustomer(bool evenIfEmpty) {
     CustomerTerms terms;
     try {
         terms = CustomerTerms::load(db(), code->text());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << kind().code << "客户" << e.message();
+        showFailure(withReason(u"读取失败！"_s, e.message()));
+        return;
     }
     if (terms.found) {
         setHeaderValue(kind().partyCodeColumn, terms.code);
