@@ -180,7 +180,18 @@ bool TXZSP::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();
+            // On from the control that took the key, not from whichever the window last
+            // focused (it may still be activating).
+            auto *from = qobject_cast<QWidget *>(watched);
+            QWidget *next = from ? from->nextInFocusChain() : nullptr;
+            while (next && next != from &&
+                   !(isAncestorOf(next) && next->isVisibleTo(this) && next->isEnabled() &&
+                     (next->focusPolicy() & Qt::TabFocus)))
+                next = next->nextInFocusChain();
+            if (from && next && next != from)
+                next->setFocus(Qt::TabFocusReason);
+            else
+                focusNextChild();
             return true;
         }
     }

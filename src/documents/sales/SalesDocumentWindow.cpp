@@ -164,6 +164,7 @@ void SalesDocumentWindow::afterLoad() {
 void SalesDocumentWindow::onNewDocument() {
     if (m_payment)
         m_payment->clearMark();
+    document()->setPaymentEntered(false);
 }
 
 void SalesDocumentWindow::cashEntered() {
@@ -196,7 +197,10 @@ QLineEdit *SalesDocumentWindow::addBox(QHBoxLayout *row, const QString &name, co
 QLineEdit *SalesDocumentWindow::addCashBox(QHBoxLayout *row, const QString &label) {
     m_cash = addBox(row, kind().paymentBox, label, kind().paymentColumn, true, false);
     m_payment = new PaymentEntry(m_cash);
-    connect(m_payment, &PaymentEntry::entered, this, [this] { cashEntered(); });
+    connect(m_payment, &PaymentEntry::entered, this, [this] {
+        document()->setPaymentEntered(true);
+        cashEntered();
+    });
     connect(m_payment, &PaymentEntry::changed, this, [this] { cashChanged(); });
     connect(m_payment, &PaymentEntry::left, this, [this] { cashLeft(); });
     return m_cash;
