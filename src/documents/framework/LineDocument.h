@@ -92,6 +92,8 @@ public:
     void setLineMap(int row, const QVariantMap &values);
     // Lines with any value besides ID.
     int filledLineCount() const;
+    // What a new line takes besides its article: the number, price level and discount.
+    LineArithmetic::LineContext lineContext() const;
 
     // Quick selection: one match becomes a line, several are for the match list.
     struct QuickResult {
@@ -126,7 +128,6 @@ protected:
     void renumber(const QString &number) override;
     // The totals of the kind's rule.
     virtual void takeTotals();
-    LineArithmetic::LineContext lineContext() const;
 
 private:
     void onLineEdited(int row, const QString &field);
