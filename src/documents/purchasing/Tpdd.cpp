@@ -1,6 +1,7 @@
 #include "documents/purchasing/Tpdd.h"
 
 #include "data/Database.h"
+#include "documents/framework/DocumentLog.h"
 #include "ui/WaitCursor.h"
 
 #include <QBrush>
@@ -66,11 +67,6 @@ void Tpdd::addBottomControls(QHBoxLayout *row) {
     bindHeader(u"ZJE"_s, amount, true);
 }
 
-void Tpdd::afterLinePosted() {
-    setHeaderValue(u"ZJE"_s, LineArithmetic::footerTotal(lines()->sum(u"YKJE"_s)), true);
-    setHeaderValue(u"ZSL"_s, lines()->sum(u"YKSL"_s), true);
-}
-
 QList<QWidget *> Tpdd::lockedWhenApproved() const {
     QList<QWidget *> out = LineDocumentWindow::lockedWhenApproved();
     out << m_generate;
@@ -106,8 +102,11 @@ int Tpdd::generate() {
             fillLine(row, article, LineArithmetic::FillSource::CodeEntry);
             ++made;
         }
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // The lines made so far stay.
+        qCWarning(lcDocuments).noquote() << "pdd"
+                                         << "生成" << e.message();
+        showFailure(withReason(u"生成失败！"_s, e.message()));
     }
     if (made > 0) {
         setModified();

@@ -1,6 +1,7 @@
 #include "documents/sales/SalesDocumentWindow.h"
 
 #include "data/Database.h"
+#include "documents/framework/DocumentLog.h"
 #include "documents/framework/PaymentEntry.h"
 #include "documents/sales/SalesPayment.h"
 #include "documents/sales/SalesPoints.h"
@@ -49,6 +50,14 @@ void SalesDocumentWindow::finishBuild() {
         setTabOrder(m_cash, approveButton());
     }
     approveButton()->setAutoDefault(true);
+    // The points follow the totals the document takes.
+    connect(document(), &Document::headerValueChanged, this, [this](const QString &column) {
+        if (column == u"JF" && m_points) {
+            const QString text = pointsText(headerValue(u"JF"_s));
+            if (m_points->text() != text && !m_typingPoints)
+                m_points->setText(text);
+        }
+    });
 }
 
 void SalesDocumentWindow::addHeaderControls(QGridLayout *grid, int row) {
@@ -56,6 +65,9 @@ void SalesDocumentWindow::addHeaderControls(QGridLayout *grid, int row) {
     m_level->setObjectName(u"ComboBox1"_s);
     m_level->addItems({u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s});
     m_level->setCurrentIndex(0);
+    connect(m_level, &QComboBox::currentIndexChanged, this,
+            [this](int level) { document()->setPriceLevel(level); });
+    connect(document(), &LineDocument::priceLevelChanged, m_level, &QComboBox::setCurrentIndex);
     m_level->setMaximumWidth(textWidth(m_level, 4) + 24);  // and the drop-down arrow
     auto *caption = new QLabel(u"价格等级："_s, this);
     grid->addWidget(caption, row, 0);
@@ -71,22 +83,16 @@ void SalesDocumentWindow::setPriceLevel(int level) {
         m_level->setCurrentIndex(level);
 }
 
-LineArithmetic::LineContext SalesDocumentWindow::lineContext() const {
-    LineArithmetic::LineContext c = LineDocumentWindow::lineContext();
-    c.priceLevel = priceLevel();
-    c.customerDiscount = m_discount;
-    return c;
-}
-
 // --- customer --------------------------------------------------------------------------------
 
 void SalesDocumentWindow::loadCustomerTerms() {
     CustomerTerms terms;
     try {
         terms = CustomerTerms::load(db(), partyCodeBox() ? partyCodeBox()->text() : QString());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << kind().code << "客户" << e.message();
     }
-    m_discount = terms.discount;
+    document()->setCustomerDiscount(terms.discount);
     showTerms(terms);
 }
 
@@ -99,10 +105,13 @@ void SalesDocumentWindow::lookupCustomer(bool evenIfEmpty) {
     CustomerTerms terms;
     try {
         terms = CustomerTerms::load(db(), code->text());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << kind().code << "客户" << e.message();
+        showFailure(withReason(u"读取失败！"_s, e.message()));
+        return;
     }
     if (terms.found) {
-        setHeaderValue(kind().partyCodeColumn, code->text());
+        setHeaderValue(kind().partyCodeColumn, terms.code);
         setHeaderValue(kind().partyNameColumn, terms.name);
         const int level = LineArithmetic::levelOfPriceType(terms.priceType);
         if (level >= 0)
@@ -135,17 +144,6 @@ bool SalesDocumentWindow::hasDue() const {
     return !blank(headerValue(u"ZJE"_s));
 }
 
-void SalesDocumentWindow::afterLinePosted() {
-    LineDocumentWindow::afterLinePosted();  // ZJE, ZSL, then the payment fields
-    setHeaderValue(u"ZML"_s, LineArithmetic::footerTotal(lines()->sum(u"ML"_s)), true);
-    double rate = 0;
-    try {
-        rate = SalesPoints::rate(db());
-    } catch (const DbError &) {
-    }
-    setPoints(SalesPoints::earned(headerNumber(u"ZJE"_s), rate));
-}
-
 double SalesDocumentWindow::points() const {
     return headerNumber(u"JF"_s);
 }
@@ -167,6 +165,7 @@ void SalesDocumentWindow::afterLoad() {
 void SalesDocumentWindow::onNewDocument() {
     if (m_payment)
         m_payment->clearMark();
+    document()->setPaymentEntered(false);
 }
 
 void SalesDocumentWindow::cashEntered() {
@@ -199,7 +198,10 @@ QLineEdit *SalesDocumentWindow::addBox(QHBoxLayout *row, const QString &name, co
 QLineEdit *SalesDocumentWindow::addCashBox(QHBoxLayout *row, const QString &label) {
     m_cash = addBox(row, kind().paymentBox, label, kind().paymentColumn, true, false);
     m_payment = new PaymentEntry(m_cash);
-    connect(m_payment, &PaymentEntry::entered, this, [this] { cashEntered(); });
+    connect(m_payment, &PaymentEntry::entered, this, [this] {
+        document()->setPaymentEntered(true);
+        cashEntered();
+    });
     connect(m_payment, &PaymentEntry::changed, this, [this] { cashChanged(); });
     connect(m_payment, &PaymentEntry::left, this, [this] { cashLeft(); });
     return m_cash;
@@ -216,7 +218,9 @@ QLineEdit *SalesDocumentWindow::addPointsBox(QHBoxLayout *row) {
     connect(m_points, &QLineEdit::textEdited, this, [this](const QString &text) {
         bool ok = false;
         const double v = text.toDouble(&ok);
+        m_typingPoints = true;
         setHeaderValue(u"JF"_s, ok ? QVariant(v) : QVariant());
+        m_typingPoints = false;
     });
     connect(m_points, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (!text.isEmpty() && text != u"0")
