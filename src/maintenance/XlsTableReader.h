@@ -1,0 +1,21 @@
+#pragma once
+
+#include "maintenance/TableData.h"
+
+#include <QString>
+
+namespace qimora {
+
+// Reads one worksheet of an Excel 97-2003 workbook (.xls) with FreeXL: the first row holds the
+// column names, every further row is a row of the table. Number cells come as double (qlonglong
+// for whole numbers FreeXL keeps as integers), text as QString, date cells as QDate, empty cells
+// as null. The worksheet name matches without regard to case, as the spreadsheet program does.
+namespace XlsTableReader {
+
+// False with the reason (in Chinese, for the operator) when the file is no workbook, is damaged,
+// has no worksheet of that name or no column names. data is only changed on success.
+bool read(const QString &file, const QString &sheet, TableData *data, QString *error);
+
+}  // namespace XlsTableReader
+
+}  // namespace qimora
