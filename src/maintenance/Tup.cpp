@@ -8,11 +8,11 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -77,9 +77,6 @@ Tup::Tup(QWidget *parent) : QDialog(parent) {
     m_memo->hide();
     m_outcome->hide();
 
-    auto *lists = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12), this);
-    lists->setContext(Qt::WindowShortcut);
-    connect(lists, &QShortcut::activated, this, &Tup::showLists);
     connect(start, &QPushButton::clicked, this, &Tup::BitBtn3Click);
     connect(quit, &QPushButton::clicked, this, &QDialog::hide);
     compact();
@@ -101,6 +98,15 @@ void Tup::showLists() {
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setMinimumSize(360, 320);
     resize(520, 420);
+}
+
+void Tup::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_F12 && event->modifiers() == Qt::ControlModifier) {
+        showLists();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void Tup::showEvent(QShowEvent *event) {
