@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QDate>
-#include <QLocale>
 #include <QtEndian>
 
 #include <cstring>
@@ -14,7 +13,7 @@ namespace qimora {
 namespace {
 
 constexpr char kMagic[8] = {'Q', 'I', 'M', 'O', 'D', 'A', 'T', 0x1A};
-constexpr qsizetype kHeaderSize = 8 + 2 + 2 + 8 + 32;
+constexpr qsizetype kHeaderSize = 8 + 2 + 2 + 8 + 16;
 constexpr int kMaxNameLength = 128;
 
 template <typename T>
@@ -156,7 +155,7 @@ QByteArray DatWriter::finish() {
     put<quint16>(out, DatFile::version);
     put<quint16>(out, 0);
     put<quint64>(out, quint64(m_payload.size()));
-    out.append(QCryptographicHash::hash(m_payload, QCryptographicHash::Sha256));
+    out.append(QCryptographicHash::hash(m_payload, QCryptographicHash::Md5));
     out.append(m_payload);
     return out;
 }
@@ -186,9 +185,12 @@ bool decode(const QByteArray &bytes, TableData *data, QString *error) {
     if (length != quint64(bytes.size() - kHeaderSize))
         return fail(damaged());
     const QByteArrayView payload = QByteArrayView(bytes).sliced(kHeaderSize);
-    if (QCryptographicHash::hash(payload, QCryptographicHash::Sha256) !=
-        QByteArrayView(bytes).sliced(kHeaderSize - 32, 32))
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // (A fuzzing build reads on past a wrong checksum, to reach the parser below.)
+    if (QCryptographicHash::hash(payload, QCryptographicHash::Md5) !=
+        QByteArrayView(bytes).sliced(kHeaderSize - 16, 16))
         return fail(damaged());
+#endif
 
     // From here on the bytes are what this program wrote; the checks still hold every read
     // inside the payload, whatever a file says.
@@ -237,12 +239,9 @@ bool decode(const QByteArray &bytes, TableData *data, QString *error) {
                     break;
                 }
                 case ColumnType::Decimal: {
+                    // The number's text; the import checks it against its column.
                     QString s;
                     ok = in.getString(&s);
-                    bool number = false;
-                    const double d = QLocale::c().toDouble(s, &number);
-                    ok = ok && number;
-                    Q_UNUSED(d)
                     row << s;
                     break;
                 }

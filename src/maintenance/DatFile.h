@@ -12,12 +12,12 @@ namespace qimora {
 //
 // Layout, every integer little-endian:
 //
-//   header, 52 bytes
+//   header, 36 bytes
 //     magic           8 bytes   "QIMODAT" followed by 0x1A
 //     version         u16       1
 //     flags           u16       0
 //     payload length  u64       bytes that follow the header
-//     checksum        32 bytes  SHA-256 of the payload
+//     checksum        16 bytes  MD5 of the payload (against damage, not against intent)
 //   payload
 //     table name      string
 //     column count    u32       1 to 4096

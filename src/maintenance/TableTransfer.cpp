@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QSqlQuery>
 
+#include <charconv>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -136,6 +137,51 @@ void exportExcel(Database &db, const TableDef &def, const QString &file) {
     writeFile(file, sheet.build());
 }
 
+// A number in C notation ("-12.5", "3e2"), surrounding blanks allowed. Much faster than
+// QLocale, which matters at a hundred thousand rows.
+bool parseNumber(QStringView text, double *value) {
+    text = text.trimmed();
+    char buffer[64];
+    if (text.isEmpty() || text.size() >= qsizetype(sizeof buffer))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c > 0x7F)
+            return false;
+        buffer[i] = char(c);
+    }
+    const char *first = buffer[0] == '+' ? buffer + 1 : buffer;
+    const char *last = buffer + text.size();
+    const auto [end, ec] = std::from_chars(first, last, *value);
+    return ec == std::errc() && end == last && std::isfinite(*value);
+}
+
+constexpr qsizetype kRebuildIndexesFrom = 1000;
+
+bool indexExists(Database &db, const QString &name) {
+    const QString sql =
+        db.dialect().isPostgres()
+            ? u"SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() AND "
+              u"lower(indexname) = ?"_s
+            : u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND lower(name) = ?"_s;
+    return db.scalar(sql, {name}).toLongLong() > 0;
+}
+
+// Drops the schema's own indexes of the table (by the names the schema gives them) and returns
+// the statements that make them again.
+QStringList dropIndexes(Database &db, const TableDef &def) {
+    QStringList again;
+    const QStringList create = Schema::createIndexSql(def);
+    for (qsizetype i = 0; i < def.indexed.size() && i < create.size(); ++i) {
+        const QString name = u"ix_%1_%2"_s.arg(def.name.toLower(), def.indexed.at(i).toLower());
+        if (!create.at(i).contains(name) || !indexExists(db, name))
+            continue;
+        db.exec(u"DROP INDEX "_s + name);
+        again << create.at(i);
+    }
+    return again;
+}
+
 bool isBlank(const QVariant &v) {
     return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
 }
@@ -167,9 +213,8 @@ QVariant columnValue(const QVariant &v, const ColumnDef &c) {
         case ColumnType::Decimal: {
             if (isNumber(v))
                 return v.toDouble();
-            bool ok = false;
-            const double d = QLocale::c().toDouble(text, &ok);
-            if (!ok || !std::isfinite(d))
+            double d = 0;
+            if (!parseNumber(text, &d))
                 throw wrong(u"数字"_s);
             // Kept as text: exact to the last decimal, whatever a double would make of it.
             return text;
@@ -177,9 +222,9 @@ QVariant columnValue(const QVariant &v, const ColumnDef &c) {
         case ColumnType::Integer: {
             if (v.typeId() == QMetaType::LongLong)
                 return v;
-            bool ok = false;
-            const double d = isNumber(v) ? v.toDouble() : QLocale::c().toDouble(text, &ok);
-            if ((!isNumber(v) && !ok) || d != std::trunc(d) || std::fabs(d) > 9e15)
+            double d = 0;
+            const bool ok = isNumber(v) ? (d = v.toDouble(), true) : parseNumber(text, &d);
+            if (!ok || d != std::trunc(d) || std::fabs(d) > 9e15)
                 throw wrong(u"整数"_s);
             return qlonglong(d);
         }
@@ -296,12 +341,37 @@ bool importTable(Database &db, const QString &table, const QString &file, Format
     if (into.isEmpty())
         throw DbError(u"第一行没有数据表 %1 的字段名"_s.arg(def.name));
 
+    // SQLite: a page cache that holds the whole load, so no page is written twice before the
+    // commit; the connection's own size comes back afterwards.
+    struct CacheSize {
+        Database &db;
+        qlonglong before = 0;
+        explicit CacheSize(Database &d) : db(d) {
+            if (db.dialect().isPostgres())
+                return;
+            before = db.scalar(u"PRAGMA cache_size"_s).toLongLong();
+            db.exec(u"PRAGMA cache_size = -131072"_s);  // 128 MB
+        }
+        ~CacheSize() {
+            if (before == 0)
+                return;
+            try {
+                db.exec(u"PRAGMA cache_size = %1"_s.arg(before));
+            } catch (const DbError &) {
+                // The connection's next open sets its size afresh.
+            }
+        }
+    } cache(db);
     // The insert outlives the transaction: a failed one is rolled back before its statement
     // is let go.
     BatchInsert rows(db, def.name, into);
     Transaction tx(db);
     if (mode == Mode::Replace)
         db.exec(u"DELETE FROM %1"_s.arg(def.name));
+    // A long file loads faster into the table without its indexes, which are made again from
+    // the sorted rows once at the end, in the same transaction.
+    const QStringList dropped =
+        source.rows.size() >= kRebuildIndexesFrom ? dropIndexes(db, def) : QStringList();
     {
         QVariantList values(into.size());
         qsizetype number = 1;  // the file's row, the column names counted as row 1
@@ -322,6 +392,8 @@ bool importTable(Database &db, const QString &table, const QString &file, Format
         }
         rows.finish();
     }
+    for (const QString &sql : dropped)
+        db.exec(sql);
     tx.commit();
     return true;
 }

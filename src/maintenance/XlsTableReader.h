@@ -10,6 +10,11 @@ namespace qimora {
 // column names, every further row is a row of the table. Number cells come as double (qlonglong
 // for whole numbers FreeXL keeps as integers), text as QString, date cells as QDate, empty cells
 // as null. The worksheet name matches without regard to case, as the spreadsheet program does.
+//
+// FreeXL believes the lengths a file gives, and a damaged or crafted workbook can make it read
+// past its buffers. On Unix it therefore reads in a child process that hands back only plain
+// values; a reading that crashes or does not finish within a minute is a refused file, and the
+// program itself is never touched.
 namespace XlsTableReader {
 
 // False with the reason (in Chinese, for the operator) when the file is no workbook, is damaged,

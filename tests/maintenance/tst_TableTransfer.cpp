@@ -231,6 +231,8 @@ private Q_SLOTS:
         QTest::newRow("xls: truncated") << Format::Excel << u"truncate"_s << u"Excel"_s;
         QTest::newRow("xls: other column names") << Format::Excel << u"columns"_s << u"字段名"_s;
         QTest::newRow("xls: no Sheet1") << Format::Excel << u"sheet"_s << u"Sheet1"_s;
+        // A workbook found by fuzzing that makes FreeXL read past its buffers.
+        QTest::newRow("xls: crafted") << Format::Excel << u"crafted"_s << u""_s;
         QTest::newRow("xls: wrong value") << Format::Excel << u"value"_s << u"不是数字"_s;
         QTest::newRow("dat: another program") << Format::Dat << u"text"_s << u"不是本程序"_s;
         QTest::newRow("dat: truncated") << Format::Dat << u"truncate"_s << u"损坏"_s;
@@ -257,6 +259,8 @@ private Q_SLOTS:
             QByteArray bad = good;
             bad[bad.size() - 3] = char(bad.at(bad.size() - 3) ^ 0x20);
             writeBytes(file, bad);
+        } else if (damage == u"crafted") {
+            writeBytes(file, readBytes(QFINDTESTDATA("data/crafted.xls")));
         } else if (damage == u"table") {
             QVERIFY(QFile::remove(file));
             QVERIFY(QFile::copy(TableTransfer::fileFor(folder, u"bm_kh"_s, format), file));
