@@ -39,7 +39,6 @@ TCSH::TCSH(QWidget *parent) : QDialog(parent) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(name);
         b->setMinimumHeight(34);
-        b->setAutoDefault(false);
         return b;
     };
     QPushButton *documents = button(u"BitBtn3"_s, u"初 始 化 业 务 单 据"_s);

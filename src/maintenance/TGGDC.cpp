@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -81,11 +82,9 @@ TGGDC::TGGDC(QWidget *parent) : QDialog(parent) {
 
     auto *start = new QPushButton(u"开始"_s, this);
     start->setObjectName(u"SpeedButton1"_s);
-    start->setAutoDefault(false);
     start->setMinimumSize(96, 32);
     auto *quit = new QPushButton(u"退出"_s, this);
     quit->setObjectName(u"SpeedButton2"_s);
-    quit->setAutoDefault(false);
     quit->setMinimumSize(96, 32);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(u"ProgressBar1"_s);
@@ -125,6 +124,11 @@ TGGDC::TGGDC(QWidget *parent) : QDialog(parent) {
         qCWarning(lcMaintenance) << "gg_xtb selection marks:" << e.message();
     }
 
+    // Enter moves on from the folder box, the folder button and the choices; it presses only a
+    // button that has the focus, so it never starts an import by surprise.
+    for (QWidget *w : std::initializer_list<QWidget *>{m_folder, image, m_append, m_replace,
+                                                       m_export, m_excel, m_dat})
+        w->installEventFilter(this);
     connect(image, &QToolButton::clicked, this, &TGGDC::chooseFolder);
     connect(start, &QPushButton::clicked, this, &TGGDC::SpeedButton1Click);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
@@ -135,6 +139,17 @@ void TGGDC::showEvent(QShowEvent *event) {
     if (!event->spontaneous())
         if (const QScreen *s = screen())
             move(s->availableGeometry().center() - rect().center());
+}
+
+bool TGGDC::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TGGDC::done(int result) {

@@ -64,7 +64,6 @@ TSQL_YJ::TSQL_YJ(QWidget *parent) : QDialog(parent) {
     auto button = [this](const QString &name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(name);
-        b->setAutoDefault(false);
         b->setMinimumSize(84, 30);
         return b;
     };

@@ -50,11 +50,9 @@ Tup::Tup(QWidget *parent) : QDialog(parent) {
     auto *start = new QPushButton(u"开 始"_s, this);
     start->setObjectName(u"BitBtn3"_s);
     start->setMinimumSize(110, 34);
-    start->setAutoDefault(false);
     auto *quit = new QPushButton(u"退 出"_s, this);
     quit->setObjectName(u"Button1"_s);
     quit->setMinimumSize(110, 34);
-    quit->setAutoDefault(false);
     m_memo = new QPlainTextEdit(this);
     m_memo->setObjectName(u"Memo1"_s);
     m_memo->setReadOnly(true);

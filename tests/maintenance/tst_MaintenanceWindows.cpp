@@ -279,6 +279,13 @@ private Q_SLOTS:
         QCOMPARE(files.requests().last().caption, u"我的电脑"_s);
         QCOMPARE(folder->text(), QDir::toNativeSeparators(chosen));
 
+        // Enter in the folder box moves on and starts nothing.
+        window->show();
+        folder->setFocus();
+        QTest::keyClick(folder, Qt::Key_Return);
+        QTRY_VERIFY(window->focusWidget() != folder);
+        QVERIFY(prompt.messages().isEmpty());
+
         child<QRadioButton>(window.get(), u"RadioGroup2_0"_s)->setChecked(true);  // Excel
         click(window.get(), u"SpeedButton1"_s);
         QCOMPARE(prompt.texts(), QStringList{u"导出成功！"_s});
