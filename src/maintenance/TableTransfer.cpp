@@ -17,6 +17,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -157,6 +158,103 @@ bool parseNumber(QStringView text, double *value) {
 }
 
 constexpr qsizetype kRebuildIndexesFrom = 1000;
+
+// PostgreSQL: rows go in as one array per column that the server unnests, a few thousand rows a
+// statement. Every value is still bound: the arrays are the bound values, read by the server as
+// data; only the schema's table, column and type names are in the statement.
+class ArrayInsert {
+public:
+    ArrayInsert(Database &db, const TableDef &def, const QList<const ColumnDef *> &targets)
+        : m_db(db), m_arrays(targets.size()) {
+        QStringList names;
+        QStringList params;
+        for (const ColumnDef *c : targets) {
+            names << c->name;
+            params << u"?::"_s + arrayType(c->type);
+        }
+        m_sql = u"INSERT INTO %1 (%2) SELECT * FROM unnest(%3)"_s.arg(def.name, names.join(u','),
+                                                                      params.join(u','));
+    }
+
+    void add(const QVariantList &values) {
+        for (qsizetype k = 0; k < m_arrays.size(); ++k) {
+            QString &a = m_arrays[k];
+            if (m_rows > 0)
+                a += u',';
+            appendElement(a, values.at(k));
+        }
+        if (++m_rows == kRowsPerStatement)
+            finish();
+    }
+
+    void finish() {
+        if (m_rows == 0)
+            return;
+        QVariantList bound;
+        bound.reserve(m_arrays.size());
+        for (QString &a : m_arrays) {
+            bound << QString(u'{' + a + u'}');
+            a.clear();
+        }
+        m_rows = 0;
+        m_db.exec(m_sql, bound);
+    }
+
+private:
+    static constexpr int kRowsPerStatement = 5000;
+
+    static QString arrayType(ColumnType type) {
+        switch (type) {
+            case ColumnType::Decimal:
+                return u"numeric[]"_s;
+            case ColumnType::Date:
+                return u"date[]"_s;
+            case ColumnType::Bool:
+                return u"boolean[]"_s;
+            case ColumnType::Integer:
+                return u"bigint[]"_s;
+            case ColumnType::Text:
+                break;
+        }
+        return u"text[]"_s;
+    }
+
+    // An element of an array literal: NULL, or the value's text in double quotes with '"' and
+    // '\' escaped.
+    static void appendElement(QString &a, const QVariant &v) {
+        if (v.isNull()) {
+            a += u"NULL"_s;
+            return;
+        }
+        QString text;
+        switch (v.typeId()) {
+            case QMetaType::Double:
+                text = QString::number(v.toDouble(), 'g', 17);
+                break;
+            case QMetaType::QDate:
+                text = v.toDate().toString(Qt::ISODate);
+                break;
+            case QMetaType::Bool:
+                text = v.toBool() ? u"t"_s : u"f"_s;
+                break;
+            default:
+                text = v.toString();
+                break;
+        }
+        a += u'"';
+        for (const QChar c : std::as_const(text)) {
+            if (c == u'"' || c == u'\\')
+                a += u'\\';
+            a += c;
+        }
+        a += u'"';
+    }
+
+    Database &m_db;
+    QString m_sql;
+    QStringList m_arrays;
+    int m_rows = 0;
+};
 
 bool indexExists(Database &db, const QString &name) {
     const QString sql =
@@ -365,6 +463,9 @@ bool importTable(Database &db, const QString &table, const QString &file, Format
     // The insert outlives the transaction: a failed one is rolled back before its statement
     // is let go.
     BatchInsert rows(db, def.name, into);
+    std::optional<ArrayInsert> arrays;
+    if (db.dialect().isPostgres())
+        arrays.emplace(db, def, targets);
     Transaction tx(db);
     if (mode == Mode::Replace)
         db.exec(u"DELETE FROM %1"_s.arg(def.name));
@@ -387,9 +488,15 @@ bool importTable(Database &db, const QString &table, const QString &file, Format
                     throw DbError(u"第 %1 行，%2"_s.arg(number).arg(e.message()));
                 }
             }
-            if (!blank)
+            if (blank)
+                continue;
+            if (arrays)
+                arrays->add(values);
+            else
                 rows.add(values);
         }
+        if (arrays)
+            arrays->finish();
         rows.finish();
     }
     for (const QString &sql : dropped)

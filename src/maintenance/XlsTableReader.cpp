@@ -77,6 +77,8 @@ QVariant cellValue(const FreeXL_CellValue &cell) {
     }
 }
 
+}  // namespace
+
 bool readInProcess(const QString &file, const QString &sheet, TableData *data, QString *error) {
     auto fail = [error](const QString &why) {
         if (error)
@@ -146,6 +148,8 @@ bool readInProcess(const QString &file, const QString &sheet, TableData *data, Q
     *data = std::move(out);
     return true;
 }
+
+namespace {
 
 #ifdef Q_OS_UNIX
 

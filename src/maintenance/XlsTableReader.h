@@ -21,6 +21,10 @@ namespace XlsTableReader {
 // has no worksheet of that name or no column names. data is only changed on success.
 bool read(const QString &file, const QString &sheet, TableData *data, QString *error);
 
+// The same reading in this process, without the child: what the child runs, and what a fuzz
+// target runs to see the reading itself.
+bool readInProcess(const QString &file, const QString &sheet, TableData *data, QString *error);
+
 }  // namespace XlsTableReader
 
 }  // namespace qimora

@@ -27,8 +27,8 @@ void seed(Database &db) {
         u"values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
         {u"000123"_s, u"康师傅红烧牛肉面 120g"_s, u"6901234567892"_s, u"袋"_s, 12.5, 37.5, 3.0,
          2.1234, 3.5, QVariant(), u"KSFHSNRM"_s, u"0101"_s, u""_s});
-    db.exec(u"insert into bm_sp (BM, MC, KCSL, LSJ) values (?, ?, ?, ?)"_s,
-            {u"SP2"_s, u"“特价”矿泉水, 550ml"_s, -4, 1.0});
+    db.exec(u"insert into bm_sp (BM, MC, KCSL, LSJ, BZ) values (?, ?, ?, ?, ?)"_s,
+            {u"SP2"_s, u"“特价”矿泉水, 550ml"_s, -4, 1.0, u"say \"NULL\", {a,b} \\ '完'"_s});
     db.exec(u"insert into bm_kh (BM, MC, SR, ZK, ZJF, ZHQK, BZ) values (?, ?, ?, ?, ?, ?, ?)"_s,
             {u"K1"_s, u"张三"_s, QDate(1980, 2, 29), 0.95, 120, 33.3, u"老顾客"_s});
     db.exec(u"insert into bm_kh (BM, MC) values (?, ?)"_s, {u"K2"_s, u"李四"_s});

@@ -1,5 +1,8 @@
 // The .xls reading path of the import on any bytes: FreeXL opens the file, the reader finds the
-// worksheet "Sheet1" and reads every cell. It must refuse or read, never crash.
+// worksheet "Sheet1" and reads every cell. It must refuse or read, never crash. fuzz_xls runs
+// the reading as the program does (in a child process); fuzz_xls_in_process runs it in the
+// fuzzer's own process, so the fuzzer sees its coverage (run it with -fork=N -ignore_crashes=1:
+// FreeXL's own faults end the run otherwise).
 #include "maintenance/XlsTableReader.h"
 
 #include <QDir>
@@ -21,7 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     qimora::TableData table;
     QString error;
-    if (qimora::XlsTableReader::read(path, QStringLiteral("Sheet1"), &table, &error)) {
+#ifdef QIMORA_FUZZ_IN_PROCESS
+    const bool ok =
+        qimora::XlsTableReader::readInProcess(path, QStringLiteral("Sheet1"), &table, &error);
+#else
+    const bool ok = qimora::XlsTableReader::read(path, QStringLiteral("Sheet1"), &table, &error);
+#endif
+    if (ok) {
         for (const QVariantList &row : table.rows)
             if (row.size() != table.columns.size())
                 std::abort();
