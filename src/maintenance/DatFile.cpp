@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDate>
+#include <QLocale>
 #include <QtEndian>
 
 #include <cstring>
@@ -129,9 +130,10 @@ void DatWriter::addRow(const QVariantList &values) {
             case ColumnType::Decimal:
                 // Exact as the engine gives it: a server's numeric arrives as text, SQLite's as a
                 // double written in its shortest exact form.
-                putString(m_payload, v.typeId() == QMetaType::Double
-                                         ? QString::number(v.toDouble(), 'g', 17)
-                                         : v.toString());
+                putString(m_payload,
+                          v.typeId() == QMetaType::Double
+                              ? QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest)
+                              : v.toString());
                 break;
             case ColumnType::Date:
                 put<qint64>(m_payload, v.toDate().toJulianDay());

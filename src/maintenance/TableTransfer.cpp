@@ -229,7 +229,7 @@ private:
         QString text;
         switch (v.typeId()) {
             case QMetaType::Double:
-                text = QString::number(v.toDouble(), 'g', 17);
+                text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
                 break;
             case QMetaType::QDate:
                 text = v.toDate().toString(Qt::ISODate);
