@@ -33,9 +33,9 @@ QStringList childActions() {
     return registry().childOrder;
 }
 
-void addLongLived(const QString &className, Factory create) {
+void addLongLived(const QString &className, Factory create, Creation when) {
     Registry &r = registry();
-    if (!r.longLived.contains(className))
+    if (when == Creation::AtStartUp && !r.longLivedOrder.contains(className))
         r.longLivedOrder << className;
     r.longLived.insert(className, std::move(create));
 }

@@ -21,7 +21,10 @@ void addChild(const QString &actionName, Factory create);
 Factory child(const QString &actionName);
 QStringList childActions();
 
-void addLongLived(const QString &className, Factory create);
+// AtStartUp windows are made by start-up (longLivedNames()); an AtFirstUse window only when its
+// menu entry is first clicked.
+enum class Creation { AtStartUp, AtFirstUse };
+void addLongLived(const QString &className, Factory create, Creation when = Creation::AtStartUp);
 QStringList longLivedNames();
 Factory longLivedFactory(const QString &className);
 

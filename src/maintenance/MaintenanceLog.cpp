@@ -1,0 +1,7 @@
+#include "maintenance/MaintenanceLog.h"
+
+namespace qimora {
+
+Q_LOGGING_CATEGORY(lcMaintenance, "qimora.maintenance")
+
+}  // namespace qimora

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "data/Database.h"
+
+#include <QString>
+
+namespace qimora {
+
+// The data analysis tool without its window: the operator's text run on the one connection,
+// outside any transaction, its answer as plain text.
+//
+// The kind of a text follows from plain substring tests on its upper-case form: without any of
+// SELECT, UPDATE, DELETE, INSERT, ALTER it is an expression ("select " is put before it and the
+// first column of the answer is its value); with SELECT but none of the others it is a query,
+// shown as a fixed-width table; anything else is a change, executed as it is.
+//
+// Running the operator's text is the tool's whole job, so it is open only to an operator who may
+// change every right anyway: one who holds the right of "权限设置".
+namespace SqlTool {
+
+enum class Kind { Expression, Query, Change };
+Kind kind(const QString &text);
+
+struct Result {
+    enum Outcome { Appended, NoRows, Changed, Failed };
+    Outcome outcome = Failed;
+    QString block;           // Appended: the lines to add to the result box
+    QString error;           // Failed: the engine's reason (the window says only "命令有误！")
+    bool truncated = false;  // a query with more rows than maxRows: only the first are shown
+};
+
+// A query shows at most this many rows.
+inline constexpr int maxRows = 10000;
+
+Result run(Database &db, const QString &text);
+
+// The result box's text with the block added: an empty line first unless the box is empty.
+QString appended(const QString &box, const QString &block);
+
+// Whether the operator (by employee code) may use the tool.
+bool mayUse(Database &db, const QString &operatorCode);
+
+}  // namespace SqlTool
+
+}  // namespace qimora

@@ -1,0 +1,118 @@
+#include "maintenance/SqlTool.h"
+#include "support/TestShop.h"
+
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qimora;
+
+Q_DECLARE_METATYPE(qimora::SqlTool::Result::Outcome)
+
+namespace {
+void seed(Database &db) {
+    db.exec(u"insert into bm_splb (BM, MC) values ('01', '食品'), ('02', '日用百货')"_s);
+    db.exec(
+        u"insert into bm_sp (BM, MC, LB) values ('SP1', '面', '01'), ('SP2', '盐', '01'), "
+        u"('SP3', '皂', '02')"_s);
+    db.exec(u"insert into bm_kh (BM, MC, BZ) values ('K1', '张三', '老顾客')"_s);
+}
+}  // namespace
+
+class tst_SqlTool : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aTextRunsByTheKeywordsItContains_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<SqlTool::Result::Outcome>("outcome");
+        QTest::addColumn<QString>("block");
+        using R = SqlTool::Result;
+        QTest::newRow("expression") << u"1+2*3"_s << R::Appended << u"1+2*3\n=7"_s;
+        QTest::newRow("count without select")
+            << u"count(*) from bm_sp"_s << R::Appended << u"count(*) from bm_sp\n=3"_s;
+        QTest::newRow("count with select")
+            << u"select count(*) from bm_sp"_s << R::Appended << u"<title>\n<=>\n3"_s;
+        QTest::newRow("no keyword, no expression") << u"drop table bm_xm"_s << R::Failed << u""_s;
+        QTest::newRow("change") << u"update bm_kh set bz=''"_s << R::Changed << u""_s;
+        QTest::newRow("UPDATE inside a column name")
+            << u"select BM as last_update from bm_sp"_s << R::Changed << u""_s;
+        QTest::newRow("query without rows")
+            << u"select BM from bm_sp where BM = 'none'"_s << R::NoRows << u""_s;
+        QTest::newRow("bad query") << u"select nothing from nowhere"_s << R::Failed << u""_s;
+    }
+    void aTextRunsByTheKeywordsItContains() {
+        QFETCH(QString, text);
+        QFETCH(SqlTool::Result::Outcome, outcome);
+        QFETCH(QString, block);
+        test::TestShop shop;
+        seed(shop.db());
+        const SqlTool::Result r = SqlTool::run(shop.db(), text);
+        QCOMPARE(r.outcome, outcome);
+        if (block.startsWith(u"<title>"_s)) {
+            // A one-column table: its title (the engine names count(*) its own way), a line of
+            // "=" as long, and the value padded to the column's width plus one.
+            const QStringList lines = r.block.split(u'\n');
+            QCOMPARE(lines.size(), 3);
+            QCOMPARE(lines.at(1), QString(lines.at(0).size(), u'='));
+            QCOMPARE(lines.at(2).trimmed(), block.section(u'\n', 2));
+            QCOMPARE(lines.at(2).size(), lines.at(0).size());
+        } else {
+            QCOMPARE(r.block, block);
+        }
+        if (outcome == SqlTool::Result::Failed)
+            QVERIFY(!r.error.isEmpty());
+        // Nothing was dropped by the failed expression; the change took effect at once.
+        QVERIFY(shop.db().tableExists(u"bm_xm"_s));
+        if (text.startsWith(u"update"_s))
+            QCOMPARE(shop.db().scalar(u"select BZ from bm_kh"_s).toString(), u""_s);
+    }
+
+    void aQueryIsAFixedWidthTableCountedInGbkBytes() {
+        test::TestShop shop;
+        seed(shop.db());
+        const SqlTool::Result r =
+            SqlTool::run(shop.db(),
+                         u"select LB, MC as 名称 from bm_sp where LB='02' or BM='SP1' "
+                         u"order by BM"_s);
+        QCOMPARE(r.outcome, SqlTool::Result::Appended);
+        const QStringList lines = r.block.split(u'\n');
+        QCOMPARE(lines.size(), 4);
+        // Text columns are as wide as declared where the engine tells (LB: 50), else as wide as
+        // their widest value or title (名称 counts four bytes).
+        const int lb = shop.db().engine() == Engine::PostgreSQL ? 50 : 2;
+        const int mc = shop.db().engine() == Engine::PostgreSQL ? 100 : 4;
+        const QString title = u"LB"_s.leftJustified(lb + 1) + u"名称"_s + QString(mc - 4 + 1, u' ');
+        QCOMPARE(lines.at(0).toLower(), title.toLower());
+        QCOMPARE(lines.at(1), QString(lb + 1 + mc + 1, u'='));
+        QCOMPARE(lines.at(2), u"01"_s.leftJustified(lb + 1) + u"面"_s + QString(mc - 2 + 1, u' '));
+        QCOMPARE(lines.at(3), u"02"_s.leftJustified(lb + 1) + u"皂"_s + QString(mc - 2 + 1, u' '));
+    }
+
+    void twoAnswersAreSeparatedByAnEmptyLine() {
+        QCOMPARE(SqlTool::appended(QString(), u"a\n=1"_s), u"a\n=1"_s);
+        QCOMPARE(SqlTool::appended(u"a\n=1"_s, u"b\n=2"_s), u"a\n=1\n\nb\n=2"_s);
+    }
+
+    void onlyAnOperatorWhoMayChangeRightsMayUseIt_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("qx1");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("administrator") << u"000"_s << u"QX-16,"_s << true;
+        QTest::newRow("holds 权限设置") << u"001"_s << u"QX-16,10,17,"_s << true;
+        QTest::newRow("lacks it") << u"001"_s << u"QX-16,10,11,13,14,15,19,20,"_s << false;
+        QTest::newRow("never set: every entry") << u"001"_s << u""_s << true;
+        QTest::newRow("no such employee") << u"999"_s << u""_s << false;
+    }
+    void onlyAnOperatorWhoMayChangeRightsMayUseIt() {
+        QFETCH(QString, code);
+        QFETCH(QString, qx1);
+        QFETCH(bool, allowed);
+        test::TestShop shop;
+        shop.db().exec(u"update bm_yg set QX1 = ? where BM = '000'"_s, {qx1});
+        shop.db().exec(u"insert into bm_yg (BM, MC, QX1) values ('001', '收银员', ?)"_s, {qx1});
+        QCOMPARE(SqlTool::mayUse(shop.db(), code), allowed);
+    }
+};
+
+QIMORA_DUAL_ENGINE_TEST_MAIN(tst_SqlTool)
+#include "tst_SqlTool.moc"
