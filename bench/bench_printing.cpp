@@ -2,8 +2,8 @@
 // large list to .xlsx and .xls.
 #include "support/BenchData.h"
 
-#include "report/ExportToExcel.h"
 #include "report/ReportEngine.h"
+#include "reportui/ExportToExcel.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -6,7 +6,6 @@
 #include "app/WindowCatalog.h"
 #include "core/ProgramFolder.h"
 #include "data/Session.h"
-#include "documents/printing/PrintingDialogs.h"
 #include "ui/Prompt.h"
 
 #include <QApplication>
@@ -58,7 +57,6 @@ Tform1 *startUp() {
         registerMasterdataWindows();
         registerReportWindows();
         registerMaintenanceWindows();
-        installPrintingDialogs();
     }
 
     // 3. The data module (it keeps a session a caller made already).

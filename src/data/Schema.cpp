@@ -132,7 +132,7 @@ QList<TableDef> buildTables() {
     t << TableDef{u"bm_xm"_s, {text(u"BM"_s, 50), text(u"MC"_s, 50), yesNo(u"SZ"_s)}, u"BM"_s, {}};
     t << TableDef{u"BM_JP"_s, {text(u"MC"_s, 10), text(u"JP"_s, 10)}, u"MC"_s, {}};
     t << TableDef{
-        u"gg_dj"_s, {text(u"DM"_s, 10), text(u"MC"_s, 50), text(u"DZ"_s, 100)}, {}, {u"DM"_s}};
+        u"gg_dj"_s, {text(u"DM"_s, 10), text(u"MC"_s, 50), text(u"DZ"_s, 100)}, u"DM"_s, {}};
     t << TableDef{
         u"gg_xtb"_s, {text(u"MC"_s, 50), text(u"SM"_s, 50), text(u"XZ"_s, 1)}, u"MC"_s, {}};
 

@@ -20,7 +20,7 @@ struct ColumnDef {
 struct TableDef {
     QString name;
     QList<ColumnDef> columns;
-    QString key;          // primary key column, or empty (line tables, gg_dj, bm_gsxx)
+    QString key;          // primary key column, or empty (line tables, bm_gsxx)
     QStringList indexed;  // columns with an index of their own
 
     const ColumnDef *column(const QString &name) const;

@@ -19,8 +19,37 @@ struct Step {
 // Version 2: remarks and widths agree with their boxes.
 void toVersion2(Database &) {}
 
-// Version 3: print formats.
-void toVersion3(Database &) {}
+bool hasPrimaryKey(Database &db, const QString &table) {
+    const QVariant n =
+        db.dialect().isPostgres()
+            ? db.scalar(
+                  u"SELECT COUNT(*) FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid "
+                  u"JOIN pg_namespace n ON n.oid = t.relnamespace WHERE i.indisprimary "
+                  u"AND n.nspname = current_schema() AND lower(t.relname) = lower(?)"_s,
+                  {table})
+            : db.scalar(u"SELECT COUNT(*) FROM pragma_table_info(?) WHERE pk > 0"_s, {table});
+    return n.toInt() > 0;
+}
+
+// Version 3: print formats. gg_dj is keyed by DM, one format row per print code: of several rows
+// of a code the first one stays (the one printing found first), rows without a code go. SQLite
+// cannot add a key to a table, so the table is rebuilt with its rows.
+void toVersion3(Database &db) {
+    if (hasPrimaryKey(db, u"gg_dj"_s))
+        return;
+    if (db.dialect().isPostgres()) {
+        db.exec(u"DELETE FROM gg_dj WHERE DM IS NULL"_s);
+        db.exec(u"DELETE FROM gg_dj a USING gg_dj b WHERE a.DM = b.DM AND a.ctid > b.ctid"_s);
+        db.exec(u"ALTER TABLE gg_dj ADD PRIMARY KEY (DM)"_s);
+        return;
+    }
+    db.exec(u"ALTER TABLE gg_dj RENAME TO gg_dj_old"_s);
+    db.exec(Schema::createTableSql(*Schema::table(u"gg_dj"_s), db.dialect()));
+    db.exec(
+        u"INSERT INTO gg_dj (DM, MC, DZ) SELECT DM, MC, DZ FROM gg_dj_old WHERE rowid IN "
+        u"(SELECT MIN(rowid) FROM gg_dj_old WHERE DM IS NOT NULL GROUP BY DM)"_s);
+    db.exec(u"DROP TABLE gg_dj_old"_s);
+}
 
 // Version 4: reports.
 void toVersion4(Database &) {}
@@ -43,15 +72,17 @@ QString metaTable() {
 QStringList existingIndexes(Database &db) {
     QStringList out;
     QSqlQuery q = db.dialect().isPostgres()
-                      ? db.query(u"SELECT t.relname, a.attname FROM pg_index i "
-                                 u"JOIN pg_class t ON t.oid = i.indrelid "
-                                 u"JOIN pg_namespace n ON n.oid = t.relnamespace "
-                                 u"JOIN pg_attribute a ON a.attrelid = t.oid "
-                                 u"AND a.attnum = i.indkey[0] "
-                                 u"WHERE n.nspname = current_schema()"_s)
-                      : db.query(u"SELECT m.tbl_name, ii.name FROM sqlite_master m, "
-                                 u"pragma_index_info(m.name) ii "
-                                 u"WHERE m.type = 'index' AND ii.seqno = 0"_s);
+                      ? db.query(
+                            u"SELECT t.relname, a.attname FROM pg_index i "
+                            u"JOIN pg_class t ON t.oid = i.indrelid "
+                            u"JOIN pg_namespace n ON n.oid = t.relnamespace "
+                            u"JOIN pg_attribute a ON a.attrelid = t.oid "
+                            u"AND a.attnum = i.indkey[0] "
+                            u"WHERE n.nspname = current_schema()"_s)
+                      : db.query(
+                            u"SELECT m.tbl_name, ii.name FROM sqlite_master m, "
+                            u"pragma_index_info(m.name) ii "
+                            u"WHERE m.type = 'index' AND ii.seqno = 0"_s);
     while (q.next())
         out << (q.value(0).toString() + u'.' + q.value(1).toString()).toLower();
     return out;
@@ -78,8 +109,8 @@ QStringList structure(Database &db, bool apply) {
                 continue;
             done << u"数据表 %1 增加字段 %2"_s.arg(t.name, c.name);
             if (apply)
-                db.exec(u"ALTER TABLE %1 ADD COLUMN %2"_s.arg(
-                    t.name, Schema::columnSql(c, db.dialect())));
+                db.exec(u"ALTER TABLE %1 ADD COLUMN %2"_s.arg(t.name,
+                                                              Schema::columnSql(c, db.dialect())));
         }
         const QStringList create = Schema::createIndexSql(t);
         for (qsizetype i = 0; i < t.indexed.size(); ++i) {
@@ -101,8 +132,8 @@ QStringList structure(Database &db, bool apply) {
 
 void checkNotNewer(int stored) {
     if (stored > Schema::version)
-        throw DbError(u"帐套版本 %1 比程序的版本 %2 新，请使用新版程序"_s.arg(stored).arg(
-            Schema::version));
+        throw DbError(
+            u"帐套版本 %1 比程序的版本 %2 新，请使用新版程序"_s.arg(stored).arg(Schema::version));
 }
 
 // An account set without a version row was made before versions were kept: version 1.

@@ -365,6 +365,7 @@ ReportTemplate make(const Layout &l) {
             text(x, 0, w, rowH, u'[' + QString::fromUtf16(c.field) + u']', size, align);
         cell.frame = ReportItem::AllSides;
         cell.format = formatOf(c.kind);
+        cell.wordWrap = c.kind == Txt;  // long names wrap, and the row grows with them
         data.items.append(cell);
         ReportItem total = text(x, 0, w, rowH, QString(), size, align, true);
         total.frame = ReportItem::AllSides;

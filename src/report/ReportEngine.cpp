@@ -1,8 +1,6 @@
 #include "report/ReportEngine.h"
 
-#include "report/ReportDesigner.h"
 #include "report/ReportExpression.h"
-#include "report/ReportPreview.h"
 #include "report/ReportRenderer.h"
 
 #include <QFile>
@@ -11,6 +9,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -64,7 +63,7 @@ public:
             place(*title, 0, rows - 1, 0, false);
         placePageTop();
         for (int r = 0; r < rows; ++r) {
-            if (m_y + data->height > m_limit + 1e-6 && m_pageRows > 0) {
+            if (m_y + heightOf(*data, r) > m_limit + 1e-6 && m_pageRows > 0) {
                 finishPage(pageFooter);
                 startPage();
                 placePageTop();
@@ -113,8 +112,64 @@ private:
         place(*pageFooter, first, m_pageLast, m_pageLast >= 0 ? m_pageLast : -1, false);
     }
 
+    // The height a text needs at the item's width, in millimetres.
+    static double textHeight(const ReportItem &it, const QString &text) {
+        constexpr double kScale = 10.0;  // measured at 10 px per mm
+        const double width = std::max(1.0, (std::abs(it.rect.width()) - 1.0) * kScale);
+        QTextLayout layout(text, ReportRenderer::itemFont(it, kScale));
+        layout.setTextOption(ReportRenderer::textOption(it));
+        double height = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            height += line.height();
+        }
+        layout.endLayout();
+        return height / kScale + 0.6;
+    }
+
+    // How much a band grows for its wrapping text items of this record.
+    double growthOf(const ReportBand &band, const QList<PreparedItem> &items) const {
+        double grow = 0;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const ReportItem &it = band.items[i];
+            if (it.kind != ReportItem::Text || !it.wordWrap || items[i].text.isEmpty())
+                continue;
+            grow = std::max(grow, textHeight(it, items[i].text) - std::abs(it.rect.height()));
+        }
+        return grow;
+    }
+
+    double heightOf(const ReportBand &band, int row) {
+        bool anyWrap = false;
+        for (const ReportItem &it : band.items)
+            anyWrap = anyWrap || (it.kind == ReportItem::Text && it.wordWrap);
+        if (!anyWrap)
+            return band.height;
+        ExpressionScope scope;
+        scope.data = &m_data;
+        scope.aggregates = &m_agg;
+        scope.row = row;
+        scope.inData = true;
+        scope.first = 0;
+        scope.last = row;
+        scope.page = int(m_out.pages.size());
+        scope.now = m_now;
+        QList<PreparedItem> items;
+        for (const ReportItem &it : band.items) {
+            PreparedItem pi;
+            if (it.kind == ReportItem::Text && it.wordWrap) {
+                scope.format = it.format;
+                pi.text = ReportExpression::evaluate(it.text, scope);
+            }
+            items.append(pi);
+        }
+        return band.height + growthOf(band, items);
+    }
+
     void place(const ReportBand &band, int first, int last, int row, bool inData) {
         PreparedPage &page = m_out.pages.last();
+        const qsizetype start = page.items.size();
         ExpressionScope scope;
         scope.data = &m_data;
         scope.aggregates = &m_agg;
@@ -139,7 +194,22 @@ private:
             }
             page.items.append(std::move(pi));
         }
-        m_y += band.height;
+        // Wrapped texts grow the band: they and every item reaching the band's bottom (the
+        // framed cells beside them) grow with it, so a row's frames stay one row.
+        const QList<PreparedItem> placed = page.items.mid(start);
+        const double grow = growthOf(band, placed);
+        if (grow > 0) {
+            for (qsizetype i = 0; i < placed.size(); ++i) {
+                const ReportItem &it = band.items[i];
+                if (it.kind == ReportItem::Line)
+                    continue;
+                if (it.rect.bottom() >= band.height - 0.05 ||
+                    (it.kind == ReportItem::Text && it.wordWrap))
+                    page.items[start + i].rect.setHeight(page.items[start + i].rect.height() +
+                                                         grow);
+            }
+        }
+        m_y += band.height + grow;
     }
 
     void resolveTotalPages() {
@@ -298,18 +368,6 @@ bool ReportEngine::printPrepared(QString *error) {
         return false;
     }
     return true;
-}
-
-void ReportEngine::show(QWidget *parent) {
-    prepare();
-    ReportPreview preview(this, parent);
-    preview.exec();
-}
-
-bool ReportEngine::design(QWidget *parent) {
-    ReportDesigner designer(this, parent);
-    designer.exec();
-    return designer.savedOnce();
 }
 
 }  // namespace qimora

@@ -38,6 +38,12 @@ QFont itemFont(const ReportItem &item, double pxPerMm) {
     return f;
 }
 
+QTextOption textOption(const ReportItem &it) {
+    QTextOption opt(Qt::Alignment(it.alignment));
+    opt.setWrapMode(it.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    return opt;
+}
+
 namespace {
 
 QRectF scaled(const QRectF &r, double s) {
@@ -91,8 +97,7 @@ void paintText(QPainter &p, const PreparedItem &pi, double s) {
     const QRectF r = scaled(pi.rect, s);
     p.setFont(itemFont(it, s));
     p.setPen(Qt::black);
-    QTextOption opt(Qt::Alignment(it.alignment));
-    opt.setWrapMode(it.wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    const QTextOption opt = textOption(it);
     const double pad = 0.5 * s;
     p.drawText(r.adjusted(pad, 0, -pad, 0), pi.text, opt);
     if (it.frame) {

@@ -646,7 +646,7 @@ TableSource DataGrid::tableSource() const {
                 t.kind = TableColumn::Text;
                 break;
             case RowSetColumn::Number:
-                t.kind = TableColumn::Float;
+                t.kind = col.integral ? TableColumn::Integer : TableColumn::Float;
                 break;
             case RowSetColumn::Date:
                 t.kind = TableColumn::Date;

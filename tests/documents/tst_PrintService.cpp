@@ -6,7 +6,7 @@
 #include "documents/printing/ReceiptPrinter.h"
 #include "documents/printing/TGG_DJ.h"
 #include "report/ReportEngine.h"
-#include "report/ReportPreview.h"
+#include "reportui/ReportPreview.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestShop.h"
 
@@ -302,6 +302,35 @@ private Q_SLOTS:
         prompt.clear();
         dialog.close();
         QVERIFY(prompt.messages().isEmpty());
+    }
+
+    // A code without a gg_dj row gets one by "增加"; a second one is refused (DM is the key);
+    // "删除" asks and removes it.
+    void formatDialogAddsAndDeletesTheCodesRow() {
+        TestShop shop;
+        ScriptedPrompt prompt;
+        const QString code = u"bb_new"_s;
+        {
+            TGG_DJ dialog(shop.db(), code);
+            QCOMPARE(dialog.grid()->rowCount(), 0);
+            QVERIFY(dialog.addFormat());
+            QVERIFY(!dialog.addFormat());
+            QCOMPARE(dialog.grid()->rowCount(), 1);
+            QVERIFY(dialog.save(true));
+        }
+        PrintService service(shop.db());
+        QCOMPARE(service.templateFile(code), code + u".frf"_s);
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, shop.db().exec(u"insert into gg_dj (DM, MC, DZ) values (?, ?, ?)"_s,
+                                    {code, u"x"_s, u"y.frf"_s}));
+        TGG_DJ dialog(shop.db(), code);
+        dialog.grid()->setCurrentCell(0, 0);
+        prompt.answer(QMessageBox::No);
+        QVERIFY(!dialog.deleteCurrent());
+        prompt.answer(QMessageBox::Yes);
+        QVERIFY(dialog.deleteCurrent());
+        QVERIFY(dialog.save(true));
+        QCOMPARE(service.templateFile(code), QString());
     }
 
     void folderPartOfFormatNameIsIgnored() {

@@ -1,10 +1,12 @@
+#include "data/RowSetModel.h"
 #include "report/Barcode.h"
 #include "report/DefaultTemplates.h"
-#include "report/PrintDataSet.h"
 #include "report/ReportEngine.h"
 #include "report/ReportExpression.h"
-#include "report/ReportPreview.h"
 #include "report/ReportRenderer.h"
+#include "report/TablePrint.h"
+#include "reportui/PrintDataSet.h"
+#include "reportui/ReportPreview.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QComboBox>
@@ -12,6 +14,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QStandardItemModel>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -120,10 +123,10 @@ private Q_SLOTS:
             << u"[DATE]"_s << u"yyyy.mm.dd"_s << 0 << false << u"2024.05.06"_s;
         QTest::newRow("date field")
             << u"[RQ]"_s << u"yyyy-MM-dd"_s << 0 << false << u"2024-01-31"_s;
-        QTest::newRow("unknown prints itself")
-            << u"[NOSUCH] [X.\"Y\"]"_s << QString() << 0 << true << u"NOSUCH X.\"Y\""_s;
+        QTest::newRow("unknown prints empty")
+            << u"<[NOSUCH]> <[X.\"Y\"]>"_s << QString() << 0 << true << u"<> <>"_s;
         QTest::newRow("sum of unknown")
-            << u"[SUM(NOSUCH)]"_s << QString() << 0 << false << u"SUM(NOSUCH)"_s;
+            << u"<[SUM(NOSUCH)]>"_s << QString() << 0 << false << u"<>"_s;
         QTest::newRow("unmatched open") << u"a[SPMC"_s << QString() << 0 << true << u"a[SPMC"_s;
         QTest::newRow("close first") << u"a]b[SL]"_s << QString() << 0 << true << u"a]b1"_s;
         QTest::newRow("no brackets") << u"纯文本"_s << QString() << 0 << true << u"纯文本"_s;
@@ -153,6 +156,37 @@ private Q_SLOTS:
         scope.now = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
         scope.format = format;
         QCOMPARE(ReportExpression::evaluate(text, scope), expected);
+    }
+
+    // The sales lines hide JJ, ML and ID in the grid; a template still prints them. A name that
+    // binds to no column prints empty and is reported as unbound.
+    void templateReachesHiddenColumns() {
+        using C = RowSetColumn;
+        RowSetModel rows;
+        rows.setColumns({C::text(u"ID"_s, u"单号"_s).setHidden(), C::text(u"SPMC"_s, u"商品名称"_s),
+                         C::number(u"JJ"_s, u"进价"_s, u"#0.00"_s).setHidden(),
+                         C::number(u"ML"_s, u"毛利"_s, u"#0.00"_s).setHidden()});
+        const int r = rows.appendRow();
+        rows.setValue(r, u"ID"_s, u"X001"_s);
+        rows.setValue(r, u"SPMC"_s, u"可乐"_s);
+        rows.setValue(r, u"JJ"_s, 2.0);
+        rows.setValue(r, u"ML"_s, 1.5);
+        TableSource shown;  // what the grid shows: the name only
+        shown.model = &rows;
+        shown.columns = {{1, u"商品名称"_s, u"SPMC"_s, QString(), TableColumn::Text}};
+        ReportData data;
+        data.setMaster(shown);
+        data.setHeader({{u"KHMC"_s, u"张三"_s}});
+        ExpressionScope scope;
+        scope.data = &data;
+        scope.row = 0;
+        scope.inData = true;
+        QCOMPARE(ReportExpression::evaluate(u"[ID] [SPMC] [JJ] [ml] <[NOSUCH]>"_s, scope),
+                 u"X001 可乐 2 1.5 <>"_s);
+        QCOMPARE(ReportExpression::unboundNames(
+                     u"[ML][KHMC][NOSUCH][PAGE#][SUM(JJ)][SUM(XX)][BM_GSXX.\"GSMC\"]"_s, data),
+                 (QStringList{u"NOSUCH"_s, u"SUM(XX)"_s, u"BM_GSXX.\"GSMC\""_s}));
+        QVERIFY(data.fieldNames().contains(u"ML"_s));
     }
 
     void paginationGolden_data() {
@@ -197,6 +231,47 @@ private Q_SLOTS:
         engine.data().setDataset(u"BM_GSXX"_s, {{u"GSMC"_s, u"好邻居超市"_s}});
         engine.setClock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
         compareGolden(engine.prepare().describe(), u"xsd-3.txt"_s);
+    }
+
+    // A long goods name wraps inside its cell; its row grows and the framed cells beside it
+    // grow with it, so the next row starts below the whole name.
+    void longNamesWrapAndTheRowGrows() {
+        ReportEngine engine;
+        QVERIFY(engine.loadTemplate(u":/PrintFormat/xsd.frf"_s));
+        const QString longName = u"农夫山泉饮用天然水550ml×24瓶整箱装（家庭装）"_s;
+        QList<QVariantMap> rows = lines(3);
+        rows[1][u"SPMC"_s] = longName;
+        engine.data().setMasterRows(rows);
+        const PreparedReport &r = engine.prepare();
+        auto cellOf = [&](const QString &text) -> const PreparedItem * {
+            for (const PreparedItem &pi : r.pages.first().items) {
+                if (pi.text == text)
+                    return &pi;
+            }
+            return nullptr;
+        };
+        const PreparedItem *shortCell = cellOf(u"商品1"_s);
+        const PreparedItem *longCell = cellOf(longName);
+        const PreparedItem *next = cellOf(u"商品3"_s);
+        QVERIFY(shortCell && longCell && next);
+        QVERIFY(longCell->rect.height() > 1.5 * shortCell->rect.height());
+        QCOMPARE(next->rect.top(), longCell->rect.bottom());
+        // Every framed cell of the long row has the row's height.
+        for (const PreparedItem &pi : r.pages.first().items) {
+            if (qAbs(pi.rect.top() - longCell->rect.top()) < 0.01 && pi.item->frame)
+                QCOMPARE(pi.rect.height(), longCell->rect.height());
+        }
+        // The name's lines fit the cell: nothing is cut at its bottom.
+        const QFontMetricsF fm(ReportRenderer::itemFont(*longCell->item, 10));
+        QTextLayout layout(longName, ReportRenderer::itemFont(*longCell->item, 10));
+        layout.setTextOption(ReportRenderer::textOption(*longCell->item));
+        layout.beginLayout();
+        int count = 0;
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine(), ++count)
+            l.setLineWidth((longCell->rect.width() - 1) * 10);
+        layout.endLayout();
+        QVERIFY(count >= 2);
+        QVERIFY(longCell->rect.height() * 10 >= count * fm.height());
     }
 
     void longDocumentRepeatsHeaderAndTotalsOnce() {
@@ -345,7 +420,8 @@ private Q_SLOTS:
         QVERIFY(!paged);  // one page: paging stays on it
     }
 
-    void hiddenColumnsDoNotPrint() {
+    // A list that is no row set offers only the columns it hands over; others print empty.
+    void fieldsOutsideTheDataSetPrintEmpty() {
         QStandardItemModel model(1, 2);
         model.setHorizontalHeaderLabels({u"商品编码"_s, u"库存金额"_s});
         model.setHeaderData(0, Qt::Horizontal, u"BM"_s, Qt::UserRole);
@@ -353,13 +429,13 @@ private Q_SLOTS:
         model.setData(model.index(0, 0), u"B1"_s);
         model.setData(model.index(0, 1), 999.0);
         TableSource source = TableSource::fromModel(&model);
-        source.columns.removeLast();  // hidden without the right
+        source.columns.removeLast();
         ReportEngine engine;
         ReportTemplate t;
         t.ensureBand(ReportBand::MasterData, 5).items = {text(0, 0, 50, u"[BM] [KCJE]"_s)};
         engine.setTemplate(t);
         engine.data().setMaster(source);
-        QCOMPARE(engine.prepare().pages.first().items.first().text, u"B1 KCJE"_s);
+        QCOMPARE(engine.prepare().pages.first().items.first().text, u"B1 "_s);
         QVERIFY(!engine.data().fieldNames().contains(u"KCJE"_s));
     }
 

@@ -5,7 +5,7 @@
 #include "data/Session.h"
 #include "documents/framework/ArticleColumns.h"
 #include "documents/framework/GoodsLookup.h"
-#include "report/ExportToExcel.h"
+#include "reportui/ExportToExcel.h"
 #include "ui/CategoryTree.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompt.h"

@@ -1,8 +1,9 @@
-#include "report/ReportPreview.h"
+#include "reportui/ReportPreview.h"
 
-#include "report/ReportDialogs.h"
 #include "report/ReportEngine.h"
 #include "report/ReportRenderer.h"
+#include "ui/FileChooser.h"
+#include "ui/Prompt.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -96,7 +97,7 @@ ReportPreview::ReportPreview(ReportEngine *engine, QWidget *parent)
     button(u"next"_s, u"下页"_s, [this] { setPage(m_page + 1); });
     button(u"last"_s, u"末页"_s, [this] { setPage(pageCount() - 1); });
     button(u"open"_s, u"打开"_s, [this] {
-        const QString path = ReportDialogs::openFile(this, u"打开报表模板"_s,
+        const QString path = FileChooser::open(this, u"打开报表模板"_s,
                                                      QDir(m_engine->templatePath()).absolutePath(),
                                                      u"报表模板 (*.frf)"_s);
         if (!path.isEmpty())
@@ -104,7 +105,7 @@ ReportPreview::ReportPreview(ReportEngine *engine, QWidget *parent)
     });
     button(u"save"_s, u"保存"_s, [this] {
         QString filter = u"PDF 文件 (*.pdf)"_s;
-        QString path = ReportDialogs::saveFile(this, u"另存为"_s, u"report.pdf"_s,
+        QString path = FileChooser::save(this, u"另存为"_s, u"report.pdf"_s,
                                                u"PDF 文件 (*.pdf)"_s, &filter);
         if (path.isEmpty())
             return;
@@ -120,14 +121,12 @@ ReportPreview::ReportPreview(ReportEngine *engine, QWidget *parent)
     bar->addWidget(m_findEdit);
     auto find = [this] {
         if (!m_findEdit->text().isEmpty() && !findNext(m_findEdit->text()))
-            ReportDialogs::message(this, ReportDialogs::Level::Info,
-                                   u"没有找到“%1”"_s.arg(m_findEdit->text()));
+            Prompt::info(u"没有找到“%1”"_s.arg(m_findEdit->text()));
     };
     button(u"find"_s, u"查找"_s, find);
     connect(m_findEdit, &QLineEdit::returnPressed, this, find);
     button(u"help"_s, u"帮助"_s, [this] {
-        ReportDialogs::message(this, ReportDialogs::Level::Info,
-                               u"PageUp/PageDown 翻页，Ctrl+滚轮或 +/- 缩放，Ctrl+F 查找，"
+        Prompt::info(u"PageUp/PageDown 翻页，Ctrl+滚轮或 +/- 缩放，Ctrl+F 查找，"
                                u"Esc 关闭。"_s);
     });
     bar->addStretch();
@@ -255,7 +254,7 @@ bool ReportPreview::findNext(const QString &text) {
 bool ReportPreview::savePdf(const QString &path) {
     QString error;
     if (!ReportEngine::writePdf(m_engine->prepared(), path, &error)) {
-        ReportDialogs::message(this, ReportDialogs::Level::Error, error);
+        Prompt::error(error);
         return false;
     }
     return true;
@@ -264,7 +263,7 @@ bool ReportPreview::savePdf(const QString &path) {
 void ReportPreview::openTemplate(const QString &path) {
     m_engine->loadTemplate(path);
     if (!m_engine->loadError().isEmpty())
-        ReportDialogs::message(this, ReportDialogs::Level::Warning, m_engine->loadError());
+        Prompt::warning(m_engine->loadError());
     m_engine->prepare();
     m_page = 0;
     m_highlight.clear();
@@ -311,7 +310,13 @@ void ReportPreview::printWithDialog() {
     if (pages.isEmpty())
         return;
     if (!ReportEngine::render(m_engine->prepared(), &printer, pages))
-        ReportDialogs::message(this, ReportDialogs::Level::Error, u"打印失败"_s);
+        Prompt::error(u"打印失败"_s);
+}
+
+void previewReport(ReportEngine &engine, QWidget *parent) {
+    engine.prepare();
+    ReportPreview preview(&engine, parent);
+    preview.exec();
 }
 
 }  // namespace qimora

@@ -61,4 +61,7 @@ private:
     QList<int> m_highlight;
 };
 
+// Prepares the engine's pages and opens the modal preview over them.
+void previewReport(ReportEngine &engine, QWidget *parent = nullptr);
+
 }  // namespace qimora

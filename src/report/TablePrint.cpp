@@ -1,6 +1,5 @@
-#include "report/PrintDataSet.h"
+#include "report/TablePrint.h"
 
-#include "report/ReportEngine.h"
 #include "report/ReportRenderer.h"
 
 #include <QFontMetricsF>
@@ -123,16 +122,6 @@ ReportTemplate tableReport(const QString &title, const QString &pageHeader,
     f.text = pageFooter.isEmpty() ? u"第[PAGE#]页"_s : pageFooter + u"    第[PAGE#]页"_s;
     footer.items.append(f);
     return t;
-}
-
-void PrintDataSet(const QString &title, const QString &pageHeader, const QString &pageFooter,
-                  int alignment, int paper, QPageLayout::Orientation orientation,
-                  const TableSource &source, QWidget *parent) {
-    ReportEngine engine;
-    engine.setTemplate(
-        tableReport(title, pageHeader, pageFooter, alignment, paper, orientation, source));
-    engine.data().setMaster(source);
-    engine.show(parent);
 }
 
 }  // namespace qimora

@@ -1,0 +1,19 @@
+#include "reportui/PrintDataSet.h"
+
+#include "report/ReportEngine.h"
+#include "report/TablePrint.h"
+#include "reportui/ReportPreview.h"
+
+namespace qimora {
+
+void PrintDataSet(const QString &title, const QString &pageHeader, const QString &pageFooter,
+                  int alignment, int paper, QPageLayout::Orientation orientation,
+                  const TableSource &source, QWidget *parent) {
+    ReportEngine engine;
+    engine.setTemplate(
+        tableReport(title, pageHeader, pageFooter, alignment, paper, orientation, source));
+    engine.data().setMaster(source);
+    previewReport(engine, parent);
+}
+
+}  // namespace qimora
