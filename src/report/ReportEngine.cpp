@@ -1,9 +1,13 @@
 #include "report/ReportEngine.h"
 
+#include "report/PdfTextLayer.h"
+
 #include "report/ReportExpression.h"
 #include "report/ReportRenderer.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
@@ -333,12 +337,25 @@ bool ReportEngine::writePdf(const PreparedReport &report, const QString &path, Q
             return false;
         }
     }
-    QPdfWriter writer(path);
-    writer.setResolution(300);
-    writer.setCreator(u"Qimora"_s);
-    if (!render(report, &writer)) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(300);
+        writer.setCreator(u"Qimora"_s);
+        if (!render(report, &writer)) {
+            if (error)
+                *error = u"无法写入文件 %1"_s.arg(path);
+            return false;
+        }
+    }
+    // The text layer gives back the characters printed, so a saved receipt can be searched.
+    QByteArray pdf = buffer.data();
+    PdfTextLayer::repairToUnicode(pdf);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
         if (error)
-            *error = u"无法写入文件 %1"_s.arg(path);
+            *error = u"无法写入文件 %1：%2"_s.arg(path, file.errorString());
         return false;
     }
     return true;

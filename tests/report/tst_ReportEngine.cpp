@@ -4,6 +4,7 @@
 #include "report/ReportEngine.h"
 #include "report/ReportExpression.h"
 #include "report/ReportRenderer.h"
+#include "report/PdfTextLayer.h"
 #include "report/TablePrint.h"
 #include "reportui/PrintDataSet.h"
 #include "reportui/ReportPreview.h"
@@ -14,6 +15,9 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QStandardItemModel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -633,6 +637,56 @@ private Q_SLOTS:
         QVERIFY(
             !ReportEngine::writePdf(engine.prepared(), dir.filePath(u"no/such/x.pdf"_s), &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // The CJK fonts share glyphs between radicals and common characters (金 and U+2FA6); the
+    // text layer of a saved PDF still gives back exactly the characters printed.
+    void savedPdfTextReadsBackAsPrinted_data() {
+        QTest::addColumn<QString>("font");
+        QTest::newRow("宋体") << u"宋体"_s;
+        QTest::newRow("黑体") << u"黑体"_s;
+        QTest::newRow("default") << QString();
+    }
+    void savedPdfTextReadsBackAsPrinted() {
+        QFETCH(QString, font);
+        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QCOMPARE(PdfTextLayer::commonCharacter(0x2FA6), char32_t(0x91D1));
+        QCOMPARE(PdfTextLayer::commonCharacter(0x2EDA), char32_t(0x9875));
+        QCOMPARE(PdfTextLayer::commonCharacter(u'A'), char32_t(u'A'));
+        const QStringList texts{u"金额：12.50元 日期：2024-05-06 入库"_s,
+                                u"第1页 合计 一二三 人口 山水 大小 长门马鱼车"_s,
+                                u"见贝言食风飞 農夫山泉24瓶整箱装550ml"_s};
+        ReportTemplate t;
+        ReportBand &band = t.ensureBand(ReportBand::ReportTitle, 40);
+        for (int i = 0; i < texts.size(); ++i) {
+            ReportItem it = text(0, i * 10, 180, texts[i]);
+            if (!font.isEmpty())
+                it.fontFamily = font;
+            band.items.append(it);
+        }
+        ReportEngine engine;
+        engine.setTemplate(t);
+        engine.prepare();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"text.pdf"_s);
+        QString error;
+        QVERIFY2(ReportEngine::writePdf(engine.prepared(), path, &error), qPrintable(error));
+        QProcess p;
+        p.start(pdftotext, {u"-layout"_s, path, u"-"_s});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());  // a sound file
+        const QStringList got = QString::fromUtf8(p.readAllStandardOutput())
+                                    .split(u'\n', Qt::SkipEmptyParts)
+                                    .replaceInStrings(QRegularExpression(u"\\s+"_s), u" "_s);
+        QStringList trimmed;
+        for (const QString &line : got) {
+            if (!line.trimmed().isEmpty())  // the page's form feed
+                trimmed.append(line.trimmed());
+        }
+        QCOMPARE(trimmed, texts);
     }
 
     void directPrintGoesToSink() {
