@@ -7,12 +7,12 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 #include <QTextLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -54,6 +54,23 @@ public:
     }
 
     PreparedReport run() {
+        // A table wider than the page: each strip of columns on pages of its own.
+        const QList<double> &strips = m_t->columnStrips;
+        if (strips.size() < 2) {
+            runPages();
+        } else {
+            for (qsizetype i = 0; i < strips.size(); ++i) {
+                m_stripStart = strips[i];
+                m_stripEnd = i + 1 < strips.size() ? strips[i + 1] : 1e9;
+                runPages();
+            }
+        }
+        resolveTotalPages();
+        return std::move(m_out);
+    }
+
+private:
+    void runPages() {
         const ReportTemplate &t = *m_t;
         const ReportBand *title = t.band(ReportBand::ReportTitle);
         const ReportBand *data = t.band(ReportBand::MasterData);
@@ -87,11 +104,8 @@ public:
             place(*footer, 0, rows - 1, rows - 1, false);
         }
         finishPage(pageFooter);
-        resolveTotalPages();
-        return std::move(m_out);
     }
 
-private:
     void startPage() {
         m_out.pages.append(PreparedPage{});
         m_y = m_area.top();
@@ -171,9 +185,20 @@ private:
         return band.height + growthOf(band, items);
     }
 
+    // Whether a band item prints in the current strip of columns, and how far it moves left.
+    bool inStrip(const ReportBand &band, const ReportItem &it, double *shift) const {
+        *shift = 0;
+        if (m_stripEnd <= m_stripStart)
+            return true;
+        if (band.kind != ReportBand::ColumnHeader && band.kind != ReportBand::MasterData &&
+            band.kind != ReportBand::MasterFooter)
+            return true;
+        *shift = m_stripStart;
+        return it.rect.left() >= m_stripStart - 1e-6 && it.rect.left() < m_stripEnd - 1e-6;
+    }
+
     void place(const ReportBand &band, int first, int last, int row, bool inData) {
         PreparedPage &page = m_out.pages.last();
-        const qsizetype start = page.items.size();
         ExpressionScope scope;
         scope.data = &m_data;
         scope.aggregates = &m_agg;
@@ -185,6 +210,8 @@ private:
         scope.now = m_now;
         if (scope.row < 0 && m_data.rowCount() > 0 && !inData)
             scope.row = 0;  // header bands show fields of the first record
+        QList<PreparedItem> all;
+        all.reserve(band.items.size());
         for (const ReportItem &it : band.items) {
             PreparedItem pi;
             pi.item = &it;
@@ -193,25 +220,27 @@ private:
                 it.kind == ReportItem::Picture) {
                 scope.format = it.format;
                 pi.text = ReportExpression::evaluate(it.text, scope);
-                if (pi.text.contains(u'\x01'))
-                    m_marked.append({int(m_out.pages.size()) - 1, int(page.items.size())});
             }
-            page.items.append(std::move(pi));
+            all.append(std::move(pi));
         }
         // Wrapped texts grow the band: they and every item reaching the band's bottom (the
-        // framed cells beside them) grow with it, so a row's frames stay one row.
-        const QList<PreparedItem> placed = page.items.mid(start);
-        const double grow = growthOf(band, placed);
-        if (grow > 0) {
-            for (qsizetype i = 0; i < placed.size(); ++i) {
-                const ReportItem &it = band.items[i];
-                if (it.kind == ReportItem::Line)
-                    continue;
-                if (it.rect.bottom() >= band.height - 0.05 ||
-                    (it.kind == ReportItem::Text && it.wordWrap))
-                    page.items[start + i].rect.setHeight(page.items[start + i].rect.height() +
-                                                         grow);
-            }
+        // framed cells beside them) grow with it, so a row's frames stay one row. The growth is
+        // the whole row's, so every strip of a wide table keeps the same rows.
+        const double grow = growthOf(band, all);
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            const ReportItem &it = band.items[i];
+            double shift = 0;
+            if (!inStrip(band, it, &shift))
+                continue;
+            PreparedItem &pi = all[i];
+            pi.rect.translate(-shift, 0);
+            if (grow > 0 && it.kind != ReportItem::Line &&
+                (it.rect.bottom() >= band.height - 0.05 ||
+                 (it.kind == ReportItem::Text && it.wordWrap)))
+                pi.rect.setHeight(pi.rect.height() + grow);
+            if (pi.text.contains(u'\x01'))
+                m_marked.append({int(m_out.pages.size()) - 1, int(page.items.size())});
+            page.items.append(std::move(pi));
         }
         m_y += band.height + grow;
     }
@@ -230,6 +259,8 @@ private:
     QRectF m_area;
     double m_limit = 0;
     double m_y = 0;
+    double m_stripStart = 0;
+    double m_stripEnd = 0;
     int m_pageFirst = -1;
     int m_pageLast = -2;
     int m_pageRows = 0;

@@ -65,6 +65,10 @@ public:
     QSizeF customSize;  // mm, used with QPageSize::Custom
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF margins{10, 10, 10, 10};  // mm
+    // A table wider than the page: where each strip of columns starts (mm, ascending, first 0).
+    // The column header, data and footer items of a strip print on pages of their own, moved
+    // to the left edge; the other bands repeat on every page. Not stored in the file.
+    QList<double> columnStrips;
     QList<ReportBand> bands;            // in print order, at most one band of each kind
 
     bool isEmpty() const;

@@ -13,7 +13,15 @@ void PrintDataSet(const QString &title, const QString &pageHeader, const QString
     engine.setTemplate(
         tableReport(title, pageHeader, pageFooter, alignment, paper, orientation, source));
     engine.data().setMaster(source);
-    previewReport(engine, parent);
+    engine.prepare();
+    ReportPreview preview(&engine, parent);
+    preview.setPageSetup([&](const QPageLayout &page) {
+        const QPageSize::PageSizeId id = page.pageSize().id();
+        engine.setTemplate(tableReport(title, pageHeader, pageFooter, alignment,
+                                       id == QPageSize::Custom ? QPageSize::A4 : id,
+                                       page.orientation(), page.margins(), source));
+    });
+    preview.exec();
 }
 
 }  // namespace qimora

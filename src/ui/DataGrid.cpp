@@ -641,6 +641,7 @@ TableSource DataGrid::tableSource() const {
         t.title = col.title.isEmpty() ? col.field : col.title;
         t.field = col.field;
         t.format = col.format;
+        t.width = columnWidth(c);
         switch (col.kind) {
             case RowSetColumn::Text:
                 t.kind = TableColumn::Text;

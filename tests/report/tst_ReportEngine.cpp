@@ -1,10 +1,10 @@
 #include "data/RowSetModel.h"
 #include "report/Barcode.h"
 #include "report/DefaultTemplates.h"
+#include "report/PdfTextLayer.h"
 #include "report/ReportEngine.h"
 #include "report/ReportExpression.h"
 #include "report/ReportRenderer.h"
-#include "report/PdfTextLayer.h"
 #include "report/TablePrint.h"
 #include "reportui/PrintDataSet.h"
 #include "reportui/ReportPreview.h"
@@ -14,11 +14,13 @@
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QStandardItemModel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTextLayout>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -401,13 +403,15 @@ private Q_SLOTS:
     }
 
     void printDataSetOpensModalPreview() {
-        QStandardItemModel model(40, 1);
+        QStandardItemModel model(30, 1);
         model.setHorizontalHeaderLabels({u"名称"_s});
-        for (int r = 0; r < 40; ++r)
+        for (int r = 0; r < 30; ++r)
             model.setData(model.index(r, 0), u"行%1"_s.arg(r));
         int pages = 0;
+        int landscapePages = 0;
         bool modal = false;
         bool paged = false;
+        bool pageSetup = false;
         test::whenModal([&](QWidget *w) {
             auto *preview = qobject_cast<ReportPreview *>(w);
             QVERIFY(preview);
@@ -415,6 +419,11 @@ private Q_SLOTS:
             pages = preview->pageCount();
             preview->setPage(1);
             paged = preview->currentPage() == 1;
+            pageSetup = !preview->findChild<QToolButton *>(u"pageSetup"_s)->isHidden();
+            // Page setup lays the table out again: landscape A4 holds fewer rows per page.
+            preview->applyPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                                 QMarginsF(10, 10, 10, 10)));
+            landscapePages = preview->pageCount();
             preview->close();
         });
         PrintDataSet(u"商品资料"_s, QString(), QString(), 0, kPaperA4, QPageLayout::Portrait,
@@ -422,6 +431,8 @@ private Q_SLOTS:
         QVERIFY(modal);
         QCOMPARE(pages, 1);
         QVERIFY(!paged);  // one page: paging stays on it
+        QVERIFY(pageSetup);
+        QCOMPARE(landscapePages, 2);
     }
 
     // A list that is no row set offers only the columns it hands over; others print empty.
@@ -453,51 +464,88 @@ private Q_SLOTS:
         QCOMPARE(t.band(ReportBand::PageHeader)->items.first().alignment,
                  int(Qt::AlignRight | Qt::AlignVCenter));
         QCOMPARE(t.band(ReportBand::ReportTitle)->items.first().alignment, int(Qt::AlignCenter));
-        QCOMPARE(t.margins, QMarginsF(0, 0, 0, 0));
+        QCOMPARE(t.margins,
+                 QMarginsF(kTableMarginMm, kTableMarginMm, kTableMarginMm, kTableMarginMm));
     }
 
-    void wideTablePrintTurnsPageAndCutsNoValue_data() {
+    // The table print keeps the grid's widths and its font: a wide list turns the page (20 percent
+    // tolerance) or goes on to further pages; a value longer than its column wraps, whichever row
+    // it is in, and its row grows; nothing leaves the printable area.
+    void tablePrintNeverCutsAValue_data() {
         QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("gridWidth");  // px, 0: measured
         QTest::addColumn<int>("orientation");
-        QTest::addColumn<int>("expected");
-        // The goods list: 18 columns do not fit portrait A4 and fit landscape.
-        QTest::newRow("goods portrait")
-            << 18 << int(QPageLayout::Portrait) << int(QPageLayout::Landscape);
-        QTest::newRow("narrow portrait")
-            << 3 << int(QPageLayout::Portrait) << int(QPageLayout::Portrait);
-        // Wider than landscape: stays landscape and narrows its font.
-        QTest::newRow("very wide landscape")
-            << 12 << int(QPageLayout::Landscape) << int(QPageLayout::Landscape);
+        QTest::addColumn<int>("expectedOrientation");
+        QTest::addColumn<int>("strips");
+        QTest::newRow("narrow list stays narrow")
+            << 3 << 0 << int(QPageLayout::Portrait) << int(QPageLayout::Portrait) << 1;
+        QTest::newRow("goods list turns")
+            << 9 << 100 << int(QPageLayout::Portrait) << int(QPageLayout::Landscape) << 1;
+        QTest::newRow("wider than landscape goes on")
+            << 16 << 100 << int(QPageLayout::Landscape) << int(QPageLayout::Landscape) << 2;
+        QTest::newRow("measured long values")
+            << 4 << 0 << int(QPageLayout::Portrait) << int(QPageLayout::Portrait) << 1;
     }
-    void wideTablePrintTurnsPageAndCutsNoValue() {
+    void tablePrintNeverCutsAValue() {
         QFETCH(int, columns);
+        QFETCH(int, gridWidth);
         QFETCH(int, orientation);
-        QFETCH(int, expected);
-        QStandardItemModel model(5, columns);
+        QFETCH(int, expectedOrientation);
+        QFETCH(int, strips);
+        const int rows = 240;
+        const QString longName = u"农夫山泉饮用天然水550毫升二十四瓶整箱装家庭实惠装特价促销"_s;
+        const QString remark = QString(u"备注很长"_s).repeated(30);
+        QStandardItemModel model(rows, columns);
         for (int c = 0; c < columns; ++c) {
             model.setHeaderData(c, Qt::Horizontal, u"生产厂家%1"_s.arg(c));
             model.setHeaderData(c, Qt::Horizontal, u"F%1"_s.arg(c), Qt::UserRole);
-            for (int r = 0; r < 5; ++r)
-                model.setData(model.index(r, c), u"某某食品有限公司"_s);
+            for (int r = 0; r < rows; ++r)
+                model.setData(model.index(r, c), u"某某食品"_s);
         }
-        const TableSource source = TableSource::fromModel(&model);
-        const ReportTemplate t = tableReport(u"商品资料"_s, QString(), QString(), 0, kPaperA4,
-                                             QPageLayout::Orientation(orientation), source);
-        QCOMPARE(int(t.orientation), expected);
-        const double width = t.printableRectMm().width();
-        const QList<ReportItem> &heads = t.band(ReportBand::ColumnHeader)->items;
-        const QList<ReportItem> &cells = t.band(ReportBand::MasterData)->items;
-        QCOMPARE(heads.size(), columns);
-        QVERIFY(heads.last().rect.right() <= width + 1e-6);
-        for (int c = 0; c < columns; ++c) {
-            // Measured at 10 px per mm, as the page is drawn: label and value fit their cell.
-            const QFontMetricsF head(ReportRenderer::itemFont(heads[c], 10));
-            const QFontMetricsF cell(ReportRenderer::itemFont(cells[c], 10));
-            QVERIFY2(head.horizontalAdvance(heads[c].text) / 10 + 1 <= heads[c].rect.width(),
-                     qPrintable(heads[c].text));
-            QVERIFY(cell.horizontalAdvance(u"某某食品有限公司"_s) / 10 + 1 <=
-                    cells[c].rect.width());
+        model.setData(model.index(230, 0), longName);  // past the first 200 rows
+        model.setData(model.index(5, columns - 1), remark);
+        TableSource source = TableSource::fromModel(&model);
+        for (TableColumn &c : source.columns)
+            c.width = gridWidth;
+        ReportEngine engine;
+        engine.setTemplate(tableReport(u"商品资料"_s, QString(), QString(), 0, kPaperA4,
+                                       QPageLayout::Orientation(orientation), source));
+        engine.data().setMaster(source);
+        const ReportTemplate &t = engine.reportTemplate();
+        QCOMPARE(int(t.orientation), expectedOrientation);
+        QCOMPARE(std::max<qsizetype>(1, t.columnStrips.size()), qsizetype(strips));
+        const ReportItem &head = t.band(ReportBand::ColumnHeader)->items.first();
+        QCOMPARE(head.fontSize, 14 * 72.0 / 96.0);  // the font is never shrunk
+        if (gridWidth > 0)
+            QCOMPARE(head.rect.width(), gridWidth * 25.4 / 96.0);
+
+        const PreparedReport &r = engine.prepare();
+        const QRectF area = t.printableRectMm();
+        QSet<QString> printed;
+        for (const PreparedPage &page : r.pages) {
+            for (const PreparedItem &pi : page.items) {
+                QVERIFY(pi.rect.left() >= area.left() - 1e-6);
+                QVERIFY2(pi.rect.right() <= area.right() + 1e-6, qPrintable(pi.text));
+                QVERIFY(pi.rect.bottom() <= area.bottom() + 1e-6);
+                if (pi.text != longName && pi.text != remark)
+                    continue;
+                printed.insert(pi.text);
+                // Every line of the wrapped value lies inside its cell.
+                QTextLayout layout(pi.text, ReportRenderer::itemFont(*pi.item, 10));
+                layout.setTextOption(ReportRenderer::textOption(*pi.item));
+                layout.beginLayout();
+                double height = 0;
+                for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+                    l.setLineWidth((pi.rect.width() - 1) * 10);
+                    QVERIFY(l.naturalTextWidth() <= (pi.rect.width() - 1) * 10 + 0.5);
+                    height += l.height();
+                }
+                layout.endLayout();
+                QVERIFY2(height / 10 <= pi.rect.height() + 1e-6, qPrintable(pi.text));
+            }
         }
+        QCOMPARE(printed.size(), 2);
+        QCOMPARE(r.pages.size() % strips, 0);
     }
 
     void previewKeysPageAndZoomFromEveryControl() {
