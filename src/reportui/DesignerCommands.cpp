@@ -135,7 +135,9 @@ void ChangePropertyCommand::set(ReportItem &it, const QString &p, const QVariant
     else if (p == u"wordWrap")
         it.wordWrap = v.toBool();
     else if (p == u"barcode")
-        it.barcode = v.toInt() == ReportItem::Code128 ? ReportItem::Code128 : ReportItem::Ean13;
+        it.barcode = v.toInt() >= ReportItem::Ean13 && v.toInt() <= ReportItem::Qr
+                         ? ReportItem::BarcodeType(v.toInt())
+                         : ReportItem::Ean13;
 }
 
 BandHeightCommand::BandHeightCommand(ReportDesigner *d, int band, double height)

@@ -98,7 +98,7 @@ protected:
                 break;
             case ReportItem::Barcode:
                 p->drawText(r, Qt::AlignCenter,
-                            (m_item.barcode == ReportItem::Ean13 ? u"EAN-13 "_s : u"Code 128 "_s) +
+                            BarcodeSymbol::typeName(symbolType(m_item.barcode)) + u' ' +
                                 m_item.text);
                 break;
         }
