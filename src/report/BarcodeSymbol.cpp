@@ -156,35 +156,50 @@ BarcodeSymbol BarcodeSymbol::encode(Type type, const QString &input, bool showTe
 void BarcodeSymbol::paint(QPainter &p, const QRectF &target, const QString &fontFamily) const {
     if (!isValid() || size.isEmpty() || target.isEmpty())
         return;
-    double sx = target.width() / size.width();
-    double sy = target.height() / size.height();
+    const double sx = target.width() / size.width();
     QPointF origin = target.topLeft();
+    // Vertically the bars stretch to the box while the text zone under them (and the guard bars
+    // reaching into it) keeps the module scale, so the digits never run into the bars.
+    double barsBottom = size.height();
+    for (const QRectF &b : bars)
+        barsBottom = std::min(barsBottom, b.bottom());
+    double u = sx;  // the text zone's scale
+    double k = target.height() / size.height();
     if (type == Qr) {  // square modules, centred
-        sx = sy = std::min(sx, sy);
-        origin += QPointF((target.width() - size.width() * sx) / 2,
-                          (target.height() - size.height() * sy) / 2);
+        u = k = std::min(sx, k);
+        origin += QPointF((target.width() - size.width() * u) / 2,
+                          (target.height() - size.height() * u) / 2);
+    } else if (!texts.isEmpty() && barsBottom > 0) {
+        u = std::min(sx, target.height() / size.height() * 1.6);
+        k = (target.height() - (size.height() - barsBottom) * u) / barsBottom;
+    } else {
+        u = k;
+        barsBottom = size.height();
     }
+    const double xs = type == Qr ? u : sx;
+    auto mapY = [&](double y) {
+        return origin.y() + (y <= barsBottom ? y * k : barsBottom * k + (y - barsBottom) * u);
+    };
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
-    for (const QRectF &b : bars)
-        p.drawRect(QRectF(origin.x() + b.x() * sx, origin.y() + b.y() * sy, b.width() * sx,
-                          b.height() * sy));
+    for (const QRectF &b : bars) {
+        const double top = mapY(b.top());
+        p.drawRect(QRectF(origin.x() + b.x() * xs, top, b.width() * xs, mapY(b.bottom()) - top));
+    }
     p.setPen(Qt::black);
     for (const Text &t : texts) {
         QFont f(fontFamily);
-        // The digits keep the symbol's proportions: their size follows the module width.
-        f.setPixelSize(std::max(1, int(std::lround(t.size * sx))));
+        f.setPixelSize(std::max(1, int(std::lround(t.size * u))));
         p.setFont(f);
         const QFontMetricsF fm(f);
         const double w = fm.horizontalAdvance(t.text);
-        double x = origin.x() + t.position.x() * sx;
+        double x = origin.x() + t.position.x() * xs;
         if (t.halign == 0)
             x -= w / 2;
         else if (t.halign == 2)
             x -= w;
-        const double y = origin.y() + t.position.y() * sy;
-        p.drawText(QPointF(x, y), t.text);
+        p.drawText(QPointF(x, mapY(t.position.y())), t.text);
     }
     p.restore();
 }

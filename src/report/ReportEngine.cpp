@@ -83,13 +83,21 @@ private:
         if (title)
             place(*title, 0, rows - 1, 0, false);
         placePageTop();
+        const int across = t.labelWidth > 0 ? std::max(1, t.labelColumns) : 1;
         for (int r = 0; r < rows; ++r) {
-            if (m_y + heightOf(*data, r) > m_limit + 1e-6 && m_pageRows > 0) {
+            const int column = r % across;
+            if (column == 0 && m_y + heightOf(*data, r) > m_limit + 1e-6 && m_pageRows > 0) {
                 finishPage(pageFooter);
                 startPage();
                 placePageTop();
             }
+            // Labels across: every label of a row starts at the row's top.
+            const double top = m_y;
+            m_x = column * t.labelWidth;
             place(*data, 0, r, r, true);
+            m_x = 0;
+            if (column < across - 1 && r < rows - 1)
+                m_y = top;
             if (m_pageFirst < 0)
                 m_pageFirst = r;
             m_pageLast = r;
@@ -215,7 +223,7 @@ private:
         for (const ReportItem &it : band.items) {
             PreparedItem pi;
             pi.item = &it;
-            pi.rect = it.rect.translated(m_area.left(), m_y);
+            pi.rect = it.rect.translated(m_area.left() + m_x, m_y);
             if (it.kind == ReportItem::Text || it.kind == ReportItem::Barcode ||
                 it.kind == ReportItem::Picture) {
                 scope.format = it.format;
@@ -259,6 +267,7 @@ private:
     QRectF m_area;
     double m_limit = 0;
     double m_y = 0;
+    double m_x = 0;  // the current label's offset across the page
     double m_stripStart = 0;
     double m_stripEnd = 0;
     int m_pageFirst = -1;

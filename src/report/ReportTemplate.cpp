@@ -219,6 +219,10 @@ QByteArray ReportTemplate::toJson() const {
     page["orientation"_L1] = orientation == QPageLayout::Landscape ? u"landscape"_s : u"portrait"_s;
     page["margins"_L1] =
         QJsonArray{margins.left(), margins.top(), margins.right(), margins.bottom()};
+    if (labelColumns > 1) {
+        page["labelColumns"_L1] = labelColumns;
+        page["labelWidth"_L1] = labelWidth;
+    }
     o["page"_L1] = page;
     QJsonArray bandArray;
     for (const ReportBand &b : bands) {
@@ -272,6 +276,8 @@ bool ReportTemplate::fromJson(const QByteArray &json, ReportTemplate *out, QStri
         auto mm = [&](int i) { return std::clamp(m[i].toDouble(), 0.0, 200.0); };
         t.margins = QMarginsF(mm(0), mm(1), mm(2), mm(3));
     }
+    t.labelColumns = std::clamp(page.value("labelColumns"_L1).toInt(1), 1, 20);
+    t.labelWidth = std::clamp(page.value("labelWidth"_L1).toDouble(0), 0.0, 5000.0);
     const QJsonValue bandsValue = o.value("bands"_L1);
     if (!bandsValue.isArray())
         return fail(u"报表模板文件已损坏：缺少数据带"_s);

@@ -71,6 +71,10 @@ public:
     QSizeF customSize;  // mm, used with QPageSize::Custom
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF margins{10, 10, 10, 10};  // mm
+    // Labels on a sheet: the data band is one label, printed labelColumns across (each
+    // labelWidth mm wide, left to right, then the next row) before the page moves down.
+    int labelColumns = 1;
+    double labelWidth = 0;
     // A table wider than the page: where each strip of columns starts (mm, ascending, first 0).
     // The column header, data and footer items of a strip print on pages of their own, moved
     // to the left edge; the other bands repeat on every page. Not stored in the file.

@@ -60,7 +60,8 @@ private Q_SLOTS:
         db.exec(u"UPDATE qimora_meta SET value = '2' WHERE name = 'version'"_s);
 
         SchemaUpgrade::run(db);
-        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM gg_dj"_s).toInt(), 2);
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM gg_dj"_s).toInt(), 3);  // and the labels' row
+        QCOMPARE(db.scalar(u"SELECT DZ FROM gg_dj WHERE DM = 'spbq'"_s).toString(), u"spbq.frf"_s);
         QCOMPARE(db.scalar(u"SELECT DZ FROM gg_dj WHERE DM = 'xsd'"_s).toString(), u"xsd.frf"_s);
         QCOMPARE(db.scalar(u"SELECT MC FROM gg_dj WHERE DM = 'rkd'"_s).toString(), u"入库单"_s);
         QVERIFY_THROWS_EXCEPTION(

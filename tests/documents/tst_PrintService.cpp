@@ -1,6 +1,7 @@
 #include "core/IniFile.h"
 #include "core/ProgramFolder.h"
 #include "data/AccountSet.h"
+#include "documents/printing/LabelPrint.h"
 #include "documents/printing/PrintOptions.h"
 #include "documents/printing/PrintService.h"
 #include "documents/printing/ReceiptPrinter.h"
@@ -331,6 +332,91 @@ private Q_SLOTS:
         QVERIFY(dialog.deleteCurrent());
         QVERIFY(dialog.save(true));
         QCOMPARE(service.templateFile(code), QString());
+    }
+
+    // Labels of a receipt: one per received piece (rounded up, capped) or one per article, with
+    // the price of the chosen level; an article no longer in the goods list prints none.
+    void labelsOfAReceipt_data() {
+        QTest::addColumn<bool>("perPiece");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<double>("price");
+        QTest::newRow("per piece, retail")
+            << true << 0 << QStringList{u"可乐"_s, u"可乐"_s, u"可乐"_s, u"矿泉水"_s} << 3.0;
+        QTest::newRow("per article, price two")
+            << false << 2 << QStringList{u"可乐"_s, u"矿泉水"_s} << 2.5;
+    }
+    void labelsOfAReceipt() {
+        QFETCH(bool, perPiece);
+        QFETCH(int, level);
+        QFETCH(QStringList, names);
+        QFETCH(double, price);
+        TestShop shop;
+        Database &db = shop.db();
+        db.exec(u"insert into bm_sp (BM, MC, TXM, DW, SCCJ, LSJ, SJ2) values (?,?,?,?,?,?,?)"_s,
+                {u"01"_s, u"可乐"_s, u"6901234567892"_s, u"瓶"_s, u"杭州"_s, 3.0, 2.5});
+        db.exec(u"insert into bm_sp (BM, MC, LSJ, SJ2) values (?,?,?,?)"_s,
+                {u"02"_s, u"矿泉水"_s, 1.0, 0.8});
+        const QString id = u"R001"_s;
+        const QList<std::pair<QString, double>> lines{
+            {u"01"_s, 2.5}, {u"02"_s, 1}, {u"03"_s, 4}, {u"02"_s, 0}};
+        for (const auto &[article, sl] : lines)
+            db.exec(u"insert into rkd_mx (ID, SPBM, SL) values (?, ?, ?)"_s, {id, article, sl});
+        const QList<QVariantMap> rows =
+            LabelPrint::labelRows(db, LabelPrint::fromReceipt(db, id, perPiece), level);
+        QStringList got;
+        for (const QVariantMap &r : rows)
+            got.append(r.value(u"SPMC"_s).toString());
+        QCOMPARE(got, names);
+        QCOMPARE(rows.first().value(u"JG"_s).toDouble(), price);
+        QCOMPARE(rows.first().value(u"CD"_s).toString(), u"杭州"_s);
+        QCOMPARE(rows.first().value(u"JGMC"_s).toString(), LabelPrint::priceLevels().at(level));
+        // A mistyped quantity does not print thousands of labels.
+        db.exec(u"update rkd_mx set SL = ? where SPBM = ?"_s, {100000, u"01"_s});
+        QCOMPARE(LabelPrint::fromReceipt(db, id, true).first().copies, LabelPrint::kMaxCopies);
+    }
+
+    // The shipped label templates: the roll prints a label a page, the A4 sheet 3 across and 8
+    // down, each label in its own 70 mm column.
+    void labelTemplatesLayLabelsOnTheSheet_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("labels");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<double>("step");  // mm between the names of neighbouring labels
+        QTest::newRow("40x30 roll") << u"spbq.frf"_s << 5 << 5 << 0.0;
+        QTest::newRow("A4 3x8") << u"spbq_a4.frf"_s << 25 << 2 << 70.0;
+    }
+    void labelTemplatesLayLabelsOnTheSheet() {
+        QFETCH(QString, file);
+        QFETCH(int, labels);
+        QFETCH(int, pages);
+        QFETCH(double, step);
+        ReportEngine engine;
+        QVERIFY(engine.loadTemplate(u":/PrintFormat/"_s + file));
+        QList<QVariantMap> rows;
+        for (int i = 0; i < labels; ++i)
+            rows.append({{u"SPMC"_s, u"商品%1"_s.arg(i)},
+                         {u"TXM"_s, u"6901234567892"_s},
+                         {u"JG"_s, 3.5},
+                         {u"DW"_s, u"瓶"_s},
+                         {u"JGMC"_s, u"零售价"_s}});
+        engine.data().setMasterRows(rows);
+        const PreparedReport &r = engine.prepare();
+        QCOMPARE(r.pageCount(), pages);
+        QList<QPointF> names;
+        for (const PreparedItem &pi : r.pages.first().items) {
+            if (pi.text.startsWith(u"商品"_s))
+                names.append(pi.rect.topLeft());
+            QVERIFY(pi.rect.right() <= r.pageSize.width() + 1e-6);
+            QVERIFY(pi.rect.bottom() <= r.pageSize.height() + 1e-6);
+        }
+        if (step > 0) {
+            QCOMPARE(names.size(), 24);
+            QCOMPARE(names[1].x() - names[0].x(), step);
+            QCOMPARE(names[3].x(), names[0].x());  // the fourth label starts the next row
+            QVERIFY(names[3].y() > names[0].y());
+        }
+        QVERIFY(r.find(u"¥3.50"_s).size() >= 1);
     }
 
     void folderPartOfFormatNameIsIgnored() {

@@ -638,7 +638,7 @@ private Q_SLOTS:
 
     void shippedTemplatesMatchGenerator() {
         const QStringList codes = DefaultTemplates::codes();
-        QCOMPARE(codes.size(), 26);
+        QCOMPARE(codes.size(), 28);
         // QIMORA_WRITE_TEMPLATES=resources/PrintFormat regenerates the shipped files.
         if (qEnvironmentVariableIsSet("QIMORA_WRITE_TEMPLATES")) {
             for (const QString &code : codes) {
