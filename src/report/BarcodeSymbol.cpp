@@ -190,6 +190,7 @@ void BarcodeSymbol::paint(QPainter &p, const QRectF &target, const QString &font
     p.setPen(Qt::black);
     for (const Text &t : texts) {
         QFont f(fontFamily);
+        f.setStyleStrategy(QFont::PreferNoShaping);  // every digit in the PDF's text layer
         f.setPixelSize(std::max(1, int(std::lround(t.size * u))));
         p.setFont(f);
         const QFontMetricsF fm(f);

@@ -35,6 +35,10 @@ QFont itemFont(const ReportItem &item, double pxPerMm) {
     f.setPixelSize(std::max(1, int(std::lround(item.fontSize / 72.0 * 25.4 * pxPerMm))));
     f.setBold(item.bold);
     f.setItalic(item.italic);
+    // Glyphs straight from the font's character map: contextual forms (the digits after Latin
+    // letters in the CJK fonts) have no character in a PDF's text layer, so "550ml×24瓶" would
+    // read back without its "24".
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

@@ -705,7 +705,7 @@ private Q_SLOTS:
         QCOMPARE(PdfTextLayer::commonCharacter(u'A'), char32_t(u'A'));
         const QStringList texts{u"金额：12.50元 日期：2024-05-06 入库"_s,
                                 u"第1页 合计 一二三 人口 山水 大小 长门马鱼车"_s,
-                                u"见贝言食风飞 農夫山泉24瓶整箱装550ml"_s};
+                                u"见贝言食风飞 農夫山泉550ml×24瓶整箱装 abc"_s};
         ReportTemplate t;
         ReportBand &band = t.ensureBand(ReportBand::ReportTitle, 40);
         for (int i = 0; i < texts.size(); ++i) {
