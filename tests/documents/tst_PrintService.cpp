@@ -11,6 +11,8 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TestShop.h"
 
+#include <QComboBox>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -374,6 +376,30 @@ private Q_SLOTS:
         // A mistyped quantity does not print thousands of labels.
         db.exec(u"update rkd_mx set SL = ? where SPBM = ?"_s, {100000, u"01"_s});
         QCOMPARE(LabelPrint::fromReceipt(db, id, true).first().copies, LabelPrint::kMaxCopies);
+    }
+
+    void labelDialogChoosesPiecesOrArticles() {
+        TestShop shop;
+        ScriptedPrompt prompt;
+        shop.db().exec(u"insert into bm_sp (BM, MC, LSJ, SJ1) values (?,?,?,?)"_s,
+                       {u"01"_s, u"可乐"_s, 3.0, 2.8});
+        TLabelPrint dialog(shop.db(), {{u"01"_s, 1}}, {{u"01"_s, 3}});
+        QCOMPARE(dialog.windowTitle(), u"打印商品标签"_s);
+        QVERIFY(dialog.findChild<QRadioButton *>(u"perPiece"_s)->isChecked());
+        QCOMPARE(dialog.rows().size(), 3);
+        dialog.findChild<QRadioButton *>(u"perArticle"_s)->setChecked(true);
+        dialog.findChild<QComboBox *>(u"priceLevel"_s)->setCurrentIndex(1);
+        const QList<QVariantMap> rows = dialog.rows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(u"JG"_s).toDouble(), 2.8);
+        dialog.print();  // the default printer, then the plain message
+        QCOMPARE(m_printed.size(), 1);
+        QCOMPARE(prompt.lastText(), u"打印成功"_s);
+
+        // A receipt not yet approved prints no labels.
+        prompt.clear();
+        printReceiptLabels(shop.db(), u"R1"_s, false, nullptr);
+        QCOMPARE(prompt.texts(), QStringList{u"请先审核入库单，再打印商品标签。"_s});
     }
 
     // The shipped label templates: the roll prints a label a page, the A4 sheet 3 across and 8
