@@ -374,6 +374,11 @@ void ReportDesigner::buildPanels() {
     m_frame->setObjectName(u"frame"_s);
     m_wrap = new QCheckBox(u"自动换行"_s, side);
     m_wrap->setObjectName(u"wordWrap"_s);
+    m_barcode = new QComboBox(side);
+    m_barcode->setObjectName(u"barcode"_s);
+    for (ReportItem::BarcodeType t : {ReportItem::Ean13, ReportItem::Ean8, ReportItem::UpcA,
+                                      ReportItem::Code128, ReportItem::Qr})
+        m_barcode->addItem(BarcodeSymbol::typeName(symbolType(t)), int(t));
     m_format = new QLineEdit(side);
     m_format->setObjectName(u"format"_s);
     m_format->setPlaceholderText(u"#0.00 或 yyyy-MM-dd"_s);
@@ -387,6 +392,7 @@ void ReportDesigner::buildPanels() {
     form->addRow(QString(), m_frame);
     form->addRow(QString(), m_wrap);
     form->addRow(u"格式"_s, m_format);
+    form->addRow(u"条码类型"_s, m_barcode);
     sideLayout->addLayout(form);
     auto *addBandBox = new QComboBox(side);
     addBandBox->setObjectName(u"addBand"_s);
@@ -417,6 +423,8 @@ void ReportDesigner::buildPanels() {
     connect(m_frame, &QCheckBox::toggled, this,
             [=, this](bool on) { prop(u"frame"_s, on ? int(ReportItem::AllSides) : 0); });
     connect(m_wrap, &QCheckBox::toggled, this, [=, this](bool on) { prop(u"wordWrap"_s, on); });
+    connect(m_barcode, &QComboBox::activated, this,
+            [=, this](int i) { prop(u"barcode"_s, m_barcode->itemData(i)); });
     connect(m_format, &QLineEdit::editingFinished, this,
             [=, this] { prop(u"format"_s, m_format->text()); });
     connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, [this](double v) {
@@ -553,6 +561,8 @@ void ReportDesigner::updatePropertyPanel() {
         m_frame->setChecked(it.frame != 0);
         m_wrap->setChecked(it.wordWrap);
         m_format->setText(it.format);
+        m_barcode->setEnabled(it.kind == ReportItem::Barcode);
+        m_barcode->setCurrentIndex(std::max(0, m_barcode->findData(int(it.barcode))));
         m_bandBox->setCurrentIndex(m_selection.first().band);
     } else {
         // Nothing selected: no values of an item shown that no longer applies.
@@ -561,6 +571,7 @@ void ReportDesigner::updatePropertyPanel() {
         m_bold->setChecked(false);
         m_frame->setChecked(false);
         m_wrap->setChecked(false);
+        m_barcode->setEnabled(false);
     }
     const int band = currentBand();
     m_bandHeight->setEnabled(band >= 0);

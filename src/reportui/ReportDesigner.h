@@ -113,6 +113,7 @@ private:
     QComboBox *m_align = nullptr;
     QCheckBox *m_frame = nullptr;
     QCheckBox *m_wrap = nullptr;
+    QComboBox *m_barcode = nullptr;
     QLineEdit *m_format = nullptr;
     QComboBox *m_bandBox = nullptr;
     QDoubleSpinBox *m_bandHeight = nullptr;
