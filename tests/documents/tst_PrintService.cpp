@@ -383,6 +383,7 @@ private Q_SLOTS:
         ScriptedPrompt prompt;
         shop.db().exec(u"insert into bm_sp (BM, MC, LSJ, SJ1) values (?,?,?,?)"_s,
                        {u"01"_s, u"可乐"_s, 3.0, 2.8});
+        shop.db().exec(u"delete from gg_dj where dm=?"_s, {u"spbq"_s});  // an older account set
         TLabelPrint dialog(shop.db(), {{u"01"_s, 1}}, {{u"01"_s, 3}});
         QCOMPARE(dialog.windowTitle(), u"打印商品标签"_s);
         QVERIFY(dialog.findChild<QRadioButton *>(u"perPiece"_s)->isChecked());
@@ -395,6 +396,7 @@ private Q_SLOTS:
         dialog.print();  // the default printer, then the plain message
         QCOMPARE(m_printed.size(), 1);
         QCOMPARE(prompt.lastText(), u"打印成功"_s);
+        QCOMPARE(PrintService(shop.db()).templateFile(u"spbq"_s), u"spbq.frf"_s);
 
         // A receipt not yet approved prints no labels.
         prompt.clear();

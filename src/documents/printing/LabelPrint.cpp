@@ -63,6 +63,14 @@ QList<QVariantMap> labelRows(Database &db, const QList<LabelRequest> &requests, 
     return rows;
 }
 
+void ensureFormat(Database &db) {
+    const QString code = QString::fromUtf16(kCode);
+    db.exec(
+        u"INSERT INTO gg_dj (DM, MC, DZ) SELECT ?, ?, ? WHERE NOT EXISTS "
+        u"(SELECT 1 FROM gg_dj WHERE DM = ?)"_s,
+        {code, u"商品标签"_s, code + u".frf"_s, code});
+}
+
 QList<LabelRequest> fromReceipt(Database &db, const QString &id, bool perPiece) {
     QList<LabelRequest> out;
     QSqlQuery q = db.query(u"select SPBM, SL from rkd_mx where ID = ?"_s, {id});
@@ -156,6 +164,12 @@ namespace {
 void run(Database &db, const QList<QVariantMap> &rows, PrintMode mode, QWidget *parent) {
     if (rows.isEmpty() && mode != PrintMode::Design) {
         Prompt::info(u"没有可打印标签的商品。"_s);
+        return;
+    }
+    try {
+        LabelPrint::ensureFormat(db);
+    } catch (const DbError &e) {
+        Prompt::error(e.message());
         return;
     }
     PrintJob job;

@@ -33,6 +33,9 @@ QStringList priceLevels();
 // XH, DW, CD (the maker, SCCJ), JG (the price of the level), JGMC (its name). An article not
 // in bm_sp prints no label. Throws DbError.
 QList<QVariantMap> labelRows(Database &db, const QList<LabelRequest> &requests, int priceLevel);
+// Gives the label code its gg_dj row (商品标签, spbq.frf) when the account set has none (one
+// made before labels were printed). Throws DbError.
+void ensureFormat(Database &db);
 // The articles of a purchase receipt (rkd_mx), in line order, each once: one label per received
 // piece (the quantities of its lines, rounded up, at most kMaxCopies) or one per article.
 QList<LabelRequest> fromReceipt(Database &db, const QString &id, bool perPiece);
