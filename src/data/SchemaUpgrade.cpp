@@ -76,17 +76,15 @@ QString metaTable() {
 QStringList existingIndexes(Database &db) {
     QStringList out;
     QSqlQuery q = db.dialect().isPostgres()
-                      ? db.query(
-                            u"SELECT t.relname, a.attname FROM pg_index i "
-                            u"JOIN pg_class t ON t.oid = i.indrelid "
-                            u"JOIN pg_namespace n ON n.oid = t.relnamespace "
-                            u"JOIN pg_attribute a ON a.attrelid = t.oid "
-                            u"AND a.attnum = i.indkey[0] "
-                            u"WHERE n.nspname = current_schema()"_s)
-                      : db.query(
-                            u"SELECT m.tbl_name, ii.name FROM sqlite_master m, "
-                            u"pragma_index_info(m.name) ii "
-                            u"WHERE m.type = 'index' AND ii.seqno = 0"_s);
+                      ? db.query(u"SELECT t.relname, a.attname FROM pg_index i "
+                                 u"JOIN pg_class t ON t.oid = i.indrelid "
+                                 u"JOIN pg_namespace n ON n.oid = t.relnamespace "
+                                 u"JOIN pg_attribute a ON a.attrelid = t.oid "
+                                 u"AND a.attnum = i.indkey[0] "
+                                 u"WHERE n.nspname = current_schema()"_s)
+                      : db.query(u"SELECT m.tbl_name, ii.name FROM sqlite_master m, "
+                                 u"pragma_index_info(m.name) ii "
+                                 u"WHERE m.type = 'index' AND ii.seqno = 0"_s);
     while (q.next())
         out << (q.value(0).toString() + u'.' + q.value(1).toString()).toLower();
     return out;
@@ -113,8 +111,8 @@ QStringList structure(Database &db, bool apply) {
                 continue;
             done << u"数据表 %1 增加字段 %2"_s.arg(t.name, c.name);
             if (apply)
-                db.exec(u"ALTER TABLE %1 ADD COLUMN %2"_s.arg(t.name,
-                                                              Schema::columnSql(c, db.dialect())));
+                db.exec(u"ALTER TABLE %1 ADD COLUMN %2"_s.arg(
+                    t.name, Schema::columnSql(c, db.dialect())));
         }
         const QStringList create = Schema::createIndexSql(t);
         for (qsizetype i = 0; i < t.indexed.size(); ++i) {
@@ -136,8 +134,8 @@ QStringList structure(Database &db, bool apply) {
 
 void checkNotNewer(int stored) {
     if (stored > Schema::version)
-        throw DbError(
-            u"帐套版本 %1 比程序的版本 %2 新，请使用新版程序"_s.arg(stored).arg(Schema::version));
+        throw DbError(u"帐套版本 %1 比程序的版本 %2 新，请使用新版程序"_s.arg(stored).arg(
+            Schema::version));
 }
 
 // An account set without a version row was made before versions were kept: version 1.

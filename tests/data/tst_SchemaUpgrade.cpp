@@ -26,9 +26,8 @@ private Q_SLOTS:
         // covers.
         const QString txmIndex =
             db.dialect().isPostgres()
-                ? db.scalar(
-                        u"SELECT indexname FROM pg_indexes WHERE schemaname = "
-                        u"current_schema() AND tablename = 'bm_sp' AND indexdef LIKE '%(txm)'"_s)
+                ? db.scalar(u"SELECT indexname FROM pg_indexes WHERE schemaname = "
+                            u"current_schema() AND tablename = 'bm_sp' AND indexdef LIKE '%(txm)'"_s)
                       .toString()
                 : u"ix_bm_sp_txm"_s;
         db.exec(u"DROP INDEX "_s + txmIndex);

@@ -1,5 +1,4 @@
 #include "app/Tform1.h"
-#include "data/RowSetModel.h"
 #include "masterdata/TBMXM.h"
 #include "masterdata/TBM_GHS.h"
 #include "masterdata/TBM_GSXX.h"
@@ -16,6 +15,7 @@
 #include "ui/CategoryTree.h"
 #include "ui/DBNavigator.h"
 #include "ui/DataGrid.h"
+#include "data/RowSetModel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
