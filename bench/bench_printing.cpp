@@ -1,14 +1,18 @@
 // Printing and export speed: preparing a long document on its default template, exporting a
-// large list to .xlsx and .xls.
+// large list to .xlsx and .xls, preparing 1,000 goods labels.
 #include "support/BenchData.h"
 
-#include "report/ExportToExcel.h"
+#include "documents/printing/LabelPrint.h"
 #include "report/ReportEngine.h"
+#include "report/ReportRenderer.h"
+#include "reportui/ExportToExcel.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QDate>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -124,6 +128,36 @@ void BM_Export(benchmark::State &state) {
     state.counters["bytes"] = double(QFileInfo(path).size());
 }
 BENCHMARK(BM_Export)->Args({100000, 1})->Args({65000, 0})->Unit(benchmark::kMillisecond);
+
+// Preparing 1,000 goods labels (goal: under 1 s): the label rows read from bm_sp for 1,000
+// articles, then the pages of the A4 sheet (3×8) or the 40×30 mm roll with their bar codes
+// rendered into an image as the preview draws them.
+void BM_PrepareLabels(benchmark::State &state) {
+    bench::BenchShopSize size;
+    size.articles = 2000;
+    size.storedLines = 100;
+    bench::BenchShop shop(size);
+    QList<LabelRequest> requests;
+    for (int i = 1; i <= 1000; ++i)
+        requests.append({u"SP%1"_s.arg(i, 6, 10, QChar(u'0')), 1});
+    const QString file =
+        state.range(0) ? u":/PrintFormat/spbq_a4.frf"_s : u":/PrintFormat/spbq.frf"_s;
+    int pages = 0;
+    for (auto _ : state) {
+        ReportEngine engine;
+        engine.loadTemplate(file);
+        engine.data().setMasterRows(LabelPrint::labelRows(shop.db(), requests, 0));
+        const PreparedReport &r = engine.prepare();
+        pages = r.pageCount();
+        QImage image(200, 300, QImage::Format_RGB32);  // the bar codes encoded and painted once
+        QPainter painter(&image);
+        for (int p = 0; p < r.pageCount(); ++p)
+            ReportRenderer::paintPage(painter, r, p, 0.5);
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PrepareLabels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -550,7 +550,7 @@ void Tform1::showImportExport() {
         a->setVisible(true);
 }
 
-void Tform1::refreshCompany() {
+void Tform1::refreshCompany(bool keepName) {
     QString name;
     QString picture;
     bool read = false;
@@ -570,7 +570,7 @@ void Tform1::refreshCompany() {
     QPixmap background;
     if (read && !picture.trimmed().isEmpty())
         background.load(ProgramFolder::file(picture));
-    if (!background.isNull() && !name.isEmpty())
+    if ((!background.isNull() || keepName) && !name.isEmpty())
         m_companyName->setText(name);
     else
         m_companyName->setText(u"超市管理系统"_s);

@@ -196,12 +196,15 @@ QString ReceiptTemplate::expandLine(const QString &line, const ReceiptData &data
 QByteArray ReceiptTemplate::build(const ReceiptData &data) const {
     QByteArray bytes("\x1C\x26", 2);
     const QVariantMap first = data.lines.isEmpty() ? QVariantMap() : data.lines.first();
+    const QVariantMap current = data.currentLine >= 0 && data.currentLine < data.lines.size()
+                                    ? data.lines.at(data.currentLine)
+                                    : first;
     auto put = [&](const QString &line, const QVariantMap &current) {
         bytes += Gbk::encode(expandLine(line, data, current));
         bytes += "\r\n";
     };
     for (const QString &l : titleLines)
-        put(l, first);
+        put(l, current);
     for (const QVariantMap &goods : data.lines) {
         for (const QString &l : dataLines)
             put(l, goods);

@@ -17,6 +17,9 @@ struct ReceiptData {
     QList<QVariantMap> lines;
     QString operatorCode;
     QDateTime now;
+    // The goods line the document's grid stands on: the line values of the title lines come
+    // from it (an index outside the lines: the first line).
+    int currentLine = 0;
 };
 
 // The receipt layout PrintFormat/xpjlt.piv: sections Title, Data and Footer, each with Count and
@@ -34,8 +37,10 @@ public:
     QStringList dataLines;
     QStringList footerLines;
 
-    // The bytes sent to the printer: FS & (1C 26), the title lines, the data lines once per goods
-    // line, the footer lines, each line in GBK ending in CR LF, then FS . (1C 2E).
+    // The bytes sent to the printer: FS & (1C 26), the title lines (line values of the current
+    // line), the data lines once per goods line, the footer lines (line values of the first line,
+    // which is current again after the goods lines), each line in GBK ending in CR LF, then FS .
+    // (1C 2E).
     QByteArray build(const ReceiptData &data) const;
 
     // One line with its placeholders replaced: "[name]" or "[name,width]" (name matched exactly,

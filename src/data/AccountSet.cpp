@@ -68,6 +68,7 @@ constexpr PrintFormat printFormats[] = {
     {u"bb_skdmx", u"收款单明细"},
     {u"bb_fkdmx", u"付款单明细"},
     {u"kc_kcdtb", u"库存明细表"},
+    {u"spbq", u"商品标签"},
 };
 
 // The master tables an operator moves between shops with import and export.

@@ -51,6 +51,12 @@ RowSetColumn RowSetColumn::number(const QString &field, const QString &title,
     return c;
 }
 
+RowSetColumn RowSetColumn::integer(const QString &field, const QString &title) {
+    RowSetColumn c = column(field, title, Number);
+    c.integral = true;
+    return c;
+}
+
 RowSetColumn RowSetColumn::date(const QString &field, const QString &title) {
     return column(field, title, Date);
 }
@@ -415,7 +421,8 @@ void RowSetModel::load(Database &db, const QString &sql, const QVariantList &val
             extra.field = name;
             extra.hidden = true;
             const int type = record.field(i).metaType().id();
-            if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong)
+            extra.integral = type == QMetaType::Int || type == QMetaType::LongLong;
+            if (type == QMetaType::Double || extra.integral)
                 extra.kind = RowSetColumn::Number;
             else if (type == QMetaType::QDate || type == QMetaType::QDateTime)
                 extra.kind = RowSetColumn::Date;

@@ -34,11 +34,13 @@ struct RowSetColumn {
     bool button = false;      // a "..." button in the grid cell (DataGrid::buttonClicked)
     bool calculated = false;  // never written to the table (a value the window computes)
     int width = 0;            // grid column width in pixels (0: from the title)
+    bool integral = false;    // a Number column of whole numbers (exported with "0_ ")
 
     // Shorthands for the column tables of the windows.
     static RowSetColumn text(const QString &field, const QString &title, int maxLength = 0);
     static RowSetColumn number(const QString &field, const QString &title,
                                const QString &format = {});
+    static RowSetColumn integer(const QString &field, const QString &title);
     static RowSetColumn date(const QString &field, const QString &title);
     static RowSetColumn boolean(const QString &field, const QString &title);
     RowSetColumn &setReadOnly(bool on = true) {

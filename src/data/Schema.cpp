@@ -140,7 +140,7 @@ QList<TableDef> buildTables() {
         u"bm_xm"_s, {text(u"BM"_s, 50), text(u"MC"_s, 50), yesNo(u"SZ"_s)}, u"BM"_s, {}, {u"BM"_s}};
     t << TableDef{u"BM_JP"_s, {text(u"MC"_s, 10), text(u"JP"_s, 10)}, u"MC"_s, {}};
     t << TableDef{
-        u"gg_dj"_s, {text(u"DM"_s, 10), text(u"MC"_s, 50), text(u"DZ"_s, 100)}, {}, {u"DM"_s}};
+        u"gg_dj"_s, {text(u"DM"_s, 10), text(u"MC"_s, 50), text(u"DZ"_s, 100)}, u"DM"_s, {}};
     t << TableDef{
         u"gg_xtb"_s, {text(u"MC"_s, 50), text(u"SM"_s, 50), text(u"XZ"_s, 1)}, u"MC"_s, {}};
 
@@ -269,28 +269,12 @@ QStringList createCaselessIndexSql(const TableDef &table) {
     return out;
 }
 
-QStringList coveringIndexSql() {
-    // The line reports sum the lines of a range's documents: with the summed columns in the
-    // index, the database reads the index alone instead of a million table rows.
-    static const QList<std::pair<QString, QString>> indexes{
-        {u"xsd_mx"_s, u"ID, SL, JE, JJ, ML"_s},
-        {u"xtd_mx"_s, u"ID, SL, JE, JJ, ML"_s},
-        {u"rkd_mx"_s, u"ID, SL, JE"_s},
-        {u"thd_mx"_s, u"ID, SL, JE"_s},
-    };
-    QStringList out;
-    for (const auto &[table, columns] : indexes)
-        out << u"CREATE INDEX IF NOT EXISTS ix_%1_sums ON %1 (%2)"_s.arg(table, columns);
-    return out;
-}
-
 QStringList createStatements(const Dialect &dialect) {
     QStringList out;
     for (const TableDef &t : tables()) {
         out << createTableSql(t, dialect);
         out << createIndexSql(t);
     }
-    out << coveringIndexSql();
     out << u"CREATE TABLE %1 (name %2 NOT NULL PRIMARY KEY, value %3)"_s.arg(
         QLatin1StringView(metaTable), dialect.textType(50), dialect.textType(0));
     return out;

@@ -20,7 +20,7 @@ struct ColumnDef {
 struct TableDef {
     QString name;
     QList<ColumnDef> columns;
-    QString key;          // primary key column, or empty (line tables, gg_dj, bm_gsxx)
+    QString key;          // primary key column, or empty (line tables, bm_gsxx)
     QStringList indexed;  // columns with an index of their own
     // Codes and login names people type: compared without regard to case (Dialect::caseless),
     // served by an expression index on lower(column) named ix_<table>_<column>_ci.
@@ -47,9 +47,6 @@ QString columnSql(const ColumnDef &column, const Dialect &dialect, bool primaryK
 QString createTableSql(const TableDef &table, const Dialect &dialect);
 // The indexes of `indexed` in its order, then the caseless expression indexes.
 QStringList createIndexSql(const TableDef &table);
-// The several-column indexes that let the line reports sum the lines of a range's documents from
-// the index alone (not part of TableDef::indexed; "IF NOT EXISTS", so they may run again).
-QStringList coveringIndexSql();
 // The caseless expression indexes alone ("CREATE INDEX IF NOT EXISTS ...": also for an upgrade).
 QStringList createCaselessIndexSql(const TableDef &table);
 // Every statement that makes an empty database an account set without rows: tables, indexes and

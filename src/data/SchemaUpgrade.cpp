@@ -41,14 +41,46 @@ void toVersion2(Database &db) {
     }
 }
 
-// Version 3: print formats.
-void toVersion3(Database &) {}
+bool hasPrimaryKey(Database &db, const QString &table) {
+    const QVariant n =
+        db.dialect().isPostgres()
+            ? db.scalar(
+                  u"SELECT COUNT(*) FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid "
+                  u"JOIN pg_namespace n ON n.oid = t.relnamespace WHERE i.indisprimary "
+                  u"AND n.nspname = current_schema() AND lower(t.relname) = lower(?)"_s,
+                  {table})
+            : db.scalar(u"SELECT COUNT(*) FROM pragma_table_info(?) WHERE pk > 0"_s, {table});
+    return n.toInt() > 0;
+}
 
-// Version 4: reports. The line reports' covering indexes; the points-redemption query prints
-// under a code of its own.
+// Version 3: print formats. gg_dj is keyed by DM, one format row per print code: of several rows
+// of a code the first one stays (the one printing found first), rows without a code go. SQLite
+// cannot add a key to a table, so the table is rebuilt with its rows.
+void toVersion3(Database &db) {
+    // The goods labels have a print code of their own.
+    db.exec(u"INSERT INTO gg_dj (DM, MC, DZ) SELECT ?, ?, ? WHERE NOT EXISTS "
+            u"(SELECT 1 FROM gg_dj WHERE DM = ?)"_s,
+            {u"spbq"_s, u"商品标签"_s, u"spbq.frf"_s, u"spbq"_s});
+    if (hasPrimaryKey(db, u"gg_dj"_s))
+        return;
+    if (db.dialect().isPostgres()) {
+        db.exec(u"DELETE FROM gg_dj WHERE DM IS NULL"_s);
+        db.exec(u"DELETE FROM gg_dj a USING gg_dj b WHERE a.DM = b.DM AND a.ctid > b.ctid"_s);
+        db.exec(u"ALTER TABLE gg_dj ADD PRIMARY KEY (DM)"_s);
+        return;
+    }
+    db.exec(u"ALTER TABLE gg_dj RENAME TO gg_dj_old"_s);
+    db.exec(Schema::createTableSql(*Schema::table(u"gg_dj"_s), db.dialect()));
+    db.exec(
+        u"INSERT INTO gg_dj (DM, MC, DZ) SELECT DM, MC, DZ FROM gg_dj_old WHERE rowid IN "
+        u"(SELECT MIN(rowid) FROM gg_dj_old WHERE DM IS NOT NULL GROUP BY DM)"_s);
+    db.exec(u"DROP TABLE gg_dj_old"_s);
+}
+
+// Version 4: reports. The points-redemption query prints under a code of its own. (No index of
+// several columns leads with a line table's ID: the lines of a document would come back ordered
+// by its other columns instead of as they were entered.)
 void toVersion4(Database &db) {
-    for (const QString &sql : Schema::coveringIndexSql())
-        db.exec(sql);
     if (db.scalar(u"SELECT COUNT(*) FROM gg_dj WHERE DM = ?"_s, {u"bb_djf"_s}, 0).toInt() == 0)
         db.exec(u"INSERT INTO gg_dj (DM, MC, DZ) VALUES (?, ?, ?)"_s,
                 {u"bb_djf"_s, u"积分兑现单查询"_s, u"bb_djf.frf"_s});

@@ -1,7 +1,6 @@
 #include "app/WindowCatalog.h"
 #include "documents/framework/TXZSP.h"
 #include "documents/framework/Txspx.h"
-#include "documents/printing/PrintingDialogs.h"
 #include "documents/purchasing/Tpdd.h"
 #include "documents/purchasing/Trkd.h"
 #include "documents/sales/SalesRegister.h"
@@ -16,7 +15,6 @@ void registerDocumentWindows() {
     WindowCatalog::addLongLived(u"TXZSP"_s, [](QWidget *parent) { return new TXZSP(parent); });
     WindowCatalog::addLongLived(u"Txspx"_s, [](QWidget *parent) { return new Txspx(parent); });
     registerSalesWindows();  // Txsd, Txtd and Tthd
-    installPrintingDialogs();  // the report preview and designer speak through Prompt
 }
 
 }  // namespace qimora

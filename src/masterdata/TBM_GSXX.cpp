@@ -302,7 +302,7 @@ void TBM_GSXX::closeEvent(QCloseEvent *event) {
     const bool readable =
         !path.isEmpty() && QFileInfo(path).isFile() && QImageReader(path).canRead();
     if (Tform1 *main = Tform1::instance())
-        main->refreshCompany();  // the picture (or image.jpg) and the company name
+        main->refreshCompany(true);  // the picture (or image.jpg) and the company name
     if (!readable)
         Prompt::info(u"背景图片路径不正确  "_s);
     event->accept();

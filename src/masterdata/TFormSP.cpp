@@ -1,6 +1,8 @@
 #include "masterdata/TFormSP.h"
 
 #include "core/Log.h"
+#include "data/RowSetModel.h"
+#include "documents/printing/LabelPrint.h"
 #include "masterdata/GoodsUsage.h"
 #include "ui/CategoryTree.h"
 #include "ui/DataGrid.h"
@@ -49,6 +51,19 @@ TFormSP::TFormSP(QWidget *parent) : MasterListWindow(u"TFormSP"_s, u"商品资�
             &MasterListWindow::regenerateShortSpellings);
     connect(addToolButton(u"SpeedButton3"_s, u"打印[&P]"_s), &QToolButton::clicked, this,
             &MasterListWindow::printList);
+    // Shelf labels of the selected goods (or the current one), one label per article.
+    connect(addToolButton(u"LabelButton"_s, u"标签[&L]"_s), &QToolButton::clicked, this, [this] {
+        QList<LabelRequest> requests;
+        QList<int> rows;
+        for (const QModelIndex &i : grid()->selectionModel()->selectedRows())
+            rows.append(i.row());
+        if (rows.isEmpty() && grid()->currentRow() >= 0)
+            rows.append(grid()->currentRow());
+        std::sort(rows.begin(), rows.end());
+        for (int r : rows)
+            requests.append({rowSet()->value(r, u"BM"_s).toString(), 1});
+        TLabelPrint(db(), requests, {}, this).exec();
+    });
     connect(addToolButton(u"SpeedButton5"_s, u"退出[&E]"_s), &QToolButton::clicked, this,
             &QWidget::close);
     setTable(u"bm_sp"_s, goodsColumns(), {u"BM"_s, u"MC"_s, u"JP"_s}, true);

@@ -374,6 +374,7 @@ ReportTemplate make(const Layout &l) {
             text(x, 0, w, rowH, u'[' + QString::fromUtf16(c.field) + u']', size, align);
         cell.frame = ReportItem::AllSides;
         cell.format = formatOf(c.kind);
+        cell.wordWrap = c.kind == Txt;  // long names wrap, and the row grows with them
         data.items.append(cell);
         ReportItem total = text(x, 0, w, rowH, QString(), size, align, true);
         total.frame = ReportItem::AllSides;
@@ -411,14 +412,57 @@ ReportTemplate make(const Layout &l) {
 
 }  // namespace
 
+// One shelf label: name (wrapping onto two lines), price with its unit, model and maker, bar code.
+// w × h mm; the sizes grow with the label.
+ReportTemplate label(double w, double h, int across, QPageSize::PageSizeId paper,
+                     const QMarginsF &margins) {
+    ReportTemplate t;
+    t.paper = paper;
+    if (paper == QPageSize::Custom)
+        t.customSize = QSizeF(w * across, h);
+    t.margins = margins;
+    t.labelColumns = across;
+    t.labelWidth = across > 1 ? w : 0;
+    const double k = h / 30.0;  // the 40×30 mm label is the measure
+    const double pad = 1.5 * k;
+    ReportBand &band = t.ensureBand(ReportBand::MasterData, h);
+    ReportItem name = text(pad, pad, w - 2 * pad, 7 * k, u"[SPMC]"_s, 8 * k,
+                           int(Qt::AlignLeft | Qt::AlignTop), true);
+    name.wordWrap = true;
+    ReportItem price = text(pad, 8 * k, w * 0.55, 7 * k, u"¥[JG]"_s, 13 * k,
+                            int(Qt::AlignLeft | Qt::AlignVCenter), true);
+    price.format = u"#0.00"_s;
+    ReportItem unit = text(w * 0.55, 8 * k, w * 0.45 - pad, 7 * k, u"[JGMC]/[DW]"_s, 6 * k,
+                           int(Qt::AlignRight | Qt::AlignVCenter));
+    ReportItem spec = text(pad, 15 * k, w - 2 * pad, 3.5 * k, u"规格：[XH]  产地：[CD]"_s, 5.5 * k);
+    ReportItem code;
+    code.kind = ReportItem::Barcode;
+    code.barcode = ReportItem::Ean13;  // other article codes print as Code 128
+    code.rect = QRectF(pad, 18.5 * k, w - 2 * pad, 10.5 * k);
+    code.text = u"[TXM]"_s;
+    code.fontSize = 6 * k;
+    band.items = {name, price, unit, spec, code};
+    return t;
+}
+
+ReportTemplate labelTemplate(const QString &code) {
+    if (code == u"spbq"_s)  // a 40×30 mm label roll: one label a page
+        return label(40, 30, 1, QPageSize::Custom, QMarginsF(0, 0, 0, 0));
+    // A4 sheets of 3×8 labels, 70×37 mm, left to right then down.
+    return label(70, 37, 3, QPageSize::A4, QMarginsF(0, 0.5, 0, 0.5));
+}
+
 QStringList codes() {
     QStringList out;
     for (const Layout &l : layouts())
         out.append(QString::fromUtf16(l.code));
+    out << u"spbq"_s << u"spbq_a4"_s;
     return out;
 }
 
 ReportTemplate build(const QString &code) {
+    if (code == u"spbq"_s || code == u"spbq_a4"_s)
+        return labelTemplate(code);
     for (const Layout &l : layouts()) {
         if (code == QString::fromUtf16(l.code))
             return make(l);

@@ -11,7 +11,8 @@ namespace qimora {
 // code, laid out from the columns of that kind's lines or list. The shipped files are generated
 // from here (tests/report/tst_DefaultTemplates checks that they match).
 namespace DefaultTemplates {
-// Every print code that has a default template.
+// Every print code that has a default template; "spbq" is the goods label on a 40×30 mm roll,
+// "spbq_a4" (a file offered for the same code) the A4 sheet of 3×8 labels.
 QStringList codes();
 // The default template of a code (an empty template for an unknown code).
 ReportTemplate build(const QString &code);

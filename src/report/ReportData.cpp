@@ -1,5 +1,7 @@
 #include "report/ReportData.h"
 
+#include "data/RowSetModel.h"
+
 namespace qimora {
 
 namespace {
@@ -30,12 +32,19 @@ void ReportData::setMaster(const TableSource &source) {
     m_fieldIndex.clear();
     if (!source.model)
         return;
-    // Only the visible columns: a column the window hides (a right the operator lacks) never
-    // reaches paper through a template either.
+    // Every column of the data set, shown or hidden: the sales lines hide JJ, ML and ID, and a
+    // template still prints them. (Export and the table print keep to the visible columns.)
     for (int c = 0; c < source.columns.size(); ++c) {
         const QString key = source.columns[c].field.toLower();
         if (!m_fieldIndex.contains(key))
             m_fieldIndex.insert(key, source.columns[c].modelColumn);
+    }
+    if (const auto *rows = qobject_cast<const RowSetModel *>(source.model)) {
+        for (int c = 0; c < rows->columnCount(); ++c) {
+            const QString key = rows->fieldName(c).toLower();
+            if (!key.isEmpty() && !m_fieldIndex.contains(key))
+                m_fieldIndex.insert(key, c);
+        }
     }
 }
 
@@ -118,6 +127,12 @@ QStringList ReportData::fieldNames() const {
     if (m_useSource) {
         for (const TableColumn &c : m_source.columns)
             names.append(c.field);
+        if (const auto *rows = qobject_cast<const RowSetModel *>(m_source.model)) {
+            for (int c = 0; c < rows->columnCount(); ++c) {
+                if (!names.contains(rows->fieldName(c), Qt::CaseInsensitive))
+                    names.append(rows->fieldName(c));
+            }
+        }
     } else {
         names = m_rowFields;
     }

@@ -17,8 +17,8 @@ namespace qimora {
 class ReportData {
 public:
     void clear();
-    // The master dataset: a list (not owned; it must outlive the prepare; only its visible
-    // columns can be printed) or plain rows (every field).
+    // The master dataset: a list (not owned; it must outlive the prepare; every column of its
+    // model prints, the grid's hidden ones too) or plain rows (every field).
     void setMaster(const TableSource &source);
     void setMasterRows(const QList<QVariantMap> &rows);
     // A named single-row dataset; setHeader() also makes its fields visible unqualified.

@@ -1,16 +1,19 @@
 #include "report/ReportEngine.h"
 
-#include "report/ReportDesigner.h"
+#include "report/PdfTextLayer.h"
+
 #include "report/ReportExpression.h"
-#include "report/ReportPreview.h"
 #include "report/ReportRenderer.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
+#include <QTextLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -51,6 +54,23 @@ public:
     }
 
     PreparedReport run() {
+        // A table wider than the page: each strip of columns on pages of its own.
+        const QList<double> &strips = m_t->columnStrips;
+        if (strips.size() < 2) {
+            runPages();
+        } else {
+            for (qsizetype i = 0; i < strips.size(); ++i) {
+                m_stripStart = strips[i];
+                m_stripEnd = i + 1 < strips.size() ? strips[i + 1] : 1e9;
+                runPages();
+            }
+        }
+        resolveTotalPages();
+        return std::move(m_out);
+    }
+
+private:
+    void runPages() {
         const ReportTemplate &t = *m_t;
         const ReportBand *title = t.band(ReportBand::ReportTitle);
         const ReportBand *data = t.band(ReportBand::MasterData);
@@ -63,13 +83,21 @@ public:
         if (title)
             place(*title, 0, rows - 1, 0, false);
         placePageTop();
+        const int across = t.labelWidth > 0 ? std::max(1, t.labelColumns) : 1;
         for (int r = 0; r < rows; ++r) {
-            if (m_y + data->height > m_limit + 1e-6 && m_pageRows > 0) {
+            const int column = r % across;
+            if (column == 0 && m_y + heightOf(*data, r) > m_limit + 1e-6 && m_pageRows > 0) {
                 finishPage(pageFooter);
                 startPage();
                 placePageTop();
             }
+            // Labels across: every label of a row starts at the row's top.
+            const double top = m_y;
+            m_x = column * t.labelWidth;
             place(*data, 0, r, r, true);
+            m_x = 0;
+            if (column < across - 1 && r < rows - 1)
+                m_y = top;
             if (m_pageFirst < 0)
                 m_pageFirst = r;
             m_pageLast = r;
@@ -84,11 +112,8 @@ public:
             place(*footer, 0, rows - 1, rows - 1, false);
         }
         finishPage(pageFooter);
-        resolveTotalPages();
-        return std::move(m_out);
     }
 
-private:
     void startPage() {
         m_out.pages.append(PreparedPage{});
         m_y = m_area.top();
@@ -113,6 +138,73 @@ private:
         place(*pageFooter, first, m_pageLast, m_pageLast >= 0 ? m_pageLast : -1, false);
     }
 
+    // The height a text needs at the item's width, in millimetres.
+    static double textHeight(const ReportItem &it, const QString &text) {
+        constexpr double kScale = 10.0;  // measured at 10 px per mm
+        const double width = std::max(1.0, (std::abs(it.rect.width()) - 1.0) * kScale);
+        QTextLayout layout(text, ReportRenderer::itemFont(it, kScale));
+        layout.setTextOption(ReportRenderer::textOption(it));
+        double height = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            height += line.height();
+        }
+        layout.endLayout();
+        return height / kScale + 0.6;
+    }
+
+    // How much a band grows for its wrapping text items of this record.
+    double growthOf(const ReportBand &band, const QList<PreparedItem> &items) const {
+        double grow = 0;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const ReportItem &it = band.items[i];
+            if (it.kind != ReportItem::Text || !it.wordWrap || items[i].text.isEmpty())
+                continue;
+            grow = std::max(grow, textHeight(it, items[i].text) - std::abs(it.rect.height()));
+        }
+        return grow;
+    }
+
+    double heightOf(const ReportBand &band, int row) {
+        bool anyWrap = false;
+        for (const ReportItem &it : band.items)
+            anyWrap = anyWrap || (it.kind == ReportItem::Text && it.wordWrap);
+        if (!anyWrap)
+            return band.height;
+        ExpressionScope scope;
+        scope.data = &m_data;
+        scope.aggregates = &m_agg;
+        scope.row = row;
+        scope.inData = true;
+        scope.first = 0;
+        scope.last = row;
+        scope.page = int(m_out.pages.size());
+        scope.now = m_now;
+        QList<PreparedItem> items;
+        for (const ReportItem &it : band.items) {
+            PreparedItem pi;
+            if (it.kind == ReportItem::Text && it.wordWrap) {
+                scope.format = it.format;
+                pi.text = ReportExpression::evaluate(it.text, scope);
+            }
+            items.append(pi);
+        }
+        return band.height + growthOf(band, items);
+    }
+
+    // Whether a band item prints in the current strip of columns, and how far it moves left.
+    bool inStrip(const ReportBand &band, const ReportItem &it, double *shift) const {
+        *shift = 0;
+        if (m_stripEnd <= m_stripStart)
+            return true;
+        if (band.kind != ReportBand::ColumnHeader && band.kind != ReportBand::MasterData &&
+            band.kind != ReportBand::MasterFooter)
+            return true;
+        *shift = m_stripStart;
+        return it.rect.left() >= m_stripStart - 1e-6 && it.rect.left() < m_stripEnd - 1e-6;
+    }
+
     void place(const ReportBand &band, int first, int last, int row, bool inData) {
         PreparedPage &page = m_out.pages.last();
         ExpressionScope scope;
@@ -126,20 +218,39 @@ private:
         scope.now = m_now;
         if (scope.row < 0 && m_data.rowCount() > 0 && !inData)
             scope.row = 0;  // header bands show fields of the first record
+        QList<PreparedItem> all;
+        all.reserve(band.items.size());
         for (const ReportItem &it : band.items) {
             PreparedItem pi;
             pi.item = &it;
-            pi.rect = it.rect.translated(m_area.left(), m_y);
+            pi.rect = it.rect.translated(m_area.left() + m_x, m_y);
             if (it.kind == ReportItem::Text || it.kind == ReportItem::Barcode ||
                 it.kind == ReportItem::Picture) {
                 scope.format = it.format;
                 pi.text = ReportExpression::evaluate(it.text, scope);
-                if (pi.text.contains(u'\x01'))
-                    m_marked.append({int(m_out.pages.size()) - 1, int(page.items.size())});
             }
+            all.append(std::move(pi));
+        }
+        // Wrapped texts grow the band: they and every item reaching the band's bottom (the
+        // framed cells beside them) grow with it, so a row's frames stay one row. The growth is
+        // the whole row's, so every strip of a wide table keeps the same rows.
+        const double grow = growthOf(band, all);
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            const ReportItem &it = band.items[i];
+            double shift = 0;
+            if (!inStrip(band, it, &shift))
+                continue;
+            PreparedItem &pi = all[i];
+            pi.rect.translate(-shift, 0);
+            if (grow > 0 && it.kind != ReportItem::Line &&
+                (it.rect.bottom() >= band.height - 0.05 ||
+                 (it.kind == ReportItem::Text && it.wordWrap)))
+                pi.rect.setHeight(pi.rect.height() + grow);
+            if (pi.text.contains(u'\x01'))
+                m_marked.append({int(m_out.pages.size()) - 1, int(page.items.size())});
             page.items.append(std::move(pi));
         }
-        m_y += band.height;
+        m_y += band.height + grow;
     }
 
     void resolveTotalPages() {
@@ -156,6 +267,9 @@ private:
     QRectF m_area;
     double m_limit = 0;
     double m_y = 0;
+    double m_x = 0;  // the current label's offset across the page
+    double m_stripStart = 0;
+    double m_stripEnd = 0;
     int m_pageFirst = -1;
     int m_pageLast = -2;
     int m_pageRows = 0;
@@ -263,12 +377,25 @@ bool ReportEngine::writePdf(const PreparedReport &report, const QString &path, Q
             return false;
         }
     }
-    QPdfWriter writer(path);
-    writer.setResolution(300);
-    writer.setCreator(u"Qimora"_s);
-    if (!render(report, &writer)) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(300);
+        writer.setCreator(u"Qimora"_s);
+        if (!render(report, &writer)) {
+            if (error)
+                *error = u"无法写入文件 %1"_s.arg(path);
+            return false;
+        }
+    }
+    // The text layer gives back the characters printed, so a saved receipt can be searched.
+    QByteArray pdf = buffer.data();
+    PdfTextLayer::repairToUnicode(pdf);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
         if (error)
-            *error = u"无法写入文件 %1"_s.arg(path);
+            *error = u"无法写入文件 %1：%2"_s.arg(path, file.errorString());
         return false;
     }
     return true;
@@ -298,18 +425,6 @@ bool ReportEngine::printPrepared(QString *error) {
         return false;
     }
     return true;
-}
-
-void ReportEngine::show(QWidget *parent) {
-    prepare();
-    ReportPreview preview(this, parent);
-    preview.exec();
-}
-
-bool ReportEngine::design(QWidget *parent) {
-    ReportDesigner designer(this, parent);
-    designer.exec();
-    return designer.savedOnce();
 }
 
 }  // namespace qimora

@@ -8,13 +8,13 @@
 
 #include <functional>
 
-class QWidget;
 class QPagedPaintDevice;
 
 namespace qimora {
 
 // The banded report engine: load a template, bind data, prepare pages, print them on the default
-// printer without a dialog, show them in the modal preview, or open the modal designer.
+// printer without a dialog or render them on any paged device. The modal preview and designer
+// over an engine are in reportui (previewReport(), designReport()).
 class ReportEngine {
 public:
     ReportEngine();
@@ -41,11 +41,6 @@ public:
 
     // Prints the prepared pages (all, one copy) on the default printer without a dialog.
     bool printPrepared(QString *error = nullptr);
-    // Prepares and opens the modal preview.
-    void show(QWidget *parent = nullptr);
-    // Opens the modal designer on the loaded template; it saves into templatePath(). Returns
-    // whether the template was saved.
-    bool design(QWidget *parent = nullptr);
 
     // Where printPrepared() sends pages. Tests install one that records or writes a PDF; an
     // empty function restores the default printer.

@@ -119,10 +119,55 @@ QString evaluatePart(const QString &raw, const ExpressionScope &scope) {
     }
     bool known = false;
     const QString v = fieldValue(name, scope, &known);
-    return known ? v : name;
+    return known ? v : QString();
+}
+
+bool builtIn(const QString &name) {
+    const QString upper = name.trimmed().toUpper();
+    return upper == u"PAGE#"_s || upper == u"TOTALPAGES"_s || upper == u"DATE"_s ||
+           upper == u"TIME"_s || upper == u"COUNT"_s || upper == u"COUNT()"_s;
+}
+
+// Whether a field name binds to the master, the header or a named dataset, whatever the row.
+bool bound(const ReportData &data, const QString &rawName) {
+    const QString name = rawName.trimmed();
+    bool found = false;
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot > 0) {
+        const QString field = unquote(name.mid(dot + 1));
+        data.datasetValue(name.left(dot).trimmed(), field, &found);
+        return found || data.masterColumn(field) >= 0;
+    }
+    const QString field = unquote(name);
+    data.headerValue(field, &found);
+    return found || data.masterColumn(field) >= 0;
 }
 
 }  // namespace
+
+QStringList unboundNames(const QString &text, const ReportData &data) {
+    QStringList names;
+    qsizetype open = text.indexOf(u'[');
+    while (open >= 0) {
+        const qsizetype close = text.indexOf(u']', open + 1);
+        if (close < 0)
+            break;
+        const QString name = text.mid(open + 1, close - open - 1).trimmed();
+        QString field = name;
+        if (name.toUpper().startsWith(u"SUM"_s) && name.endsWith(u')')) {
+            field = name.mid(3).trimmed();
+            if (field.startsWith(u'('))
+                field = field.mid(1, field.size() - 2).trimmed();
+            const qsizetype dot = field.indexOf(u'.');
+            if (dot > 0)
+                field = field.mid(dot + 1);
+        }
+        if (!builtIn(name) && !bound(data, field))
+            names.append(name);
+        open = text.indexOf(u'[', close + 1);
+    }
+    return names;
+}
 
 QString evaluate(const QString &text, const ExpressionScope &scope) {
     qsizetype open = text.indexOf(u'[');

@@ -37,10 +37,13 @@ struct ExpressionScope {
 
 // The expressions of text items: literal text with "[...]" parts. Known parts: [FIELD] (the
 // current record, then the header), [DATASET."FIELD"] or [DATASET.FIELD] of a named dataset,
-// [SUM(FIELD)], [COUNT], [PAGE#], [TOTALPAGES], [DATE], [TIME]. An unknown name prints as
-// itself; a "[" without "]" prints the rest unchanged.
+// [SUM(FIELD)], [COUNT], [PAGE#], [TOTALPAGES], [DATE], [TIME]. A name that binds to no column
+// of the data prints empty (the designer marks it, unboundNames()); a "[" without "]" prints the
+// rest unchanged.
 namespace ReportExpression {
 QString evaluate(const QString &text, const ExpressionScope &scope);
+// The bracketed names of a text that bind to no field of the data (built-ins excepted).
+QStringList unboundNames(const QString &text, const ReportData &data);
 // The text that stands for [TOTALPAGES] until the page count is known.
 QString totalPagesMark();
 }  // namespace ReportExpression

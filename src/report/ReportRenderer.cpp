@@ -35,7 +35,17 @@ QFont itemFont(const ReportItem &item, double pxPerMm) {
     f.setPixelSize(std::max(1, int(std::lround(item.fontSize / 72.0 * 25.4 * pxPerMm))));
     f.setBold(item.bold);
     f.setItalic(item.italic);
+    // Glyphs straight from the font's character map: contextual forms (the digits after Latin
+    // letters in the CJK fonts) have no character in a PDF's text layer, so "550ml×24瓶" would
+    // read back without its "24".
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
+}
+
+QTextOption textOption(const ReportItem &it) {
+    QTextOption opt(Qt::Alignment(it.alignment));
+    opt.setWrapMode(it.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    return opt;
 }
 
 namespace {
@@ -44,46 +54,24 @@ QRectF scaled(const QRectF &r, double s) {
     return QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s);
 }
 
-void paintBars(QPainter &p, const QString &modules, const QRectF &area) {
-    if (modules.isEmpty())
-        return;
-    const double w = area.width() / modules.size();
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    for (int i = 0; i < modules.size();) {
-        if (modules[i] != u'1') {
-            ++i;
-            continue;
-        }
-        int j = i;
-        while (j < modules.size() && modules[j] == u'1')
-            ++j;
-        p.drawRect(QRectF(area.x() + i * w, area.y(), (j - i) * w, area.height()));
-        i = j;
-    }
-}
-
 void paintBarcode(QPainter &p, const PreparedItem &pi, double s) {
     const ReportItem &it = *pi.item;
     const QRectF r = scaled(pi.rect, s);
-    QString shown = pi.text;
-    QString modules;
-    if (it.barcode == ReportItem::Ean13)
-        modules = Barcode::ean13(pi.text, &shown);
-    else
-        modules = Barcode::code128(pi.text);
-    QFont f = itemFont(it, s);
-    p.setFont(f);
-    const double textH = QFontMetricsF(f).height();
-    QRectF bars = r.adjusted(0, 0, 0, -textH);
-    if (modules.isEmpty()) {
+    BarcodeSymbol symbol = BarcodeSymbol::encode(symbolType(it.barcode), pi.text);
+    if (!symbol.isValid() && it.barcode != ReportItem::Qr && it.barcode != ReportItem::Code128) {
+        // A shop's own article code (not 13 digits) on an EAN item: Code 128 carries it.
+        const BarcodeSymbol code128 = BarcodeSymbol::encode(BarcodeSymbol::Code128, pi.text);
+        if (code128.isValid())
+            symbol = code128;
+    }
+    if (!symbol.isValid()) {
+        // Data the symbology cannot carry: the text itself, so the label is not silently empty.
+        p.setFont(itemFont(it, s));
         p.setPen(Qt::black);
         p.drawText(r, Qt::AlignCenter, pi.text);
         return;
     }
-    paintBars(p, modules, bars);
-    p.setPen(Qt::black);
-    p.drawText(QRectF(r.x(), bars.bottom(), r.width(), textH), Qt::AlignCenter, shown);
+    symbol.paint(p, r, itemFont(it, s).family());
 }
 
 void paintText(QPainter &p, const PreparedItem &pi, double s) {
@@ -91,8 +79,7 @@ void paintText(QPainter &p, const PreparedItem &pi, double s) {
     const QRectF r = scaled(pi.rect, s);
     p.setFont(itemFont(it, s));
     p.setPen(Qt::black);
-    QTextOption opt(Qt::Alignment(it.alignment));
-    opt.setWrapMode(it.wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    const QTextOption opt = textOption(it);
     const double pad = 0.5 * s;
     p.drawText(r.adjusted(pad, 0, -pad, 0), pi.text, opt);
     if (it.frame) {

@@ -3,6 +3,7 @@
 #include "report/PreparedReport.h"
 
 #include <QList>
+#include <QTextOption>
 
 class QPainter;
 
@@ -16,6 +17,9 @@ void paintPage(QPainter &painter, const PreparedReport &report, int index, doubl
                const QList<int> &highlight = {});
 // The font of a text item at a scale (pixel size from points; Chinese family substitutes set).
 QFont itemFont(const ReportItem &item, double pxPerMm);
+// The layout of a text item's text: its alignment; wrapped at word boundaries (Chinese: between
+// any two characters) or anywhere in a long word when the item wraps, else on one line.
+QTextOption textOption(const ReportItem &item);
 // Makes the Windows Chinese font names (宋体, 黑体, ...) fall back to the Noto CJK fonts.
 void installFontSubstitutes();
 }  // namespace ReportRenderer

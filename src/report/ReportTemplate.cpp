@@ -29,6 +29,38 @@ double clampMm(double v) {
 
 }  // namespace
 
+BarcodeSymbol::Type symbolType(ReportItem::BarcodeType type) {
+    switch (type) {
+        case ReportItem::Ean13:
+            return BarcodeSymbol::Ean13;
+        case ReportItem::Code128:
+            return BarcodeSymbol::Code128;
+        case ReportItem::Ean8:
+            return BarcodeSymbol::Ean8;
+        case ReportItem::UpcA:
+            return BarcodeSymbol::UpcA;
+        case ReportItem::Qr:
+            return BarcodeSymbol::Qr;
+    }
+    return BarcodeSymbol::Ean13;
+}
+
+ReportItem::BarcodeType itemType(BarcodeSymbol::Type type) {
+    switch (type) {
+        case BarcodeSymbol::Ean13:
+            return ReportItem::Ean13;
+        case BarcodeSymbol::Code128:
+            return ReportItem::Code128;
+        case BarcodeSymbol::Ean8:
+            return ReportItem::Ean8;
+        case BarcodeSymbol::UpcA:
+            return ReportItem::UpcA;
+        case BarcodeSymbol::Qr:
+            return ReportItem::Qr;
+    }
+    return ReportItem::Ean13;
+}
+
 QJsonObject ReportItem::toJson() const {
     QJsonObject o;
     o["kind"_L1] = QLatin1String(kKindNames[kind]);
@@ -56,7 +88,7 @@ QJsonObject ReportItem::toJson() const {
     if (kind != Picture)
         o["lineWidth"_L1] = lineWidth;
     if (kind == Barcode)
-        o["barcode"_L1] = barcode == Ean13 ? u"EAN13"_s : u"Code128"_s;
+        o["barcode"_L1] = BarcodeSymbol::typeName(symbolType(barcode));
     if (!picture.isEmpty())
         o["picture"_L1] = QString::fromLatin1(picture.toBase64());
     return o;
@@ -83,7 +115,7 @@ ReportItem ReportItem::fromJson(const QJsonObject &o) {
     it.frame = int(num(o, "frame", 0)) & AllSides;
     it.lineWidth = std::clamp(num(o, "lineWidth", 0.2), 0.0, 20.0);
     it.wordWrap = o.value("wrap"_L1).toBool();
-    it.barcode = o.value("barcode"_L1).toString() == u"Code128"_s ? Code128 : Ean13;
+    it.barcode = itemType(BarcodeSymbol::typeFromName(o.value("barcode"_L1).toString()));
     const QString pic = o.value("picture"_L1).toString();
     if (!pic.isEmpty())
         it.picture = QByteArray::fromBase64(pic.toLatin1());
@@ -187,6 +219,10 @@ QByteArray ReportTemplate::toJson() const {
     page["orientation"_L1] = orientation == QPageLayout::Landscape ? u"landscape"_s : u"portrait"_s;
     page["margins"_L1] =
         QJsonArray{margins.left(), margins.top(), margins.right(), margins.bottom()};
+    if (labelColumns > 1) {
+        page["labelColumns"_L1] = labelColumns;
+        page["labelWidth"_L1] = labelWidth;
+    }
     o["page"_L1] = page;
     QJsonArray bandArray;
     for (const ReportBand &b : bands) {
@@ -240,6 +276,8 @@ bool ReportTemplate::fromJson(const QByteArray &json, ReportTemplate *out, QStri
         auto mm = [&](int i) { return std::clamp(m[i].toDouble(), 0.0, 200.0); };
         t.margins = QMarginsF(mm(0), mm(1), mm(2), mm(3));
     }
+    t.labelColumns = std::clamp(page.value("labelColumns"_L1).toInt(1), 1, 20);
+    t.labelWidth = std::clamp(page.value("labelWidth"_L1).toDouble(0), 0.0, 5000.0);
     const QJsonValue bandsValue = o.value("bands"_L1);
     if (!bandsValue.isArray())
         return fail(u"报表模板文件已损坏：缺少数据带"_s);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/BarcodeSymbol.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -14,7 +16,7 @@ namespace qimora {
 // One thing printed in a band. Positions and sizes are millimetres from the band's top-left.
 struct ReportItem {
     enum Kind { Text, Line, Rect, Picture, Barcode };
-    enum BarcodeType { Ean13, Code128 };
+    enum BarcodeType { Ean13, Code128, Ean8, UpcA, Qr };
     // Frame sides of a text item.
     enum Frame { NoFrame = 0, Left = 1, Top = 2, Right = 4, Bottom = 8, AllSides = 15 };
 
@@ -37,6 +39,10 @@ struct ReportItem {
     static ReportItem fromJson(const QJsonObject &o);
     bool operator==(const ReportItem &) const = default;
 };
+
+// The symbology of a barcode item and back.
+BarcodeSymbol::Type symbolType(ReportItem::BarcodeType type);
+ReportItem::BarcodeType itemType(BarcodeSymbol::Type type);
 
 // A horizontal strip of the page.
 struct ReportBand {
@@ -65,7 +71,15 @@ public:
     QSizeF customSize;  // mm, used with QPageSize::Custom
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF margins{10, 10, 10, 10};  // mm
-    QList<ReportBand> bands;            // in print order, at most one band of each kind
+    // Labels on a sheet: the data band is one label, printed labelColumns across (each
+    // labelWidth mm wide, left to right, then the next row) before the page moves down.
+    int labelColumns = 1;
+    double labelWidth = 0;
+    // A table wider than the page: where each strip of columns starts (mm, ascending, first 0).
+    // The column header, data and footer items of a strip print on pages of their own, moved
+    // to the left edge; the other bands repeat on every page. Not stored in the file.
+    QList<double> columnStrips;
+    QList<ReportBand> bands;  // in print order, at most one band of each kind
 
     bool isEmpty() const;
     // The band of a kind, or nullptr.

@@ -25,6 +25,7 @@ struct TableColumn {
     QString field;        // field name ("BM"); expressions and templates use it
     QString format;       // display format of the list ("#0.00"), empty: the value as it is
     Kind kind = Text;
+    int width = 0;  // width in the grid, screen pixels (96 per inch); 0: measured on the values
 };
 
 // What a list hands to export and table print, independent of the grid that shows it: the model

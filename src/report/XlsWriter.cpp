@@ -199,7 +199,7 @@ QByteArray compoundDocument(QByteArray stream) {
 }  // namespace
 
 XlsWriter::XlsWriter(const QString &sheetName) : m_sheetName(sheetName.left(31)) {
-    m_fonts.append(Font{u"宋体"_s, 220, false});
+    m_fonts.append(Font{defaultFontFamily(), kDefaultFontPoints * 20, false});
 }
 
 int XlsWriter::addFont(const QString &family, double points, bool bold) {

@@ -18,6 +18,10 @@ public:
 
     explicit XlsWriter(const QString &sheetName = QStringLiteral("Sheet1"));
 
+    // The default font of both workbook kinds (.xls and .xlsx): header and body cells.
+    static QString defaultFontFamily() { return QStringLiteral("宋体"); }
+    static constexpr int kDefaultFontPoints = 11;
+
     // A font; returns its index for addStyle(). Index 0 is the default font (宋体 11).
     int addFont(const QString &family, double points, bool bold = false);
     // A cell style; returns its XF index. numFormat empty: General.

@@ -4,7 +4,7 @@
 #include "core/LineArithmetic.h"
 #include "data/Session.h"
 #include "documents/printing/PrintService.h"
-#include "report/ExportToExcel.h"
+#include "reportui/ExportToExcel.h"
 #include "reports/ReportLog.h"
 #include "reports/ReportOutput.h"
 #include "ui/DataGrid.h"

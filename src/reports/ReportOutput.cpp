@@ -2,7 +2,8 @@
 
 #include "data/Database.h"
 #include "documents/printing/PrintService.h"
-#include "report/PrintDataSet.h"
+#include "report/TablePrint.h"
+#include "reportui/PrintDataSet.h"
 #include "report/ReportEngine.h"
 #include "reports/ReportLog.h"
 

@@ -641,12 +641,13 @@ TableSource DataGrid::tableSource() const {
         t.title = col.title.isEmpty() ? col.field : col.title;
         t.field = col.field;
         t.format = col.format;
+        t.width = columnWidth(c);
         switch (col.kind) {
             case RowSetColumn::Text:
                 t.kind = TableColumn::Text;
                 break;
             case RowSetColumn::Number:
-                t.kind = TableColumn::Float;
+                t.kind = col.integral ? TableColumn::Integer : TableColumn::Float;
                 break;
             case RowSetColumn::Date:
                 t.kind = TableColumn::Date;

@@ -170,6 +170,8 @@ private Q_SLOTS:
         form.refreshCompany();
         QCOMPARE(background->pixmap().size(), QSize(64, 40));
         QCOMPARE(form.findChild<QLabel *>(u"Label1"_s)->text(), u"超市管理系统"_s);
+        form.refreshCompany(true);  // after 公司信息 closes the shop's name stays
+        QCOMPARE(form.findChild<QLabel *>(u"Label1"_s)->text(), u"一号店"_s);
         QVERIFY(QFile::remove(f.shop.file(u"image.jpg"_s)));
         form.refreshCompany();
         QVERIFY(!background->pixmap().isNull());  // the built-in background

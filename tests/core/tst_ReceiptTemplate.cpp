@@ -99,16 +99,27 @@ private Q_SLOTS:
         QCOMPARE(ReceiptTemplate::expandLine(u"<[khmc]>"_s, d, {}), u"<[khmc]>"_s);
     }
 
+    void buildBytes_data() {
+        QTest::addColumn<int>("currentLine");
+        QTest::addColumn<QString>("titleName");
+        QTest::newRow("first line current") << 0 << u"可乐"_s;
+        QTest::newRow("second line current") << 1 << u"矿泉水饮料大瓶装"_s;
+        QTest::newRow("no line current") << -1 << u"可乐"_s;
+    }
+
     void buildBytes() {
+        QFETCH(int, currentLine);
+        QFETCH(QString, titleName);
         const ReceiptTemplate t = ReceiptTemplate::fromText(
             u"[Title]\nCount=2\nT0=No.[id]\nT1=[spmc]\n[Data]\nCount=1\nD0=[spmc,6][je,6]\n"
             u"[Footer]\nCount=3\nF0=合计[zje,7]\nF2=[spbm]\n"_s);
         QCOMPARE(t.titleLines.size(), 2);
         QCOMPARE(t.footerLines.size(), 3);
-        const ReceiptData d = sale();
+        ReceiptData d = sale();
+        d.currentLine = currentLine;
         QByteArray expected("\x1C\x26", 2);
         expected += "No.2024010100100001\r\n";
-        expected += Gbk::encode(u"可乐"_s) + "\r\n";  // title lines take the first goods line
+        expected += Gbk::encode(titleName) + "\r\n";  // title lines take the current goods line
         expected += Gbk::encode(u"可乐  "_s) + "  5.50\r\n";
         expected += Gbk::encode(u"矿泉水"_s) + "  5.50\r\n";
         expected += Gbk::encode(u"合计"_s) + "  11.00\r\n";

@@ -79,10 +79,11 @@ private Q_SLOTS:
                                  db.exec(u"insert into bm_sp (BM) values (?)"_s, {u"A1"_s}));
         QCOMPARE(db.scalar(u"select jj from bm_sp where bm=?"_s, {u"A1"_s}).toDouble(), 7.7777);
         QCOMPARE(db.scalar(u"select kcsl from bm_sp where bm=?"_s, {u"A1"_s}).toDouble(), 0.0001);
-        // gg_dj holds several formats per code; BM_JP one row per character.
-        db.exec(u"insert into gg_dj (DM, MC, DZ) values (?, ?, ?)"_s,
-                {u"xsd"_s, u"小票"_s, u"xsd2.frf"_s});
-        QCOMPARE(db.scalar(u"select count(*) from gg_dj where dm=?"_s, {u"xsd"_s}).toInt(), 2);
+        // gg_dj holds one format per code; BM_JP one row per character.
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 db.exec(u"insert into gg_dj (DM, MC, DZ) values (?, ?, ?)"_s,
+                                         {u"xsd"_s, u"小票"_s, u"xsd2.frf"_s}));
+        QCOMPARE(db.scalar(u"select count(*) from gg_dj where dm=?"_s, {u"xsd"_s}).toInt(), 1);
         QVERIFY_THROWS_EXCEPTION(
             DbError, db.exec(u"insert into BM_JP (MC, JP) values (?, ?)"_s, {u"训"_s, u"X"_s}));
         // Dates are dates; a customer's birthday comes back as the day it was given.
@@ -143,7 +144,7 @@ private Q_SLOTS:
                                 u"bb_thd"_s,   u"bb_pdd"_s,   u"bb_skd"_s,   u"bb_fkd"_s,
                                 u"bb_srd"_s,   u"bb_zcd"_s,   u"bb_czd"_s,   u"bb_djf"_s,
                                 u"bb_xsdmx"_s, u"bb_xtdmx"_s, u"bb_rkdmx"_s, u"bb_thdmx"_s,
-                                u"bb_skdmx"_s, u"bb_fkdmx"_s, u"kc_kcdtb"_s};
+                                u"bb_skdmx"_s, u"bb_fkdmx"_s, u"kc_kcdtb"_s,  u"spbq"_s};
         QCOMPARE(db.scalar(u"select count(*) from gg_dj"_s).toInt(), codes.size());
         for (const QString &code : codes) {
             QSqlQuery f = db.query(u"select MC, DZ from gg_dj where dm=?"_s, {code});

@@ -47,6 +47,28 @@ private Q_SLOTS:
         QCOMPARE(SchemaUpgrade::run(db), QStringList());
     }
 
+    void printFormatsGetTheirKeyKeepingOneRowPerCode() {
+        test::TestShop shop;
+        Database &db = shop.db();
+        db.exec(u"DROP TABLE gg_dj"_s);
+        db.exec(u"CREATE TABLE gg_dj (DM VARCHAR(10), MC VARCHAR(50), DZ VARCHAR(100))"_s);
+        for (const QStringList &row : {QStringList{u"xsd"_s, u"销售单"_s, u"xsd.frf"_s},
+                                       QStringList{u"rkd"_s, u"入库单"_s, u"rkd.frf"_s},
+                                       QStringList{u"xsd"_s, u"销售单2"_s, u"other.frf"_s}})
+            db.exec(u"INSERT INTO gg_dj (DM, MC, DZ) VALUES (?, ?, ?)"_s, {row[0], row[1], row[2]});
+        db.exec(u"UPDATE qimora_meta SET value = '2' WHERE name = 'version'"_s);
+
+        SchemaUpgrade::run(db);
+        // and the rows of the labels and of the points query
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM gg_dj"_s).toInt(), 4);
+        QCOMPARE(db.scalar(u"SELECT DZ FROM gg_dj WHERE DM = 'spbq'"_s).toString(), u"spbq.frf"_s);
+        QCOMPARE(db.scalar(u"SELECT DZ FROM gg_dj WHERE DM = 'xsd'"_s).toString(), u"xsd.frf"_s);
+        QCOMPARE(db.scalar(u"SELECT MC FROM gg_dj WHERE DM = 'rkd'"_s).toString(), u"入库单"_s);
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, db.exec(u"INSERT INTO gg_dj (DM, MC, DZ) VALUES ('rkd', 'x', 'y')"_s));
+        QVERIFY(!SchemaUpgrade::needed(db));
+    }
+
     void aNewerAccountSetIsRefusedAndLeftAsItWas() {
         test::TestShop shop;
         Database &db = shop.db();

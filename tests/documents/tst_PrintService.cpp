@@ -1,15 +1,18 @@
 #include "core/IniFile.h"
 #include "core/ProgramFolder.h"
 #include "data/AccountSet.h"
+#include "documents/printing/LabelPrint.h"
 #include "documents/printing/PrintOptions.h"
 #include "documents/printing/PrintService.h"
 #include "documents/printing/ReceiptPrinter.h"
 #include "documents/printing/TGG_DJ.h"
 #include "report/ReportEngine.h"
-#include "report/ReportPreview.h"
+#include "reportui/ReportPreview.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestShop.h"
 
+#include <QComboBox>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -302,6 +305,146 @@ private Q_SLOTS:
         prompt.clear();
         dialog.close();
         QVERIFY(prompt.messages().isEmpty());
+    }
+
+    // A code without a gg_dj row gets one by "增加"; a second one is refused (DM is the key);
+    // "删除" asks and removes it.
+    void formatDialogAddsAndDeletesTheCodesRow() {
+        TestShop shop;
+        ScriptedPrompt prompt;
+        const QString code = u"bb_new"_s;
+        {
+            TGG_DJ dialog(shop.db(), code);
+            QCOMPARE(dialog.grid()->rowCount(), 0);
+            QVERIFY(dialog.addFormat());
+            QVERIFY(!dialog.addFormat());
+            QCOMPARE(dialog.grid()->rowCount(), 1);
+            QVERIFY(dialog.save(true));
+        }
+        PrintService service(shop.db());
+        QCOMPARE(service.templateFile(code), code + u".frf"_s);
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, shop.db().exec(u"insert into gg_dj (DM, MC, DZ) values (?, ?, ?)"_s,
+                                    {code, u"x"_s, u"y.frf"_s}));
+        TGG_DJ dialog(shop.db(), code);
+        dialog.grid()->setCurrentCell(0, 0);
+        prompt.answer(QMessageBox::No);
+        QVERIFY(!dialog.deleteCurrent());
+        prompt.answer(QMessageBox::Yes);
+        QVERIFY(dialog.deleteCurrent());
+        QVERIFY(dialog.save(true));
+        QCOMPARE(service.templateFile(code), QString());
+    }
+
+    // Labels of a receipt: one per received piece (rounded up, capped) or one per article, with
+    // the price of the chosen level; an article no longer in the goods list prints none.
+    void labelsOfAReceipt_data() {
+        QTest::addColumn<bool>("perPiece");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<double>("price");
+        QTest::newRow("per piece, retail")
+            << true << 0 << QStringList{u"可乐"_s, u"可乐"_s, u"可乐"_s, u"矿泉水"_s} << 3.0;
+        QTest::newRow("per article, price two")
+            << false << 2 << QStringList{u"可乐"_s, u"矿泉水"_s} << 2.5;
+    }
+    void labelsOfAReceipt() {
+        QFETCH(bool, perPiece);
+        QFETCH(int, level);
+        QFETCH(QStringList, names);
+        QFETCH(double, price);
+        TestShop shop;
+        Database &db = shop.db();
+        db.exec(u"insert into bm_sp (BM, MC, TXM, DW, SCCJ, LSJ, SJ2) values (?,?,?,?,?,?,?)"_s,
+                {u"01"_s, u"可乐"_s, u"6901234567892"_s, u"瓶"_s, u"杭州"_s, 3.0, 2.5});
+        db.exec(u"insert into bm_sp (BM, MC, LSJ, SJ2) values (?,?,?,?)"_s,
+                {u"02"_s, u"矿泉水"_s, 1.0, 0.8});
+        const QString id = u"R001"_s;
+        const QList<std::pair<QString, double>> lines{
+            {u"01"_s, 2.5}, {u"02"_s, 1}, {u"03"_s, 4}, {u"02"_s, 0}};
+        for (const auto &[article, sl] : lines)
+            db.exec(u"insert into rkd_mx (ID, SPBM, SL) values (?, ?, ?)"_s, {id, article, sl});
+        const QList<QVariantMap> rows =
+            LabelPrint::labelRows(db, LabelPrint::fromReceipt(db, id, perPiece), level);
+        QStringList got;
+        for (const QVariantMap &r : rows)
+            got.append(r.value(u"SPMC"_s).toString());
+        QCOMPARE(got, names);
+        QCOMPARE(rows.first().value(u"JG"_s).toDouble(), price);
+        QCOMPARE(rows.first().value(u"CD"_s).toString(), u"杭州"_s);
+        QCOMPARE(rows.first().value(u"JGMC"_s).toString(), LabelPrint::priceLevels().at(level));
+        // A mistyped quantity does not print thousands of labels.
+        db.exec(u"update rkd_mx set SL = ? where SPBM = ?"_s, {100000, u"01"_s});
+        QCOMPARE(LabelPrint::fromReceipt(db, id, true).first().copies, LabelPrint::kMaxCopies);
+    }
+
+    void labelDialogChoosesPiecesOrArticles() {
+        TestShop shop;
+        ScriptedPrompt prompt;
+        shop.db().exec(u"insert into bm_sp (BM, MC, LSJ, SJ1) values (?,?,?,?)"_s,
+                       {u"01"_s, u"可乐"_s, 3.0, 2.8});
+        shop.db().exec(u"delete from gg_dj where dm=?"_s, {u"spbq"_s});  // an older account set
+        TLabelPrint dialog(shop.db(), {{u"01"_s, 1}}, {{u"01"_s, 3}});
+        QCOMPARE(dialog.windowTitle(), u"打印商品标签"_s);
+        QVERIFY(dialog.findChild<QRadioButton *>(u"perPiece"_s)->isChecked());
+        QCOMPARE(dialog.rows().size(), 3);
+        dialog.findChild<QRadioButton *>(u"perArticle"_s)->setChecked(true);
+        dialog.findChild<QComboBox *>(u"priceLevel"_s)->setCurrentIndex(1);
+        const QList<QVariantMap> rows = dialog.rows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(u"JG"_s).toDouble(), 2.8);
+        dialog.print();  // the default printer, then the plain message
+        QCOMPARE(m_printed.size(), 1);
+        QCOMPARE(prompt.lastText(), u"打印成功"_s);
+        QCOMPARE(PrintService(shop.db()).templateFile(u"spbq"_s), u"spbq.frf"_s);
+
+        // A receipt not yet approved prints no labels.
+        prompt.clear();
+        printReceiptLabels(shop.db(), u"R1"_s, false, nullptr);
+        QCOMPARE(prompt.texts(), QStringList{u"请先审核入库单，再打印商品标签。"_s});
+    }
+
+    // The shipped label templates: the roll prints a label a page, the A4 sheet 3 across and 8
+    // down, each label in its own 70 mm column.
+    void labelTemplatesLayLabelsOnTheSheet_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("labels");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<double>("step");  // mm between the names of neighbouring labels
+        QTest::newRow("40x30 roll") << u"spbq.frf"_s << 5 << 5 << 0.0;
+        QTest::newRow("A4 3x8") << u"spbq_a4.frf"_s << 25 << 2 << 70.0;
+    }
+    void labelTemplatesLayLabelsOnTheSheet() {
+        QFETCH(QString, file);
+        QFETCH(int, labels);
+        QFETCH(int, pages);
+        QFETCH(double, step);
+        ReportEngine engine;
+        QVERIFY(engine.loadTemplate(u":/PrintFormat/"_s + file));
+        QList<QVariantMap> rows;
+        for (int i = 0; i < labels; ++i)
+            rows.append({{u"SPMC"_s, u"商品%1"_s.arg(i)},
+                         {u"TXM"_s, u"6901234567892"_s},
+                         {u"JG"_s, 3.5},
+                         {u"DW"_s, u"瓶"_s},
+                         {u"JGMC"_s, u"零售价"_s}});
+        engine.data().setMasterRows(rows);
+        const PreparedReport &r = engine.prepare();
+        QCOMPARE(r.pageCount(), pages);
+        QList<QPointF> names;
+        for (const PreparedItem &pi : r.pages.first().items) {
+            if (pi.text.startsWith(u"商品"_s))
+                names.append(pi.rect.topLeft());
+            QVERIFY(pi.rect.right() <= r.pageSize.width() + 1e-6);
+            QVERIFY(pi.rect.bottom() <= r.pageSize.height() + 1e-6);
+        }
+        if (step > 0) {
+            QCOMPARE(names.size(), 24);
+            QCOMPARE(names[1].x() - names[0].x(), step);
+            QCOMPARE(names[3].x(), names[0].x());  // the fourth label starts the next row
+            QVERIFY(names[3].y() > names[0].y());
+        }
+        QVERIFY(r.find(u"¥3.50"_s).size() >= 1);
     }
 
     void folderPartOfFormatNameIsIgnored() {

@@ -1,3 +1,4 @@
+#include "app/Tform1.h"
 #include "masterdata/TBMXM.h"
 #include "masterdata/TBM_GHS.h"
 #include "masterdata/TBM_GSXX.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -451,6 +453,22 @@ private Q_SLOTS:
         QCOMPARE(int(prompt.messages().size()), messages);
         if (messages)
             QCOMPARE(prompt.lastText(), u"“消费多少元积一分”请输入0至10000之间的整数！"_s);
+    }
+
+    // A picture that does not load: the warning, and the header still names the shop.
+    void closingTheCompanyWindowKeepsTheShopsName() {
+        ScriptedPrompt prompt;
+        shop->signIn(u"000"_s, u"系统管理员"_s, u"sa"_s);
+        shop->db().exec(u"update bm_gsxx set GSMC=?, LOG=?"_s, {u"一号店"_s, u"missing.jpg"_s});
+        Tform1 form(Tform1::SignInMode::CurrentSession);
+        {
+            TBM_GSXX w;
+            w.show();
+            w.close();
+        }
+        QCOMPARE(form.findChild<QLabel *>(u"Label1"_s)->text(), u"一号店"_s);
+        QVERIFY(prompt.texts().contains(u"背景图片路径不正确  "_s));
+        shop->db().exec(u"update bm_gsxx set GSMC=?, LOG=?"_s, {u"超市管理系统"_s, QString()});
     }
 
     void pickListsWriteIntoTheCompanyWindow() {

@@ -1,6 +1,8 @@
-#include "report/ExportToExcel.h"
+#include "data/RowSetModel.h"
 #include "report/XlsWriter.h"
+#include "reportui/ExportToExcel.h"
 #include "support/ScriptedPrompt.h"
+#include "ui/DataGrid.h"
 
 #include <QProcess>
 #include <QSortFilterProxyModel>
@@ -128,6 +130,35 @@ QHash<QString, XlsxCell> readXlsxCells(const QByteArray &xml, QStringList *merge
     return cells;
 }
 
+// The font name of cell style `style` in styles.xml.
+QString fontOfStyle(const QString &styles, int style) {
+    QStringList fonts;
+    QList<int> xfFonts;
+    QXmlStreamReader r(styles);
+    bool inFont = false;
+    bool inCellXfs = false;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isEndElement() && r.name() == u"font"_s)
+            inFont = false;
+        if (r.isEndElement() && r.name() == u"cellXfs"_s)
+            inCellXfs = false;
+        if (!r.isStartElement())
+            continue;
+        if (r.name() == u"font"_s) {
+            inFont = true;
+            fonts.append(QString());
+        } else if (inFont && r.name() == u"name"_s) {
+            fonts.last() = r.attributes().value(u"val"_s).toString();
+        } else if (r.name() == u"cellXfs"_s) {
+            inCellXfs = true;
+        } else if (inCellXfs && r.name() == u"xf"_s) {
+            xfFonts.append(r.attributes().value(u"fontId"_s).toInt());
+        }
+    }
+    return fonts.value(xfFonts.value(style, -1));
+}
+
 }  // namespace
 
 class tst_ExportToExcel : public QObject {
@@ -214,9 +245,46 @@ private Q_SLOTS:
         for (const QString &format : {u"yyyy.mm.dd"_s, u"0.00"_s, u"0_ "_s, u"@"_s})
             QVERIFY2(styles.contains(u"formatCode=\""_s + format + u'"'), qPrintable(format));
         QVERIFY(styles.contains(u"<name val=\"黑体\"/>"_s));
+        // Header and body cells share the .xls export's default font.
+        for (const QString &ref : {u"A2"_s, u"A3"_s, u"C3"_s, u"E5"_s})
+            QCOMPARE(fontOfStyle(styles, cells[ref].style), XlsWriter::defaultFontFamily());
         QVERIFY(styles.contains(u"<sz val=\"18\"/>"_s));
         QVERIFY(styles.contains(u"<left style=\"thin\">"_s));
         QVERIFY(cells[u"C3"_s].style != cells[u"D3"_s].style);
+    }
+
+    // A grid's whole-number column (points, counts) is exported with "0_ ", its money with "0.00",
+    // and its hidden columns not at all.
+    void gridColumnsKeepTheirKind() {
+        using C = RowSetColumn;
+        RowSetModel rows;
+        rows.setColumns({C::text(u"BM"_s, u"编码"_s), C::integer(u"JF"_s, u"积分"_s),
+                         C::number(u"JE"_s, u"金额"_s, u"#0.00"_s),
+                         C::number(u"JJ"_s, u"进价"_s).setHidden()});
+        const int r = rows.appendRow();
+        rows.setValue(r, u"BM"_s, u"007"_s);
+        rows.setValue(r, u"JF"_s, 12);
+        rows.setValue(r, u"JE"_s, 3.5);
+        rows.setValue(r, u"JJ"_s, 2.0);
+        DataGrid grid;
+        grid.setRowSet(&rows);
+        const TableSource source = grid.tableSource();
+        QCOMPARE(source.columnCount(), 3);
+        QCOMPARE(source.columns[1].kind, TableColumn::Integer);
+        QCOMPARE(source.columns[2].kind, TableColumn::Float);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"jf.xlsx"_s);
+        QString error;
+        QVERIFY2(exportTable(path, SheetFormat::Xlsx, source, u"积分"_s, u"黑体"_s, 18, &error),
+                 qPrintable(error));
+        const QString styles = QString::fromUtf8(unzipMember(path, u"xl/styles.xml"_s));
+        QVERIFY(styles.contains(u"formatCode=\"0_ \""_s));
+        QStringList merges;
+        const auto cells = readXlsxCells(unzipMember(path, u"xl/worksheets/sheet1.xml"_s), &merges);
+        QCOMPARE(cells[u"B3"_s].value, u"12"_s);
+        QVERIFY(cells[u"B3"_s].style != cells[u"C3"_s].style);
+        QVERIFY(!cells.contains(u"D2"_s));
     }
 
     void emptyListExportsTitleAndHeader_data() {

@@ -1,17 +1,26 @@
+#include "data/RowSetModel.h"
 #include "report/Barcode.h"
 #include "report/DefaultTemplates.h"
-#include "report/PrintDataSet.h"
+#include "report/PdfTextLayer.h"
 #include "report/ReportEngine.h"
 #include "report/ReportExpression.h"
-#include "report/ReportPreview.h"
 #include "report/ReportRenderer.h"
+#include "report/TablePrint.h"
+#include "reportui/PrintDataSet.h"
+#include "reportui/ReportPreview.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTextLayout>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -120,10 +129,10 @@ private Q_SLOTS:
             << u"[DATE]"_s << u"yyyy.mm.dd"_s << 0 << false << u"2024.05.06"_s;
         QTest::newRow("date field")
             << u"[RQ]"_s << u"yyyy-MM-dd"_s << 0 << false << u"2024-01-31"_s;
-        QTest::newRow("unknown prints itself")
-            << u"[NOSUCH] [X.\"Y\"]"_s << QString() << 0 << true << u"NOSUCH X.\"Y\""_s;
+        QTest::newRow("unknown prints empty")
+            << u"<[NOSUCH]> <[X.\"Y\"]>"_s << QString() << 0 << true << u"<> <>"_s;
         QTest::newRow("sum of unknown")
-            << u"[SUM(NOSUCH)]"_s << QString() << 0 << false << u"SUM(NOSUCH)"_s;
+            << u"<[SUM(NOSUCH)]>"_s << QString() << 0 << false << u"<>"_s;
         QTest::newRow("unmatched open") << u"a[SPMC"_s << QString() << 0 << true << u"a[SPMC"_s;
         QTest::newRow("close first") << u"a]b[SL]"_s << QString() << 0 << true << u"a]b1"_s;
         QTest::newRow("no brackets") << u"纯文本"_s << QString() << 0 << true << u"纯文本"_s;
@@ -153,6 +162,37 @@ private Q_SLOTS:
         scope.now = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
         scope.format = format;
         QCOMPARE(ReportExpression::evaluate(text, scope), expected);
+    }
+
+    // The sales lines hide JJ, ML and ID in the grid; a template still prints them. A name that
+    // binds to no column prints empty and is reported as unbound.
+    void templateReachesHiddenColumns() {
+        using C = RowSetColumn;
+        RowSetModel rows;
+        rows.setColumns({C::text(u"ID"_s, u"单号"_s).setHidden(), C::text(u"SPMC"_s, u"商品名称"_s),
+                         C::number(u"JJ"_s, u"进价"_s, u"#0.00"_s).setHidden(),
+                         C::number(u"ML"_s, u"毛利"_s, u"#0.00"_s).setHidden()});
+        const int r = rows.appendRow();
+        rows.setValue(r, u"ID"_s, u"X001"_s);
+        rows.setValue(r, u"SPMC"_s, u"可乐"_s);
+        rows.setValue(r, u"JJ"_s, 2.0);
+        rows.setValue(r, u"ML"_s, 1.5);
+        TableSource shown;  // what the grid shows: the name only
+        shown.model = &rows;
+        shown.columns = {{1, u"商品名称"_s, u"SPMC"_s, QString(), TableColumn::Text}};
+        ReportData data;
+        data.setMaster(shown);
+        data.setHeader({{u"KHMC"_s, u"张三"_s}});
+        ExpressionScope scope;
+        scope.data = &data;
+        scope.row = 0;
+        scope.inData = true;
+        QCOMPARE(ReportExpression::evaluate(u"[ID] [SPMC] [JJ] [ml] <[NOSUCH]>"_s, scope),
+                 u"X001 可乐 2 1.5 <>"_s);
+        QCOMPARE(ReportExpression::unboundNames(
+                     u"[ML][KHMC][NOSUCH][PAGE#][SUM(JJ)][SUM(XX)][BM_GSXX.\"GSMC\"]"_s, data),
+                 (QStringList{u"NOSUCH"_s, u"SUM(XX)"_s, u"BM_GSXX.\"GSMC\""_s}));
+        QVERIFY(data.fieldNames().contains(u"ML"_s));
     }
 
     void paginationGolden_data() {
@@ -197,6 +237,47 @@ private Q_SLOTS:
         engine.data().setDataset(u"BM_GSXX"_s, {{u"GSMC"_s, u"好邻居超市"_s}});
         engine.setClock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
         compareGolden(engine.prepare().describe(), u"xsd-3.txt"_s);
+    }
+
+    // A long goods name wraps inside its cell; its row grows and the framed cells beside it
+    // grow with it, so the next row starts below the whole name.
+    void longNamesWrapAndTheRowGrows() {
+        ReportEngine engine;
+        QVERIFY(engine.loadTemplate(u":/PrintFormat/xsd.frf"_s));
+        const QString longName = u"农夫山泉饮用天然水550ml×24瓶整箱装（家庭装）"_s;
+        QList<QVariantMap> rows = lines(3);
+        rows[1][u"SPMC"_s] = longName;
+        engine.data().setMasterRows(rows);
+        const PreparedReport &r = engine.prepare();
+        auto cellOf = [&](const QString &text) -> const PreparedItem * {
+            for (const PreparedItem &pi : r.pages.first().items) {
+                if (pi.text == text)
+                    return &pi;
+            }
+            return nullptr;
+        };
+        const PreparedItem *shortCell = cellOf(u"商品1"_s);
+        const PreparedItem *longCell = cellOf(longName);
+        const PreparedItem *next = cellOf(u"商品3"_s);
+        QVERIFY(shortCell && longCell && next);
+        QVERIFY(longCell->rect.height() > 1.5 * shortCell->rect.height());
+        QCOMPARE(next->rect.top(), longCell->rect.bottom());
+        // Every framed cell of the long row has the row's height.
+        for (const PreparedItem &pi : r.pages.first().items) {
+            if (qAbs(pi.rect.top() - longCell->rect.top()) < 0.01 && pi.item->frame)
+                QCOMPARE(pi.rect.height(), longCell->rect.height());
+        }
+        // The name's lines fit the cell: nothing is cut at its bottom.
+        const QFontMetricsF fm(ReportRenderer::itemFont(*longCell->item, 10));
+        QTextLayout layout(longName, ReportRenderer::itemFont(*longCell->item, 10));
+        layout.setTextOption(ReportRenderer::textOption(*longCell->item));
+        layout.beginLayout();
+        int count = 0;
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine(), ++count)
+            l.setLineWidth((longCell->rect.width() - 1) * 10);
+        layout.endLayout();
+        QVERIFY(count >= 2);
+        QVERIFY(longCell->rect.height() * 10 >= count * fm.height());
     }
 
     void longDocumentRepeatsHeaderAndTotalsOnce() {
@@ -322,13 +403,15 @@ private Q_SLOTS:
     }
 
     void printDataSetOpensModalPreview() {
-        QStandardItemModel model(40, 1);
+        QStandardItemModel model(30, 1);
         model.setHorizontalHeaderLabels({u"名称"_s});
-        for (int r = 0; r < 40; ++r)
+        for (int r = 0; r < 30; ++r)
             model.setData(model.index(r, 0), u"行%1"_s.arg(r));
         int pages = 0;
+        int landscapePages = 0;
         bool modal = false;
         bool paged = false;
+        bool pageSetup = false;
         test::whenModal([&](QWidget *w) {
             auto *preview = qobject_cast<ReportPreview *>(w);
             QVERIFY(preview);
@@ -336,6 +419,11 @@ private Q_SLOTS:
             pages = preview->pageCount();
             preview->setPage(1);
             paged = preview->currentPage() == 1;
+            pageSetup = !preview->findChild<QToolButton *>(u"pageSetup"_s)->isHidden();
+            // Page setup lays the table out again: landscape A4 holds fewer rows per page.
+            preview->applyPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                                 QMarginsF(10, 10, 10, 10)));
+            landscapePages = preview->pageCount();
             preview->close();
         });
         PrintDataSet(u"商品资料"_s, QString(), QString(), 0, kPaperA4, QPageLayout::Portrait,
@@ -343,9 +431,12 @@ private Q_SLOTS:
         QVERIFY(modal);
         QCOMPARE(pages, 1);
         QVERIFY(!paged);  // one page: paging stays on it
+        QVERIFY(pageSetup);
+        QCOMPARE(landscapePages, 2);
     }
 
-    void hiddenColumnsDoNotPrint() {
+    // A list that is no row set offers only the columns it hands over; others print empty.
+    void fieldsOutsideTheDataSetPrintEmpty() {
         QStandardItemModel model(1, 2);
         model.setHorizontalHeaderLabels({u"商品编码"_s, u"库存金额"_s});
         model.setHeaderData(0, Qt::Horizontal, u"BM"_s, Qt::UserRole);
@@ -353,13 +444,13 @@ private Q_SLOTS:
         model.setData(model.index(0, 0), u"B1"_s);
         model.setData(model.index(0, 1), 999.0);
         TableSource source = TableSource::fromModel(&model);
-        source.columns.removeLast();  // hidden without the right
+        source.columns.removeLast();
         ReportEngine engine;
         ReportTemplate t;
         t.ensureBand(ReportBand::MasterData, 5).items = {text(0, 0, 50, u"[BM] [KCJE]"_s)};
         engine.setTemplate(t);
         engine.data().setMaster(source);
-        QCOMPARE(engine.prepare().pages.first().items.first().text, u"B1 KCJE"_s);
+        QCOMPARE(engine.prepare().pages.first().items.first().text, u"B1 "_s);
         QVERIFY(!engine.data().fieldNames().contains(u"KCJE"_s));
     }
 
@@ -373,51 +464,88 @@ private Q_SLOTS:
         QCOMPARE(t.band(ReportBand::PageHeader)->items.first().alignment,
                  int(Qt::AlignRight | Qt::AlignVCenter));
         QCOMPARE(t.band(ReportBand::ReportTitle)->items.first().alignment, int(Qt::AlignCenter));
-        QCOMPARE(t.margins, QMarginsF(0, 0, 0, 0));
+        QCOMPARE(t.margins,
+                 QMarginsF(kTableMarginMm, kTableMarginMm, kTableMarginMm, kTableMarginMm));
     }
 
-    void wideTablePrintTurnsPageAndCutsNoValue_data() {
+    // The table print keeps the grid's widths and its font: a wide list turns the page (20 percent
+    // tolerance) or goes on to further pages; a value longer than its column wraps, whichever row
+    // it is in, and its row grows; nothing leaves the printable area.
+    void tablePrintNeverCutsAValue_data() {
         QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("gridWidth");  // px, 0: measured
         QTest::addColumn<int>("orientation");
-        QTest::addColumn<int>("expected");
-        // The goods list: 18 columns do not fit portrait A4 and fit landscape.
-        QTest::newRow("goods portrait")
-            << 18 << int(QPageLayout::Portrait) << int(QPageLayout::Landscape);
-        QTest::newRow("narrow portrait")
-            << 3 << int(QPageLayout::Portrait) << int(QPageLayout::Portrait);
-        // Wider than landscape: stays landscape and narrows its font.
-        QTest::newRow("very wide landscape")
-            << 12 << int(QPageLayout::Landscape) << int(QPageLayout::Landscape);
+        QTest::addColumn<int>("expectedOrientation");
+        QTest::addColumn<int>("strips");
+        QTest::newRow("narrow list stays narrow")
+            << 3 << 0 << int(QPageLayout::Portrait) << int(QPageLayout::Portrait) << 1;
+        QTest::newRow("goods list turns")
+            << 9 << 100 << int(QPageLayout::Portrait) << int(QPageLayout::Landscape) << 1;
+        QTest::newRow("wider than landscape goes on")
+            << 16 << 100 << int(QPageLayout::Landscape) << int(QPageLayout::Landscape) << 2;
+        QTest::newRow("measured long values")
+            << 4 << 0 << int(QPageLayout::Portrait) << int(QPageLayout::Portrait) << 1;
     }
-    void wideTablePrintTurnsPageAndCutsNoValue() {
+    void tablePrintNeverCutsAValue() {
         QFETCH(int, columns);
+        QFETCH(int, gridWidth);
         QFETCH(int, orientation);
-        QFETCH(int, expected);
-        QStandardItemModel model(5, columns);
+        QFETCH(int, expectedOrientation);
+        QFETCH(int, strips);
+        const int rows = 240;
+        const QString longName = u"农夫山泉饮用天然水550毫升二十四瓶整箱装家庭实惠装特价促销"_s;
+        const QString remark = QString(u"备注很长"_s).repeated(30);
+        QStandardItemModel model(rows, columns);
         for (int c = 0; c < columns; ++c) {
             model.setHeaderData(c, Qt::Horizontal, u"生产厂家%1"_s.arg(c));
             model.setHeaderData(c, Qt::Horizontal, u"F%1"_s.arg(c), Qt::UserRole);
-            for (int r = 0; r < 5; ++r)
-                model.setData(model.index(r, c), u"某某食品有限公司"_s);
+            for (int r = 0; r < rows; ++r)
+                model.setData(model.index(r, c), u"某某食品"_s);
         }
-        const TableSource source = TableSource::fromModel(&model);
-        const ReportTemplate t = tableReport(u"商品资料"_s, QString(), QString(), 0, kPaperA4,
-                                             QPageLayout::Orientation(orientation), source);
-        QCOMPARE(int(t.orientation), expected);
-        const double width = t.printableRectMm().width();
-        const QList<ReportItem> &heads = t.band(ReportBand::ColumnHeader)->items;
-        const QList<ReportItem> &cells = t.band(ReportBand::MasterData)->items;
-        QCOMPARE(heads.size(), columns);
-        QVERIFY(heads.last().rect.right() <= width + 1e-6);
-        for (int c = 0; c < columns; ++c) {
-            // Measured at 10 px per mm, as the page is drawn: label and value fit their cell.
-            const QFontMetricsF head(ReportRenderer::itemFont(heads[c], 10));
-            const QFontMetricsF cell(ReportRenderer::itemFont(cells[c], 10));
-            QVERIFY2(head.horizontalAdvance(heads[c].text) / 10 + 1 <= heads[c].rect.width(),
-                     qPrintable(heads[c].text));
-            QVERIFY(cell.horizontalAdvance(u"某某食品有限公司"_s) / 10 + 1 <=
-                    cells[c].rect.width());
+        model.setData(model.index(230, 0), longName);  // past the first 200 rows
+        model.setData(model.index(5, columns - 1), remark);
+        TableSource source = TableSource::fromModel(&model);
+        for (TableColumn &c : source.columns)
+            c.width = gridWidth;
+        ReportEngine engine;
+        engine.setTemplate(tableReport(u"商品资料"_s, QString(), QString(), 0, kPaperA4,
+                                       QPageLayout::Orientation(orientation), source));
+        engine.data().setMaster(source);
+        const ReportTemplate &t = engine.reportTemplate();
+        QCOMPARE(int(t.orientation), expectedOrientation);
+        QCOMPARE(std::max<qsizetype>(1, t.columnStrips.size()), qsizetype(strips));
+        const ReportItem &head = t.band(ReportBand::ColumnHeader)->items.first();
+        QCOMPARE(head.fontSize, 14 * 72.0 / 96.0);  // the font is never shrunk
+        if (gridWidth > 0)
+            QCOMPARE(head.rect.width(), gridWidth * 25.4 / 96.0);
+
+        const PreparedReport &r = engine.prepare();
+        const QRectF area = t.printableRectMm();
+        QSet<QString> printed;
+        for (const PreparedPage &page : r.pages) {
+            for (const PreparedItem &pi : page.items) {
+                QVERIFY(pi.rect.left() >= area.left() - 1e-6);
+                QVERIFY2(pi.rect.right() <= area.right() + 1e-6, qPrintable(pi.text));
+                QVERIFY(pi.rect.bottom() <= area.bottom() + 1e-6);
+                if (pi.text != longName && pi.text != remark)
+                    continue;
+                printed.insert(pi.text);
+                // Every line of the wrapped value lies inside its cell.
+                QTextLayout layout(pi.text, ReportRenderer::itemFont(*pi.item, 10));
+                layout.setTextOption(ReportRenderer::textOption(*pi.item));
+                layout.beginLayout();
+                double height = 0;
+                for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+                    l.setLineWidth((pi.rect.width() - 1) * 10);
+                    QVERIFY(l.naturalTextWidth() <= (pi.rect.width() - 1) * 10 + 0.5);
+                    height += l.height();
+                }
+                layout.endLayout();
+                QVERIFY2(height / 10 <= pi.rect.height() + 1e-6, qPrintable(pi.text));
+            }
         }
+        QCOMPARE(printed.size(), 2);
+        QCOMPARE(r.pages.size() % strips, 0);
     }
 
     void previewKeysPageAndZoomFromEveryControl() {
@@ -510,7 +638,7 @@ private Q_SLOTS:
 
     void shippedTemplatesMatchGenerator() {
         const QStringList codes = DefaultTemplates::codes();
-        QCOMPARE(codes.size(), 27);
+        QCOMPARE(codes.size(), 29);
         // QIMORA_WRITE_TEMPLATES=resources/PrintFormat regenerates the shipped files.
         if (qEnvironmentVariableIsSet("QIMORA_WRITE_TEMPLATES")) {
             for (const QString &code : codes) {
@@ -557,6 +685,56 @@ private Q_SLOTS:
         QVERIFY(
             !ReportEngine::writePdf(engine.prepared(), dir.filePath(u"no/such/x.pdf"_s), &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // The CJK fonts share glyphs between radicals and common characters (金 and U+2FA6); the
+    // text layer of a saved PDF still gives back exactly the characters printed.
+    void savedPdfTextReadsBackAsPrinted_data() {
+        QTest::addColumn<QString>("font");
+        QTest::newRow("宋体") << u"宋体"_s;
+        QTest::newRow("黑体") << u"黑体"_s;
+        QTest::newRow("default") << QString();
+    }
+    void savedPdfTextReadsBackAsPrinted() {
+        QFETCH(QString, font);
+        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QCOMPARE(PdfTextLayer::commonCharacter(0x2FA6), char32_t(0x91D1));
+        QCOMPARE(PdfTextLayer::commonCharacter(0x2EDA), char32_t(0x9875));
+        QCOMPARE(PdfTextLayer::commonCharacter(u'A'), char32_t(u'A'));
+        const QStringList texts{u"金额：12.50元 日期：2024-05-06 入库"_s,
+                                u"第1页 合计 一二三 人口 山水 大小 长门马鱼车"_s,
+                                u"见贝言食风飞 農夫山泉550ml×24瓶整箱装 abc"_s};
+        ReportTemplate t;
+        ReportBand &band = t.ensureBand(ReportBand::ReportTitle, 40);
+        for (int i = 0; i < texts.size(); ++i) {
+            ReportItem it = text(0, i * 10, 180, texts[i]);
+            if (!font.isEmpty())
+                it.fontFamily = font;
+            band.items.append(it);
+        }
+        ReportEngine engine;
+        engine.setTemplate(t);
+        engine.prepare();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"text.pdf"_s);
+        QString error;
+        QVERIFY2(ReportEngine::writePdf(engine.prepared(), path, &error), qPrintable(error));
+        QProcess p;
+        p.start(pdftotext, {u"-layout"_s, path, u"-"_s});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());  // a sound file
+        const QStringList got = QString::fromUtf8(p.readAllStandardOutput())
+                                    .split(u'\n', Qt::SkipEmptyParts)
+                                    .replaceInStrings(QRegularExpression(u"\\s+"_s), u" "_s);
+        QStringList trimmed;
+        for (const QString &line : got) {
+            if (!line.trimmed().isEmpty())  // the page's form feed
+                trimmed.append(line.trimmed());
+        }
+        QCOMPARE(trimmed, texts);
     }
 
     void directPrintGoesToSink() {

@@ -298,30 +298,10 @@ private Q_SLOTS:
         QCOMPARE(ProfitFigures::format(f[9]), u"150.00"_s);
     }
 
-    // An account set made before the reports had their print format and covering index gets
-    // both, once.
-    void upgradeAddsThePointsPrintFormatAndTheLineIndex() {
+    // An account set made before the reports had their print format gets it, once.
+    void upgradeAddsThePointsPrintFormat() {
         TestShop shop;
         Database &db = shop.db();
-        const bool pg = db.dialect().isPostgres();
-        // A copied account set on the server names its indexes as the server chose.
-        const auto coveringIndexes = [&] {
-            QStringList names;
-            QSqlQuery q = pg ? db.query(
-                                   u"SELECT indexname FROM pg_indexes WHERE schemaname = "
-                                   u"current_schema() AND tablename = ? AND indexdef LIKE ?"_s,
-                                   {u"xsd_mx"_s, u"%(id, sl, je, jj, ml)"_s})
-                             : db.query(
-                                   u"SELECT name FROM sqlite_master WHERE type = 'index' AND "
-                                   u"tbl_name = ? AND sql LIKE ?"_s,
-                                   {u"xsd_mx"_s, u"%(ID, SL, JE, JJ, ML)"_s});
-            while (q.next())
-                names << q.value(0).toString();
-            return names;
-        };
-        const QStringList before = coveringIndexes();
-        QCOMPARE(before.size(), 1);
-        db.exec(u"DROP INDEX "_s + before.first());
         db.exec(u"DELETE FROM gg_dj WHERE DM = ?"_s, {u"bb_djf"_s});
         for (int round = 0; round < 2; ++round) {
             db.exec(u"UPDATE %1 SET value = ? WHERE name = ?"_s.arg(
@@ -331,7 +311,6 @@ private Q_SLOTS:
             SchemaUpgrade::run(db);
             QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM gg_dj WHERE DM = ?"_s, {u"bb_djf"_s}).toInt(),
                      1);
-            QCOMPARE(coveringIndexes().size(), 1);
         }
         QCOMPARE(db.scalar(u"SELECT DZ FROM gg_dj WHERE DM = ?"_s, {u"bb_djf"_s}).toString(),
                  u"bb_djf.frf"_s);

@@ -7,7 +7,7 @@
 #include "documents/framework/ArticleColumns.h"
 #include "documents/framework/DocumentLog.h"
 #include "documents/framework/GoodsLookup.h"
-#include "report/ExportToExcel.h"
+#include "reportui/ExportToExcel.h"
 #include "ui/CategoryTree.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompt.h"

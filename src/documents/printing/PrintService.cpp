@@ -2,10 +2,11 @@
 
 #include "core/ProgramFolder.h"
 #include "data/Database.h"
-#include "documents/printing/PrintingDialogs.h"
 #include "documents/printing/ReceiptPrinter.h"
 #include "documents/printing/TGG_DJ.h"
 #include "report/ReportEngine.h"
+#include "reportui/ReportDesigner.h"
+#include "reportui/ReportPreview.h"
 #include "ui/Prompt.h"
 
 #include <QFileInfo>
@@ -49,7 +50,6 @@ QVariantMap PrintService::companyRow() {
 }
 
 PrintService::Outcome PrintService::print(const PrintJob &job, QWidget *parent) {
-    installPrintingDialogs();
     QString file;
     bool hasRow = false;
     try {
@@ -77,7 +77,7 @@ PrintService::Outcome PrintService::print(const PrintJob &job, QWidget *parent) 
 
     switch (job.mode) {
         case PrintMode::Design:
-            engine.design(parent);
+            designReport(engine, parent);
             return Printed;
         case PrintMode::Direct: {
             engine.prepare();
@@ -89,7 +89,7 @@ PrintService::Outcome PrintService::print(const PrintJob &job, QWidget *parent) 
             break;
         }
         case PrintMode::Preview:
-            engine.show(parent);
+            previewReport(engine, parent);
             break;
     }
     Prompt::plain(u"打印成功"_s);
@@ -97,14 +97,13 @@ PrintService::Outcome PrintService::print(const PrintJob &job, QWidget *parent) 
 }
 
 void PrintService::design(const QString &code, QWidget *parent) {
-    installPrintingDialogs();
     QString file = templateFile(code);
     if (file.isEmpty())
         file = code + u".frf"_s;
     ReportEngine engine;
     engine.loadTemplate(ProgramFolder::file(u"PrintFormat/"_s + file));
     engine.data().setDataset(u"BM_GSXX"_s, companyRow());
-    engine.design(parent);
+    designReport(engine, parent);
 }
 
 void PrintService::showFormats(const QString &code, QWidget *parent) {
@@ -112,9 +111,10 @@ void PrintService::showFormats(const QString &code, QWidget *parent) {
     dialog.exec();
 }
 
-bool PrintService::printReceipt(const QVariantMap &header, const QList<QVariantMap> &lines) {
+bool PrintService::printReceipt(const QVariantMap &header, const QList<QVariantMap> &lines,
+                                int currentLine) {
     QString error;
-    if (!ReceiptPrinter::print(header, lines, &error)) {
+    if (!ReceiptPrinter::print(header, lines, &error, currentLine)) {
         Prompt::error(error);
         return false;
     }

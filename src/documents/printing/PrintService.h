@@ -59,8 +59,9 @@ public:
 
     // The receipt of a sale ("使用小票打印格式"): builds it from PrintFormat/xpjlt.piv, sends it to
     // the receipt port and shows "打印成功"; a failure shows its error (not "打印成功") and
-    // returns false.
-    bool printReceipt(const QVariantMap &header, const QList<QVariantMap> &lines);
+    // returns false. currentLine: the goods line the grid stands on (the title lines' values).
+    bool printReceipt(const QVariantMap &header, const QList<QVariantMap> &lines,
+                      int currentLine = 0);
 
     // The company row bm_gsxx as a map (empty when there is none).
     QVariantMap companyRow();

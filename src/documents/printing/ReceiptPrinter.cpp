@@ -214,21 +214,23 @@ bool ReceiptPrinter::checkLayout() {
     return false;
 }
 
-QByteArray ReceiptPrinter::build(const QVariantMap &header, const QList<QVariantMap> &lines) {
+QByteArray ReceiptPrinter::build(const QVariantMap &header, const QList<QVariantMap> &lines,
+                                 int currentLine) {
     ReceiptTemplate layout;
     layout.load(layoutPath());
     ReceiptData data;
     data.header = header;
     data.lines = lines;
     data.now = QDateTime::currentDateTime();
+    data.currentLine = currentLine;
     if (Session::exists())
         data.operatorCode = Session::current().operatorCode();
     return layout.build(data);
 }
 
 bool ReceiptPrinter::print(const QVariantMap &header, const QList<QVariantMap> &lines,
-                           QString *error) {
-    const QByteArray bytes = build(header, lines);
+                           QString *error, int currentLine) {
+    const QByteArray bytes = build(header, lines, currentLine);
     const std::unique_ptr<ReceiptTransport> transport = ReceiptTransport::forPort(port());
     QString why;
     if (!transport || !transport->send(bytes, &why)) {

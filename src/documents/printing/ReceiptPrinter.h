@@ -52,11 +52,13 @@ public:
     // (the caller unticks the box).
     static bool checkLayout();
 
-    // The bytes of the receipt for this sale (signed-in operator and current time filled in).
-    static QByteArray build(const QVariantMap &header, const QList<QVariantMap> &lines);
+    // The bytes of the receipt for this sale (signed-in operator and current time filled in);
+    // currentLine is the goods line the grid stands on (the title lines' line values).
+    static QByteArray build(const QVariantMap &header, const QList<QVariantMap> &lines,
+                            int currentLine = 0);
     // Builds and sends the receipt to the port; false with the reason in *error.
     static bool print(const QVariantMap &header, const QList<QVariantMap> &lines,
-                      QString *error = nullptr);
+                      QString *error = nullptr, int currentLine = 0);
 };
 
 }  // namespace qimora

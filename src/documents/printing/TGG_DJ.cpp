@@ -3,8 +3,8 @@
 #include "core/ProgramFolder.h"
 #include "data/Database.h"
 #include "documents/printing/PrintService.h"
-#include "documents/printing/PrintingDialogs.h"
 #include "report/ReportEngine.h"
+#include "reportui/ReportDesigner.h"
 #include "ui/FileChooser.h"
 #include "ui/Prompt.h"
 
@@ -30,7 +30,6 @@ constexpr int kChoose = 2;
 
 TGG_DJ::TGG_DJ(Database &db, const QString &code, QWidget *parent)
     : QDialog(parent), m_db(db), m_code(code) {
-    installPrintingDialogs();
     setObjectName(u"TGG_DJ"_s);
     setWindowTitle(u"打印格式设置"_s);
     setModal(true);
@@ -47,8 +46,12 @@ TGG_DJ::TGG_DJ(Database &db, const QString &code, QWidget *parent)
     };
     QToolButton *quit = button("SpeedButton1", u"退出"_s);
     QToolButton *design = button("SpeedButton2", u"设计"_s);
+    QToolButton *add = button("SpeedButton3", u"增加"_s);
+    QToolButton *remove = button("SpeedButton5", u"删除"_s);
     QToolButton *saveButton = button("SpeedButton4", u"保存"_s);
     bar->addStretch();
+    connect(add, &QToolButton::clicked, this, &TGG_DJ::addFormat);
+    connect(remove, &QToolButton::clicked, this, &TGG_DJ::deleteCurrent);
     connect(quit, &QToolButton::clicked, this, &QDialog::close);
     connect(design, &QToolButton::clicked, this, &TGG_DJ::designCurrent);
     connect(saveButton, &QToolButton::clicked, this, [this] { save(); });
@@ -107,6 +110,30 @@ void TGG_DJ::load() {
     m_modified = false;
 }
 
+bool TGG_DJ::addFormat() {
+    if (m_grid->rowCount() > 0) {
+        // gg_dj is keyed by the print code: one format per code, changed in place.
+        Prompt::info(u"每个打印代码只有一个打印格式，请修改或删除现有的格式。"_s);
+        m_grid->setCurrentCell(0, kMc);
+        return false;
+    }
+    addRow(u"%1打印格式"_s.arg(m_code), m_code + u".frf"_s);
+    m_grid->setCurrentCell(m_grid->rowCount() - 1, kMc);
+    m_modified = true;
+    return true;
+}
+
+bool TGG_DJ::deleteCurrent() {
+    const int row = m_grid->currentRow();
+    if (row < 0 || row >= m_grid->rowCount())
+        return false;
+    if (!Prompt::yes(u"确定删除打印格式“%1”吗？"_s.arg(m_grid->item(row, kMc)->text())))
+        return false;
+    m_grid->removeRow(row);
+    m_modified = true;
+    return true;
+}
+
 void TGG_DJ::chooseFile() {
     int row = m_grid->currentRow();
     if (row < 0) {
@@ -133,7 +160,7 @@ void TGG_DJ::designCurrent() {
     engine.loadTemplate(ProgramFolder::file(u"PrintFormat/"_s + dz));
     // The company row is open while a template prints: its fields are offered in the designer.
     engine.data().setDataset(u"BM_GSXX"_s, PrintService(m_db).companyRow());
-    engine.design(this);
+    designReport(engine, this);
 }
 
 bool TGG_DJ::save(bool quiet) {

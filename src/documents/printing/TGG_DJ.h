@@ -9,9 +9,10 @@ namespace qimora {
 
 class Database;
 
-// "打印格式设置": the gg_dj rows of one print code (名称, 位置), "..." choosing a template file of
-// PrintFormat, "设计" opening the designer on the current row's template, "保存" writing the rows
-// in one transaction, the unsaved-changes question on closing.
+// "打印格式设置": the gg_dj row of one print code (名称, 位置; DM is the key, so a code has at most
+// one), "增加" adding it when the code has none, "删除" removing it after a question, "..."
+// choosing a template file of PrintFormat, "设计" opening the designer on the current row's
+// template, "保存" writing the rows in one transaction, the unsaved-changes question on closing.
 class TGG_DJ final : public QDialog {
     Q_OBJECT
 public:
@@ -21,6 +22,10 @@ public:
 
     QString code() const { return m_code; }
     bool isModified() const { return m_modified; }
+    // "增加": a row named after the code with the template <code>.frf, when the code has none.
+    bool addFormat();
+    // "删除": removes the current row after a question (written by "保存").
+    bool deleteCurrent();
     // "..." of the current row's DZ.
     void chooseFile();
     // "设计".

@@ -1,10 +1,12 @@
 #include "documents/purchasing/Trkd.h"
 
 #include "documents/framework/PaymentEntry.h"
+#include "documents/printing/LabelPrint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,6 +32,15 @@ void Trkd::addBottomControls(QHBoxLayout *row) {
     auto *quantity = new QLineEdit(this);
     quantity->setObjectName(u"ZSL"_s);
     quantity->setVisible(false);
+    // Shelf labels of the received goods, once the receipt is approved.
+    auto *labels = new QPushButton(u"标签[&L]"_s, this);
+    labels->setObjectName(u"LabelButton"_s);
+    labels->setAutoDefault(false);
+    labels->setFocusPolicy(Qt::ClickFocus);  // Alt+L; Enter walks past it to the inputs
+    connect(labels, &QPushButton::clicked, this, [this] {
+        printReceiptLabels(db(), header().value(u"ID"_s).toString(), isApproved(), this);
+    });
+    row->addWidget(labels);
     row->addWidget(new QLabel(u"实付："_s, this));
     row->addWidget(m_paid);
     row->addWidget(new QLabel(u"应付："_s, this));

@@ -7,6 +7,7 @@
 #include "documents/printing/ReceiptPrinter.h"
 #include "documents/sales/SalesPayment.h"
 #include "documents/sales/SalesPoints.h"
+#include "ui/DataGrid.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -143,7 +144,8 @@ void Txsd::printDocument() {
         SalesDocumentWindow::printDocument();
         return;
     }
-    PrintService(db()).printReceipt(header(), DocumentStore::linesOf(*lines()));
+    PrintService(db()).printReceipt(header(), DocumentStore::linesOf(*lines()),
+                                    std::max(0, grid()->currentRow()));
 }
 
 void Txsd::receiptFormatTicked() {

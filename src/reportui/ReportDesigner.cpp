@@ -1,9 +1,11 @@
-#include "report/ReportDesigner.h"
+#include "reportui/ReportDesigner.h"
 
-#include "report/DesignerCommands.h"
-#include "report/ReportDialogs.h"
+#include "reportui/DesignerCommands.h"
 #include "report/ReportEngine.h"
+#include "report/ReportExpression.h"
 #include "report/ReportRenderer.h"
+#include "ui/FileChooser.h"
+#include "ui/Prompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,6 +49,9 @@ public:
         setRect(0, 0, std::max(2.0, std::abs(item.rect.width()) * kPx),
                 std::max(2.0, std::abs(item.rect.height()) * kPx));
         setPen(Qt::NoPen);
+        m_unbound = d->unboundFields(ref);
+        if (!m_unbound.isEmpty())
+            setToolTip(u"没有这个字段："_s + m_unbound.join(u"、"_s));
     }
     Q_DISABLE_COPY_MOVE(DesignerItem)
 
@@ -55,14 +60,16 @@ public:
 protected:
     void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override {
         const QRectF r = rect();
-        p->setPen(QPen(QColor(170, 170, 210), 0, Qt::DotLine));
+        if (m_unbound.isEmpty())
+            p->setPen(QPen(QColor(170, 170, 210), 0, Qt::DotLine));
+        else
+            p->setPen(QPen(Qt::red, 2, Qt::DashLine));
         p->drawRect(r);
         p->setPen(Qt::black);
         switch (m_item.kind) {
             case ReportItem::Text: {
                 p->setFont(ReportRenderer::itemFont(m_item, kPx));
-                QTextOption opt(Qt::Alignment(m_item.alignment));
-                opt.setWrapMode(m_item.wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+                const QTextOption opt = ReportRenderer::textOption(m_item);
                 p->drawText(r.adjusted(1, 0, -1, 0), m_item.text, opt);
                 if (m_item.frame) {
                     p->setPen(QPen(Qt::black, 1));
@@ -91,7 +98,7 @@ protected:
                 break;
             case ReportItem::Barcode:
                 p->drawText(r, Qt::AlignCenter,
-                            (m_item.barcode == ReportItem::Ean13 ? u"EAN-13 "_s : u"Code 128 "_s) +
+                            BarcodeSymbol::typeName(symbolType(m_item.barcode)) + u' ' +
                                 m_item.text);
                 break;
         }
@@ -144,6 +151,7 @@ private:
     ReportDesigner *m_d;
     ReportDesigner::ItemRef m_ref;
     ReportItem m_item;
+    QStringList m_unbound;
     bool m_resizing = false;
     QPointF m_start;
     QRectF m_startRect;
@@ -237,7 +245,7 @@ ReportDesigner::ReportDesigner(ReportEngine *engine, QWidget *parent)
     if (!m_loadMessage.isEmpty()) {
         m_message->setText(m_loadMessage);
         m_message->show();
-        ReportDialogs::message(this, ReportDialogs::Level::Warning, m_loadMessage);
+        Prompt::warning(m_loadMessage);
     }
 }
 
@@ -364,6 +372,13 @@ void ReportDesigner::buildPanels() {
     m_align->addItem(u"右"_s, int(Qt::AlignRight | Qt::AlignVCenter));
     m_frame = new QCheckBox(u"边框"_s, side);
     m_frame->setObjectName(u"frame"_s);
+    m_wrap = new QCheckBox(u"自动换行"_s, side);
+    m_wrap->setObjectName(u"wordWrap"_s);
+    m_barcode = new QComboBox(side);
+    m_barcode->setObjectName(u"barcode"_s);
+    for (ReportItem::BarcodeType t : {ReportItem::Ean13, ReportItem::Ean8, ReportItem::UpcA,
+                                      ReportItem::Code128, ReportItem::Qr})
+        m_barcode->addItem(BarcodeSymbol::typeName(symbolType(t)), int(t));
     m_format = new QLineEdit(side);
     m_format->setObjectName(u"format"_s);
     m_format->setPlaceholderText(u"#0.00 或 yyyy-MM-dd"_s);
@@ -375,7 +390,9 @@ void ReportDesigner::buildPanels() {
     form->addRow(QString(), m_bold);
     form->addRow(u"对齐"_s, m_align);
     form->addRow(QString(), m_frame);
+    form->addRow(QString(), m_wrap);
     form->addRow(u"格式"_s, m_format);
+    form->addRow(u"条码类型"_s, m_barcode);
     sideLayout->addLayout(form);
     auto *addBandBox = new QComboBox(side);
     addBandBox->setObjectName(u"addBand"_s);
@@ -405,6 +422,9 @@ void ReportDesigner::buildPanels() {
             [=, this](int i) { prop(u"align"_s, m_align->itemData(i)); });
     connect(m_frame, &QCheckBox::toggled, this,
             [=, this](bool on) { prop(u"frame"_s, on ? int(ReportItem::AllSides) : 0); });
+    connect(m_wrap, &QCheckBox::toggled, this, [=, this](bool on) { prop(u"wordWrap"_s, on); });
+    connect(m_barcode, &QComboBox::activated, this,
+            [=, this](int i) { prop(u"barcode"_s, m_barcode->itemData(i)); });
     connect(m_format, &QLineEdit::editingFinished, this,
             [=, this] { prop(u"format"_s, m_format->text()); });
     connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, [this](double v) {
@@ -525,7 +545,8 @@ void ReportDesigner::updatePropertyPanel() {
         return;
     m_updatingPanel = true;
     const bool one = !m_selection.isEmpty();
-    for (QWidget *w : QList<QWidget *>{m_text, m_font, m_size, m_bold, m_align, m_frame, m_format})
+    for (QWidget *w : QList<QWidget *>{m_text, m_font, m_size, m_bold, m_align, m_frame, m_wrap,
+                                            m_format})
         w->setEnabled(one);
     if (one) {
         const ReportItem &it =
@@ -538,7 +559,10 @@ void ReportDesigner::updatePropertyPanel() {
                                  : it.alignment & Qt::AlignHCenter ? 1
                                                                    : 0);
         m_frame->setChecked(it.frame != 0);
+        m_wrap->setChecked(it.wordWrap);
         m_format->setText(it.format);
+        m_barcode->setEnabled(it.kind == ReportItem::Barcode);
+        m_barcode->setCurrentIndex(std::max(0, m_barcode->findData(int(it.barcode))));
         m_bandBox->setCurrentIndex(m_selection.first().band);
     } else {
         // Nothing selected: no values of an item shown that no longer applies.
@@ -546,6 +570,8 @@ void ReportDesigner::updatePropertyPanel() {
         m_format->clear();
         m_bold->setChecked(false);
         m_frame->setChecked(false);
+        m_wrap->setChecked(false);
+        m_barcode->setEnabled(false);
     }
     const int band = currentBand();
     m_bandHeight->setEnabled(band >= 0);
@@ -763,7 +789,7 @@ void ReportDesigner::keyPressEvent(QKeyEvent *e) {
 bool ReportDesigner::save() {
     QString path = m_engine->templatePath();
     if (path.isEmpty()) {
-        path = ReportDialogs::saveFile(this, u"保存报表模板"_s, u"report.frf"_s,
+        path = FileChooser::save(this, u"保存报表模板"_s, u"report.frf"_s,
                                        u"报表模板 (*.frf)"_s);
         if (path.isEmpty())
             return false;
@@ -771,8 +797,7 @@ bool ReportDesigner::save() {
     }
     QString error;
     if (!m_template.save(path, &error)) {
-        ReportDialogs::message(this, ReportDialogs::Level::Error,
-                               u"保存报表模板失败：%1"_s.arg(error));
+        Prompt::error(u"保存报表模板失败：%1"_s.arg(error));
         return false;
     }
     m_engine->setTemplate(m_template);
@@ -784,13 +809,32 @@ bool ReportDesigner::save() {
 
 void ReportDesigner::reject() {
     if (isModified()) {
-        const int answer = ReportDialogs::askYesNoCancel(this, u"当前还没有保存，是否现在保存？"_s);
+        const int answer = Prompt::ask(u"当前还没有保存，是否现在保存？"_s,
+                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel)
             return;
         if (answer == QMessageBox::Yes && !save())
             return;
     }
     QDialog::reject();
+}
+
+QStringList ReportDesigner::unboundFields(const ItemRef &ref) const {
+    if (ref.band < 0 || ref.band >= m_template.bands.size())
+        return {};
+    const ReportBand &band = m_template.bands.at(ref.band);
+    if (ref.item < 0 || ref.item >= band.items.size())
+        return {};
+    const ReportItem &item = band.items.at(ref.item);
+    if (item.kind != ReportItem::Text)
+        return {};
+    return ReportExpression::unboundNames(item.text, m_engine->data());
+}
+
+bool designReport(ReportEngine &engine, QWidget *parent) {
+    ReportDesigner designer(&engine, parent);
+    designer.exec();
+    return designer.savedOnce();
 }
 
 }  // namespace qimora

@@ -1,5 +1,4 @@
-#include "documents/printing/PrintingDialogs.h"
-#include "report/ReportDesigner.h"
+#include "reportui/ReportDesigner.h"
 #include "report/ReportEngine.h"
 #include "support/ScriptedPrompt.h"
 
@@ -24,7 +23,6 @@ class tst_ReportDesigner : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { installPrintingDialogs(); }
 
     void unreadableTemplateOpensEmptyWithMessage() {
         QTemporaryDir dir;
@@ -44,6 +42,33 @@ private Q_SLOTS:
         QVERIFY(prompt.lastText().contains(u"已打开空白模板"_s));
         QCOMPARE(prompt.last().icon, QMessageBox::Warning);
         QCOMPARE(designer.loadMessage(), prompt.lastText());
+    }
+
+    void fieldsWithoutColumnAreMarked() {
+        ReportEngine engine;
+        engine.data().setMasterRows({{{u"SPMC"_s, u"可乐"_s}}});
+        ReportItem known;
+        known.kind = ReportItem::Text;
+        known.rect = QRectF(0, 0, 30, 5);
+        known.text = u"[SPMC] 第[PAGE#]页"_s;
+        ReportItem unknown = known;
+        unknown.rect.moveLeft(40);
+        unknown.text = u"[SPMC][NOSUCH]"_s;
+        ReportTemplate t;
+        t.ensureBand(ReportBand::MasterData, 6).items = {known, unknown};
+        engine.setTemplate(t);
+        ReportDesigner d(&engine);
+        const int band = int(d.edited().bands.indexOf(*d.edited().band(ReportBand::MasterData)));
+        QVERIFY(d.unboundFields({band, 0}).isEmpty());
+        QCOMPARE(d.unboundFields({band, 1}), QStringList{u"NOSUCH"_s});
+        const auto *view = d.findChild<QGraphicsView *>();
+        QVERIFY(view);
+        QStringList tips;
+        for (const QGraphicsItem *item : view->scene()->items()) {
+            if (!item->toolTip().isEmpty())
+                tips.append(item->toolTip());
+        }
+        QCOMPARE(tips, QStringList{u"没有这个字段：NOSUCH"_s});
     }
 
     void editsUndoRedoAndSave() {

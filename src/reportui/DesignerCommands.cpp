@@ -1,4 +1,4 @@
-#include "report/DesignerCommands.h"
+#include "reportui/DesignerCommands.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -110,6 +110,8 @@ QVariant ChangePropertyCommand::get(const ReportItem &it, const QString &p) {
         return it.frame;
     if (p == u"format")
         return it.format;
+    if (p == u"wordWrap")
+        return it.wordWrap;
     if (p == u"barcode")
         return int(it.barcode);
     return {};
@@ -130,8 +132,12 @@ void ChangePropertyCommand::set(ReportItem &it, const QString &p, const QVariant
         it.frame = v.toInt() & ReportItem::AllSides;
     else if (p == u"format")
         it.format = v.toString();
+    else if (p == u"wordWrap")
+        it.wordWrap = v.toBool();
     else if (p == u"barcode")
-        it.barcode = v.toInt() == ReportItem::Code128 ? ReportItem::Code128 : ReportItem::Ean13;
+        it.barcode = v.toInt() >= ReportItem::Ean13 && v.toInt() <= ReportItem::Qr
+                         ? ReportItem::BarcodeType(v.toInt())
+                         : ReportItem::Ean13;
 }
 
 BandHeightCommand::BandHeightCommand(ReportDesigner *d, int band, double height)

@@ -1,6 +1,5 @@
-#include "report/PrintDataSet.h"
+#include "report/TablePrint.h"
 
-#include "report/ReportEngine.h"
 #include "report/ReportRenderer.h"
 
 #include <QFontMetricsF>
@@ -19,10 +18,42 @@ double px(double pixels) {
 ReportTemplate tableReport(const QString &title, const QString &pageHeader,
                            const QString &pageFooter, int headerAlignment, int paper,
                            QPageLayout::Orientation orientation, const TableSource &source) {
+    return tableReport(
+        title, pageHeader, pageFooter, headerAlignment, paperFromCode(paper), orientation,
+        QMarginsF(kTableMarginMm, kTableMarginMm, kTableMarginMm, kTableMarginMm), source, true);
+}
+
+QList<double> tableColumnWidths(const TableSource &source) {
+    ReportItem base;
+    base.kind = ReportItem::Text;
+    base.fontFamily = u"宋体"_s;
+    base.fontSize = px(14);
+    const QFontMetricsF fm(ReportRenderer::itemFont(base, 10.0));  // 10 px per mm
+    QList<double> widths;
+    const int rows = source.rowCount();
+    for (int c = 0; c < source.columnCount(); ++c) {
+        const TableColumn &col = source.columns[c];
+        if (col.width > 0) {
+            // The grid's width: what the operator sees is what prints; longer values wrap.
+            widths.append(std::max(5.0, col.width * 25.4 / 96.0));
+            continue;
+        }
+        double w = fm.horizontalAdvance(col.title);
+        for (int r = 0; r < rows; ++r)
+            w = std::max(w, fm.horizontalAdvance(source.displayText(r, c)));
+        widths.append(std::clamp(w / 10.0 + 2.0, 10.0, kMeasuredColumnMaxMm));
+    }
+    return widths;
+}
+
+ReportTemplate tableReport(const QString &title, const QString &pageHeader,
+                           const QString &pageFooter, int headerAlignment,
+                           QPageSize::PageSizeId paper, QPageLayout::Orientation orientation,
+                           const QMarginsF &margins, const TableSource &source, bool turnWhenWide) {
     ReportTemplate t;
-    t.paper = paperFromCode(paper);
+    t.paper = paper;
     t.orientation = orientation;
-    t.margins = QMarginsF(0, 0, 0, 0);
+    t.margins = margins;
     const double rowH = 6.5;
 
     ReportItem base;
@@ -30,40 +61,39 @@ ReportTemplate tableReport(const QString &title, const QString &pageHeader,
     base.fontFamily = u"宋体"_s;
     base.fontSize = px(14);
 
-    // Column widths by content: the widest of the label and the first rows, in millimetres.
     const int n = source.columnCount();
-    QList<double> widths;
+    QList<double> widths = tableColumnWidths(source);
     double natural = 0;
-    if (n > 0) {
-        const QFontMetricsF fm(ReportRenderer::itemFont(base, 10.0));  // 10 px per mm
-        const int sample = std::min(source.rowCount(), 200);
-        for (int c = 0; c < n; ++c) {
-            double w = fm.horizontalAdvance(source.columns[c].title);
-            for (int r = 0; r < sample; ++r)
-                w = std::max(w, fm.horizontalAdvance(source.displayText(r, c)));
-            w = std::clamp(w / 10.0 + 3.0, 10.0, 80.0);
-            widths.append(w);
-            natural += w;
-        }
-    }
+    for (double w : widths)
+        natural += w;
     // A table more than 20 percent wider than the page turns the page when that gives it more
-    // room; what is still too wide is narrowed together with its font, so no value is cut.
+    // room. Columns keep their widths and their font: what is wider still goes on further pages.
     constexpr double kTolerance = 1.2;
-    if (natural > t.printableRectMm().width() * kTolerance) {
+    if (turnWhenWide && natural > t.printableRectMm().width() * kTolerance) {
         ReportTemplate turned = t;
         turned.orientation =
             orientation == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait;
         if (turned.printableRectMm().width() > t.printableRectMm().width())
             t.orientation = turned.orientation;
     }
-    const QRectF area = t.printableRectMm();
-    const double width = area.width();
-    double shrink = 1.0;
-    if (natural > width)
-        shrink = width / natural;
-    for (double &w : widths)
-        w *= natural > 0 ? width / natural : 1.0;
-    base.fontSize = std::max(4.0, base.fontSize * shrink);
+    const double width = t.printableRectMm().width();
+    // Strips of whole columns, each as wide as the page allows; a column wider than the page
+    // alone is narrowed to it (its values wrap).
+    QList<double> x;
+    double at = 0;
+    double stripStart = 0;
+    t.columnStrips = {0};
+    for (int c = 0; c < n; ++c) {
+        widths[c] = std::min(widths[c], width);
+        if (at + widths[c] - stripStart > width + 1e-6 && at > stripStart) {
+            stripStart = at;
+            t.columnStrips.append(at);
+        }
+        x.append(at);
+        at += widths[c];
+    }
+    if (t.columnStrips.size() == 1)
+        t.columnStrips.clear();
 
     ReportBand &titleBand = t.ensureBand(ReportBand::ReportTitle, 12);
     ReportItem titleItem = base;
@@ -91,11 +121,11 @@ ReportTemplate tableReport(const QString &title, const QString &pageHeader,
     t.ensureBand(ReportBand::MasterData, rowH);
     ReportBand &columns = *t.band(ReportBand::ColumnHeader);
     ReportBand &data = *t.band(ReportBand::MasterData);
-    double x = 0;
     for (int c = 0; c < n; ++c) {
         const TableColumn &col = source.columns[c];
         ReportItem head = base;
-        head.rect = QRectF(x, 0, widths[c], rowH);
+        head.rect = QRectF(x[c], 0, widths[c], rowH);
+        head.wordWrap = true;
         head.text = col.title;
         head.alignment = Qt::AlignCenter;
         head.frame = ReportItem::AllSides;
@@ -108,10 +138,10 @@ ReportTemplate tableReport(const QString &title, const QString &pageHeader,
         cell.format = col.format;
         cell.frame = ReportItem::AllSides;
         cell.lineWidth = 0.2;
+        cell.wordWrap = true;  // a value longer than its column wraps, it is never cut
         const bool number = col.kind == TableColumn::Float || col.kind == TableColumn::Integer;
         cell.alignment = int(number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         data.items.append(cell);
-        x += widths[c];
     }
 
     ReportBand &footer = t.ensureBand(ReportBand::PageFooter, 8);
@@ -123,16 +153,6 @@ ReportTemplate tableReport(const QString &title, const QString &pageHeader,
     f.text = pageFooter.isEmpty() ? u"第[PAGE#]页"_s : pageFooter + u"    第[PAGE#]页"_s;
     footer.items.append(f);
     return t;
-}
-
-void PrintDataSet(const QString &title, const QString &pageHeader, const QString &pageFooter,
-                  int alignment, int paper, QPageLayout::Orientation orientation,
-                  const TableSource &source, QWidget *parent) {
-    ReportEngine engine;
-    engine.setTemplate(
-        tableReport(title, pageHeader, pageFooter, alignment, paper, orientation, source));
-    engine.data().setMaster(source);
-    engine.show(parent);
 }
 
 }  // namespace qimora

@@ -1,14 +1,16 @@
-#include "report/ReportPreview.h"
+#include "reportui/ReportPreview.h"
 
-#include "report/ReportDialogs.h"
 #include "report/ReportEngine.h"
 #include "report/ReportRenderer.h"
+#include "ui/FileChooser.h"
+#include "ui/Prompt.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -96,16 +98,16 @@ ReportPreview::ReportPreview(ReportEngine *engine, QWidget *parent)
     button(u"next"_s, u"下页"_s, [this] { setPage(m_page + 1); });
     button(u"last"_s, u"末页"_s, [this] { setPage(pageCount() - 1); });
     button(u"open"_s, u"打开"_s, [this] {
-        const QString path = ReportDialogs::openFile(this, u"打开报表模板"_s,
-                                                     QDir(m_engine->templatePath()).absolutePath(),
-                                                     u"报表模板 (*.frf)"_s);
+        const QString path =
+            FileChooser::open(this, u"打开报表模板"_s,
+                              QDir(m_engine->templatePath()).absolutePath(), u"报表模板 (*.frf)"_s);
         if (!path.isEmpty())
             openTemplate(path);
     });
     button(u"save"_s, u"保存"_s, [this] {
         QString filter = u"PDF 文件 (*.pdf)"_s;
-        QString path = ReportDialogs::saveFile(this, u"另存为"_s, u"report.pdf"_s,
-                                               u"PDF 文件 (*.pdf)"_s, &filter);
+        QString path =
+            FileChooser::save(this, u"另存为"_s, u"report.pdf"_s, u"PDF 文件 (*.pdf)"_s, &filter);
         if (path.isEmpty())
             return;
         if (!path.endsWith(u".pdf"_s, Qt::CaseInsensitive))
@@ -120,15 +122,24 @@ ReportPreview::ReportPreview(ReportEngine *engine, QWidget *parent)
     bar->addWidget(m_findEdit);
     auto find = [this] {
         if (!m_findEdit->text().isEmpty() && !findNext(m_findEdit->text()))
-            ReportDialogs::message(this, ReportDialogs::Level::Info,
-                                   u"没有找到“%1”"_s.arg(m_findEdit->text()));
+            Prompt::info(u"没有找到“%1”"_s.arg(m_findEdit->text()));
     };
     button(u"find"_s, u"查找"_s, find);
     connect(m_findEdit, &QLineEdit::returnPressed, this, find);
+    m_pageSetupButton = button(u"pageSetup"_s, u"页面设置"_s, [this] {
+        const ReportTemplate &t = m_engine->reportTemplate();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(
+            QPageLayout(QPageSize(t.paper), t.orientation, t.margins, QPageLayout::Millimeter));
+        QPageSetupDialog dialog(&printer, this);
+        if (dialog.exec() == QDialog::Accepted)
+            applyPageLayout(printer.pageLayout());
+    });
+    m_pageSetupButton->hide();
     button(u"help"_s, u"帮助"_s, [this] {
-        ReportDialogs::message(this, ReportDialogs::Level::Info,
-                               u"PageUp/PageDown 翻页，Ctrl+滚轮或 +/- 缩放，Ctrl+F 查找，"
-                               u"Esc 关闭。"_s);
+        Prompt::info(
+            u"PageUp/PageDown 翻页，Ctrl+滚轮或 +/- 缩放，Ctrl+F 查找，"
+            u"Esc 关闭。"_s);
     });
     bar->addStretch();
     button(u"close"_s, u"关闭"_s, [this] { accept(); });
@@ -171,6 +182,25 @@ ReportPreview::~ReportPreview() = default;
 
 int ReportPreview::pageCount() const {
     return m_engine ? m_engine->prepared().pageCount() : 0;
+}
+
+void ReportPreview::setPageSetup(PageSetup relayout) {
+    m_pageSetup = std::move(relayout);
+    m_pageSetupButton->setVisible(bool(m_pageSetup));
+}
+
+void ReportPreview::applyPageLayout(const QPageLayout &layout) {
+    if (!m_pageSetup || !m_engine)
+        return;
+    m_pageSetup(layout.units() == QPageLayout::Millimeter
+                    ? layout
+                    : QPageLayout(layout.pageSize(), layout.orientation(),
+                                  layout.margins(QPageLayout::Millimeter),
+                                  QPageLayout::Millimeter));
+    m_engine->prepare();
+    m_highlight.clear();
+    m_page = std::clamp(m_page, 0, std::max(0, pageCount() - 1));
+    refresh();
 }
 
 void ReportPreview::refresh() {
@@ -255,7 +285,7 @@ bool ReportPreview::findNext(const QString &text) {
 bool ReportPreview::savePdf(const QString &path) {
     QString error;
     if (!ReportEngine::writePdf(m_engine->prepared(), path, &error)) {
-        ReportDialogs::message(this, ReportDialogs::Level::Error, error);
+        Prompt::error(error);
         return false;
     }
     return true;
@@ -264,7 +294,7 @@ bool ReportPreview::savePdf(const QString &path) {
 void ReportPreview::openTemplate(const QString &path) {
     m_engine->loadTemplate(path);
     if (!m_engine->loadError().isEmpty())
-        ReportDialogs::message(this, ReportDialogs::Level::Warning, m_engine->loadError());
+        Prompt::warning(m_engine->loadError());
     m_engine->prepare();
     m_page = 0;
     m_highlight.clear();
@@ -311,7 +341,13 @@ void ReportPreview::printWithDialog() {
     if (pages.isEmpty())
         return;
     if (!ReportEngine::render(m_engine->prepared(), &printer, pages))
-        ReportDialogs::message(this, ReportDialogs::Level::Error, u"打印失败"_s);
+        Prompt::error(u"打印失败"_s);
+}
+
+void previewReport(ReportEngine &engine, QWidget *parent) {
+    engine.prepare();
+    ReportPreview preview(&engine, parent);
+    preview.exec();
 }
 
 }  // namespace qimora

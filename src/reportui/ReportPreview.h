@@ -2,12 +2,16 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPageLayout>
+
+#include <functional>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPrinter;
 class QScrollArea;
+class QToolButton;
 
 namespace qimora {
 
@@ -38,6 +42,13 @@ public:
     // to the report), the current page or a selection of pages.
     static QList<int> pagesToPrint(const QPrinter &printer, int pageCount, int currentPage);
 
+    // Page setup (paper, orientation, margins) for a report laid out from the page, as the
+    // table print: shows "页面设置", whose dialog hands the chosen page (millimetres) to
+    // `relayout`, which sets the engine's template; the pages are then prepared again.
+    using PageSetup = std::function<void(const QPageLayout &)>;
+    void setPageSetup(PageSetup relayout);
+    void applyPageLayout(const QPageLayout &layout);
+
     // One step of the zoom box up (1) or down (-1).
     void zoomStep(int direction);
 
@@ -54,11 +65,16 @@ private:
     QComboBox *m_zoomBox = nullptr;
     QLabel *m_pageLabel = nullptr;
     QLineEdit *m_findEdit = nullptr;
+    QToolButton *m_pageSetupButton = nullptr;
+    PageSetup m_pageSetup;
     int m_page = 0;
     double m_zoom = 1.0;
     int m_findPage = 0;
     int m_findItem = -1;
     QList<int> m_highlight;
 };
+
+// Prepares the engine's pages and opens the modal preview over them.
+void previewReport(ReportEngine &engine, QWidget *parent = nullptr);
 
 }  // namespace qimora

@@ -1,4 +1,4 @@
-#include "report/ExportToExcel.h"
+#include "report/TableExport.h"
 
 #include "core/Gbk.h"
 #include "report/DisplayFormat.h"
@@ -223,12 +223,18 @@ bool writeXlsx(const QString &path, const TableSource &s, const QString &title,
     format_set_font_size(titleFormat, titleFontSize);
     format_set_align(titleFormat, LXW_ALIGN_CENTER);
     format_set_align(titleFormat, LXW_ALIGN_VERTICAL_CENTER);
+    // Header and body cells in the default font of the .xls export, not libxlsxwriter's Calibri.
+    const QByteArray bodyFont = XlsWriter::defaultFontFamily().toUtf8();
     lxw_format *headerFormat = workbook_add_format(wb);
+    format_set_font_name(headerFormat, bodyFont.constData());
+    format_set_font_size(headerFormat, XlsWriter::kDefaultFontPoints);
     format_set_border(headerFormat, LXW_BORDER_THIN);
     QList<lxw_format *> formats;
     QList<QByteArray> formatTexts;
     for (const TableColumn &c : s.columns) {
         lxw_format *f = workbook_add_format(wb);
+        format_set_font_name(f, bodyFont.constData());
+        format_set_font_size(f, XlsWriter::kDefaultFontPoints);
         format_set_border(f, LXW_BORDER_THIN);
         const QString nf = numberFormat(c.kind);
         if (!nf.isEmpty()) {

@@ -1,7 +1,5 @@
-// The dialog side of the export: declared in report/ExportToExcel.h, defined here because it
-// speaks through Prompt and FileChooser.
-#include "documents/printing/PrintingDialogs.h"
-#include "report/ExportToExcel.h"
+#include "reportui/ExportToExcel.h"
+
 #include "ui/FileChooser.h"
 #include "ui/Prompt.h"
 #include "ui/WaitCursor.h"
@@ -15,7 +13,6 @@ namespace qimora {
 
 bool ExportToExcel(QWidget *parent, const TableSource &source, const QString &title,
                    const QString &titleFont, int titleFontSize) {
-    installPrintingDialogs();
     const QString xls = u"Excel files (*.xls)"_s;
     const QString xlsx = u"Excel 工作簿 (*.xlsx)"_s;
     QString chosen = xls;

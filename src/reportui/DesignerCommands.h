@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/ReportDesigner.h"
+#include "reportui/ReportDesigner.h"
 
 #include <QUndoCommand>
 

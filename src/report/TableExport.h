@@ -4,8 +4,6 @@
 
 #include <QString>
 
-class QWidget;
-
 namespace qimora {
 
 enum class SheetFormat {
@@ -25,16 +23,5 @@ bool exportTable(const QString &path, SheetFormat format, const TableSource &sou
 
 // Rows an .xls sheet can hold, title and header rows included.
 constexpr int kXlsMaxRows = 65536;
-
-// The export of every "导出[&O]" button: the save dialog "另存为" through FileChooser (the title
-// as proposed name, "Excel files (*.xls)" offered first, "Excel 工作簿 (*.xlsx)" as the other
-// choice); cancel does nothing; then the workbook, the hourglass while it is written, and
-// "导出成功！" or the failure's message through Prompt. A list too long for .xls is refused with a
-// message proposing .xlsx. Returns whether a file was written.
-//
-// Callers pass their window caption, "黑体" and 18. Defined in the documents module (it speaks
-// through Prompt and FileChooser of the ui module): call it from documents or a later module.
-bool ExportToExcel(QWidget *parent, const TableSource &source, const QString &title,
-                   const QString &titleFont = QStringLiteral("黑体"), int titleFontSize = 18);
 
 }  // namespace qimora

@@ -61,6 +61,10 @@ public:
                  const QMarginsF &margins);
     bool save();
 
+    // The names in an item's text that bind to no field of the data; the surface marks such an
+    // item with a red frame and names the fields in its tool tip.
+    QStringList unboundFields(const ItemRef &ref) const;
+
     QList<ItemRef> selection() const { return m_selection; }
     void select(const QList<ItemRef> &items);
 
@@ -108,6 +112,8 @@ private:
     QCheckBox *m_bold = nullptr;
     QComboBox *m_align = nullptr;
     QCheckBox *m_frame = nullptr;
+    QCheckBox *m_wrap = nullptr;
+    QComboBox *m_barcode = nullptr;
     QLineEdit *m_format = nullptr;
     QComboBox *m_bandBox = nullptr;
     QDoubleSpinBox *m_bandHeight = nullptr;
@@ -117,5 +123,9 @@ private:
     bool m_rebuilding = false;
     bool m_updatingPanel = false;
 };
+
+// Opens the modal designer on the engine's template; it saves into the engine's templatePath().
+// Returns whether the template was saved.
+bool designReport(ReportEngine &engine, QWidget *parent = nullptr);
 
 }  // namespace qimora
