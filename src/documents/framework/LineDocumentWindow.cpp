@@ -787,6 +787,9 @@ bool LineDocumentWindow::writeDocument() {
     try {
         try {
             m_store.save(m_header, DocumentStore::linesOf(*m_lines), !m_stored);
+            // Another till took the number meanwhile: the store gave this one the next.
+            if (m_store.savedNumber() != m_header.value(u"ID"_s).toString())
+                renumber(m_store.savedNumber());
         } catch (const DocumentStore::NumberTaken &) {
             // Another till saved a document under this number since it was made here (the
             // same operator on two tills): this one takes the next free number instead of

@@ -115,6 +115,14 @@ PostingStatement customerTotals(const DocumentKind &kind, Sign sign) {
             5};
 }
 
+PostingStatement lockArticles(const DocumentKind &kind, const Dialect &dialect) {
+    if (!dialect.isPostgres() || !kind.hasLines())
+        return {QString(), 0};
+    return {u"select bm from bm_sp where bm in (select spbm from "_s + kind.lineTable +
+                u" where id=?) order by bm for update"_s,
+            1};
+}
+
 QList<PostingStatement> approve(const DocumentKind &kind, const Dialect &d) {
     const QString c = kind.code;
     if (c == u"rkd")
