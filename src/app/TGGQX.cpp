@@ -131,7 +131,7 @@ void TGGQX::SpeedButton2Click() {
             return;
         }
     } catch (const DbError &e) {
-        Prompt::error(u"保存失败！"_s + e.message());
+        Prompt::error(u"保存失败！\n"_s + e.message());
         return;
     }
     Prompt::info(u"保存成功！"_s);
