@@ -15,6 +15,7 @@
 #include <QTextStream>
 #include <QtTest>
 
+#include <cmath>
 #include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
@@ -134,6 +135,27 @@ int runReceipts(const QString &target, const QString &folder, quint32 seed) {
     ApprovalRunner runner(db, rkd());
     DocumentStore store(db, rkd());
     for (;;) {
+        if (random.bounded(4) == 0) {
+            // Now and then a new receipt of ten lines.
+            QList<QVariantMap> lines;
+            for (int l = 0; l < 10; ++l)
+                lines << QVariantMap{
+                    {u"SPBM"_s, u"A%1"_s.arg(random.bounded(200), 3, 10, QChar(u'0'))},
+                    {u"SL"_s, 2},
+                    {u"DJ"_s, 3.0},
+                    {u"JE"_s, 6.0}};
+            try {
+                store.save({{u"ID"_s, DocumentNumber::make(db, rkd())},
+                            {u"GHSBM"_s, u"G1"_s},
+                            {u"GHSMC"_s, u"供货商"_s},
+                            {u"ZJE"_s, 60.0},
+                            {u"QK"_s, 60.0}},
+                           lines, true);
+                ids << store.savedNumber();
+            } catch (const DbError &) {
+            }
+            continue;
+        }
         const QString id = ids.at(random.bounded(int(ids.size())));
         if (store.isApproved(id))
             runner.unapprove(id);
@@ -148,7 +170,8 @@ int runReceipts(const QString &target, const QString &folder, quint32 seed) {
 QStringList stockMismatches(Database &db, const DocumentKind &kind, const QString &sign) {
     QStringList out;
     QSqlQuery q = db.query(
-        u"select s.bm, s.kcsl, s.kcje, coalesce(x.qty,0), coalesce(x.amount,0) from bm_sp s "
+        u"select s.bm, s.kcsl, s.kcje, coalesce(x.qty,0), coalesce(x.amount,0), s.cbjj from bm_sp "
+        u"s "
         u"left join (select m.spbm, sum(m.sl) as qty, sum("_s +
         (kind.code == u"xsd" ? u"m.jj*m.sl"_s : u"m.je"_s) + u") as amount from "_s +
         kind.lineTable + u" m join "_s + kind.headerTable +
@@ -159,7 +182,10 @@ QStringList stockMismatches(Database &db, const DocumentKind &kind, const QStrin
         const double kcje = q.value(2).toDouble();
         const double wantQty = startQty + factor * q.value(3).toDouble();
         const double wantValue = startValue + factor * q.value(4).toDouble();
-        if (qAbs(kcsl - wantQty) > 1e-6 || qAbs(kcje - wantValue) > 1e-6)
+        const double cbjj = q.value(5).toDouble();
+        const double wantCost = kcsl != 0 ? std::round(kcje / kcsl * 1e4) / 1e4 : kcje;
+        if (qAbs(kcsl - wantQty) > 1e-6 || qAbs(kcje - wantValue) > 1e-6 ||
+            qAbs(cbjj - wantCost) > 1e-6)
             out << u"%1: %2/%3, expected %4/%5"_s.arg(q.value(0).toString())
                        .arg(kcsl)
                        .arg(kcje)
@@ -286,6 +312,29 @@ private Q_SLOTS:
         QCOMPARE(customers, 3);
     }
 
+    // The approval unit (its locks included) runs for every kind with an approval, whatever
+    // its lines name.
+    void approvalUnitRunsForEveryKind_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char *code : {"xsd", "xtd", "rkd", "thd", "pdd", "skd", "fkd", "czd", "djf"})
+            QTest::newRow(code) << QString::fromLatin1(code);
+    }
+    void approvalUnitRunsForEveryKind() {
+        QFETCH(QString, kind);
+        TestShop shop;
+        Database &db = shop.db();
+        const DocumentKind &k = DocumentKinds::get(kind);
+        DocumentStore(db, k).save({{u"ID"_s, u"d1"_s}}, {});
+        ApprovalRunner runner(db, k);
+        const QList<PostingStatement> touch{{u"update bm_gsxx set xjf=xjf where ?<>''"_s, 1}};
+        ApprovalRunner::Result r = runner.approve(u"d1"_s, touch);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(DocumentStore(db, k).approvalMark(u"d1"_s), u"T"_s);
+        r = runner.unapprove(u"d1"_s, touch);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(DocumentStore(db, k).approvalMark(u"d1"_s), u"F"_s);
+    }
+
     // Backups taken while a till saves and approves are each a whole, sound account set
     // holding every document the till had finished when the copy began.
     void backupsTakenWhileATillWritesAreSound() {
@@ -321,7 +370,8 @@ private Q_SLOTS:
         QVERIFY(copies > 1);
     }
 
-    // A till killed at random moments while it approves and cancels receipts of 1,000 lines:
+    // A till killed at random moments while it approves and cancels receipts of 1,000 lines
+    // (and now and then saves a new one):
     // after every kill each article's stock is its start plus the lines of the approved
     // receipts, and the supplier's totals are those of the approved receipts.
     void killedTillLeavesNothingHalfPosted() {
@@ -376,6 +426,11 @@ private Q_SLOTS:
             QVERIFY(g.next());
             QCOMPARE(g.value(0).toDouble(), g.value(2).toDouble());
             QCOMPARE(g.value(1).toDouble(), g.value(3).toDouble());
+            // A receipt is stored whole or not at all.
+            QCOMPARE(db.scalar(u"select count(*) from rkd_zb z where (select count(*) from rkd_mx "
+                               u"m where m.id=z.id) not in (10,1000)"_s)
+                         .toInt(),
+                     0);
         }
         if (!db.dialect().isPostgres())
             QCOMPARE(db.scalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);

@@ -116,7 +116,8 @@ PostingStatement customerTotals(const DocumentKind &kind, Sign sign) {
 }
 
 PostingStatement lockArticles(const DocumentKind &kind, const Dialect &dialect) {
-    if (!dialect.isPostgres() || !kind.hasLines())
+    // Only goods lines name articles (settlement lines name documents).
+    if (!dialect.isPostgres() || !kind.hasLines() || !kind.lineColumns.contains(u"SPBM"_s))
         return {QString(), 0};
     return {u"select bm from bm_sp where bm in (select spbm from "_s + kind.lineTable +
                 u" where id=?) order by bm for update"_s,
