@@ -11,9 +11,12 @@
 #include "documents/framework/ApprovalRunner.h"
 #include "documents/framework/DocumentStore.h"
 #include "maintenance/Backup.h"
+#include "masterdata/TBM_YG.h"
 #include "support/ScriptedPrompt.h"
+#include "ui/DataGrid.h"
 
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include <sys/mount.h>
@@ -196,6 +199,31 @@ private Q_SLOTS:
                        {u"001"_s, u"张三"_s, u"zs"_s, stored});
         SignIn signIn(shop.db());
         QCOMPARE(signIn.attempt(u"zs"_s, typed) == SignIn::Result::Ok, signsIn);
+    }
+
+    // A new employee has no password and cannot sign in with an empty one; the employees
+    // window gives the initial password, which then signs in.
+    void newEmployeeGetsTheInitialPasswordFromTheEmployeesWindow() {
+        TestShop shop;
+        ScriptedPrompt prompt;
+        shop.db().exec(u"insert into bm_yg (BM,MC,DLMC) values (?,?,?)"_s,
+                       {u"001"_s, u"张三"_s, u"zs"_s});
+        QCOMPARE(SignIn(shop.db()).attempt(u"zs"_s, {}), SignIn::Result::WrongPassword);
+        TBM_YG window;
+        window.show();
+        QTRY_COMPARE(window.rowSet()->rowCount(), 1);
+        window.grid()->setCurrentRow(0);
+        auto *button = window.findChild<QToolButton *>(u"SpeedButton_MM"_s);
+        QVERIFY(button);
+        button->click();  // No: nothing changes
+        QCOMPARE(SignIn(shop.db()).attempt(u"zs"_s, InstallSettings::initialPassword()),
+                 SignIn::Result::WrongPassword);
+        prompt.answer(QMessageBox::Yes);
+        button->click();
+        QVERIFY(prompt.texts().value(0).contains(u"张三"_s));
+        QCOMPARE(SignIn(shop.db()).attempt(u"zs"_s, InstallSettings::initialPassword()),
+                 SignIn::Result::Ok);
+        QCOMPARE(SignIn(shop.db()).attempt(u"zs"_s, {}), SignIn::Result::WrongPassword);
     }
 
     // A full disk: a save, an approval and a backup fail with the engine's reason, nothing is
