@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -50,12 +52,17 @@ QString systemError() {
 // Flushes a file (or a folder's entries) to the disk, so that a rename after it never makes a
 // name point at data still in the cache.
 bool syncPath(const QString &path) {
+#ifndef Q_OS_UNIX
+    Q_UNUSED(path);
+    return true;
+#else
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+#endif
 }
 
 // Moves from over to in one step (rename(2)): to is at every moment either the old or the new
@@ -112,7 +119,7 @@ bool copyPrivately(const QString &from, const QString &to, QString *error) {
             return false;
         }
     }
-    if (!out.flush() || ::fsync(out.handle()) != 0) {
+    if (!out.flush() || !syncPath(to)) {
         setError(error,
                  u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(to), out.errorString()));
         out.close();
@@ -188,9 +195,11 @@ bool openElsewhere(const QString &file) {
 // file system has them, else a copy. databaseFile itself is not touched.
 bool keepCopy(const QString &databaseFile, const QString &keep, QString *error) {
     removeDatabaseFile(keep);
+#ifdef Q_OS_UNIX
     if (::link(QFile::encodeName(databaseFile).constData(), QFile::encodeName(keep).constData()) ==
         0)
         return true;
+#endif
     return copyPrivately(databaseFile, keep, error);
 }
 
