@@ -1,4 +1,5 @@
 #include "core/DocumentKinds.h"
+#include "core/IniFile.h"
 #include "core/ProgramFolder.h"
 #include "data/AccountSet.h"
 #include "data/Session.h"
@@ -161,6 +162,23 @@ int runReceipts(const QString &target, const QString &folder, quint32 seed) {
             runner.unapprove(id);
         else
             runner.approve(id);
+    }
+}
+
+// Restores the two given backups in turn until it is killed. Prints "ready" once it works.
+int runRestores(const QString &target, const QString &folder, const QString &first,
+                const QString &second) {
+    Session session;
+    if (!openAsTill(session, target, folder))
+        return 1;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (int i = 0;; ++i) {
+        QString reason;
+        if (!Backup::restore(session.db(), i % 2 ? second : first, target, &reason)) {
+            std::printf("fail %s\n", qPrintable(reason));
+            std::fflush(stdout);
+        }
     }
 }
 
@@ -370,6 +388,43 @@ private Q_SLOTS:
         QVERIFY(copies > 1);
     }
 
+    // A restore killed at any moment leaves data.db a whole account set, the old or the new
+    // one, never missing or half copied.
+    void killedRestoreLeavesAWholeAccountSet() {
+        if (TestShop::usesPostgres())
+            QSKIP("the server's own tools restore a server");
+        TestShop shop;
+        Database &db = shop.db();
+        const QString dataFile = AccountSet::defaultFile();
+        QStringList backups;
+        for (const QString &name : {u"一号店"_s, u"二号店"_s}) {
+            db.exec(u"update bm_gsxx set GSMC=?"_s, {name});
+            backups << shop.file(u"backup/%1.bak"_s.arg(backups.size()));
+            QVERIFY(Backup::copyDatabase(db, dataFile, backups.last()));
+        }
+        db.close();
+        QRandomGenerator random(77);
+        for (int k = 0; k < 25; ++k) {
+            QProcess restorer;
+            restorer.start(selfPath(),
+                           {u"--restores"_s, dataFile, shop.folder(), backups[0], backups[1]});
+            QVERIFY(restorer.waitForStarted());
+            QVERIFY(restorer.waitForReadyRead(30000));
+            QThread::usleep(random.bounded(1000, 80000));
+            restorer.kill();
+            QVERIFY(restorer.waitForFinished(30000));
+            const QString out = QString::fromUtf8(restorer.readAllStandardOutput());
+            QVERIFY2(!out.contains(u"fail"_s), qPrintable(out));
+            QString reason;
+            QVERIFY2(Backup::isAccountSet(dataFile, &reason),
+                     qPrintable(u"kill %1: "_s.arg(k) + reason));
+        }
+        QString error;
+        QVERIFY2(AccountSet::openOrCreate(db, IniFile(), &error), qPrintable(error));
+        QVERIFY(QStringList({u"一号店"_s, u"二号店"_s})
+                    .contains(db.scalar(u"select GSMC from bm_gsxx"_s).toString()));
+    }
+
     // A till killed at random moments while it approves and cancels receipts of 1,000 lines
     // (and now and then saves a new one):
     // after every kill each article's stock is its start plus the lines of the approved
@@ -449,6 +504,11 @@ int main(int argc, char *argv[]) {
         QCoreApplication app(argc, argv);
         return runReceipts(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                            QByteArray(argv[4]).toUInt());
+    }
+    if (argc >= 6 && qstrcmp(argv[1], "--restores") == 0) {
+        QCoreApplication app(argc, argv);
+        return runRestores(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                           QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
     }
     if (TestShop::usesPostgres() && qEnvironmentVariableIsEmpty("QIMORA_TEST_PG"))
         return 77;
