@@ -2,7 +2,7 @@
 // (QIMORA_BENCH_PG: on PostgreSQL): a scanned bar code on the purchase receipt until its line is
 // posted and the totals shown; approving and cancelling a 1,000-line receipt; loading a
 // 1,000-line receipt by number and saving it; MakeDocumentNumber; the quick selection's match
-// alone.
+// alone; saving a new sale under a free or a just-taken number.
 #include "core/DocumentKinds.h"
 #include "data/Database.h"
 #include "documents/framework/ApprovalRunner.h"
@@ -219,6 +219,31 @@ void BM_MakeDocumentNumber(benchmark::State &state) {
         benchmark::DoNotOptimize(DocumentNumber::make(db, xsd));
 }
 BENCHMARK(BM_MakeDocumentNumber)->Unit(benchmark::kMillisecond);
+
+// 保存 of a new ten-line sale: under a free number (0), or under a number another till has just
+// stored (1), which the save replaces by the next free one inside its transaction.
+void BM_SaveNewSale(benchmark::State &state) {
+    Database &db = shop().shop->db();
+    const DocumentKind &xsd = DocumentKinds::get(u"xsd"_s);
+    DocumentStore store(db, xsd);
+    QList<QVariantMap> lines;
+    for (int l = 0; l < 10; ++l)
+        lines << QVariantMap{{u"SPBM"_s, u"SP%1"_s.arg(l)}, {u"SL"_s, 1}, {u"JE"_s, 2.5}};
+    const QString number = u"2000010200000001"_s;
+    const bool taken = state.range(0) == 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        db.exec(u"delete from xsd_zb where id>=? and id<?"_s, {number, u"20000103"_s});
+        db.exec(u"delete from xsd_mx where id>=? and id<?"_s, {number, u"20000103"_s});
+        if (taken)
+            store.save({{u"ID"_s, number}}, lines, true);
+        state.ResumeTiming();
+        store.save({{u"ID"_s, number}, {u"KHBM"_s, u"K1"_s}}, lines, true);
+        if (store.savedNumber() != (taken ? u"2000010200000002"_s : number))
+            state.SkipWithError("unexpected number");
+    }
+}
+BENCHMARK(BM_SaveNewSale)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -11,9 +11,7 @@ Result change(Database &db, const QString &operatorCode, const QString &oldPassw
               const QString &newPassword, const QString &verify) {
     const QString stored =
         db.scalar(u"select MM from bm_yg where BM=?"_s, {operatorCode}).toString();
-    const bool matches =
-        isHash(stored) ? verifyPassword(stored, oldPassword) : stored == oldPassword;
-    if (!matches)
+    if (!Password::matches(stored, oldPassword))
         return Result::WrongOldPassword;
     if (newPassword.isEmpty())
         return Result::EmptyNewPassword;

@@ -30,9 +30,9 @@ QByteArray key() {
     }
     QByteArray bytes(crypto_secretbox_KEYBYTES, '\0');
     randombytes_buf(bytes.data(), size_t(bytes.size()));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    // Created readable by its owner only: there is no moment at which others could read it.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
         return {};
-    file.setPermissions(kOwnerOnly);
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.close();
         file.remove();

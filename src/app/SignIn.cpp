@@ -31,8 +31,7 @@ SignIn::Result SignIn::attempt(const QString &loginName, const QString &password
     q.finish();
 
     const bool hashed = isHash(stored);
-    const bool matches = hashed ? verifyPassword(stored, password) : stored == password;
-    if (!matches) {
+    if (!Password::matches(stored, password)) {
         ++m_failed;
         return m_failed >= maxAttempts ? Result::TooManyAttempts : Result::WrongPassword;
     }

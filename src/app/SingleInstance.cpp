@@ -21,8 +21,13 @@ bool SingleInstance::acquire() {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     auto lock = std::make_unique<QLockFile>(m_path);
     lock->setStaleLockTime(0);  // only a lock whose program is gone is stale
-    if (!lock->tryLock(0))
+    m_failure.clear();
+    if (!lock->tryLock(0)) {
+        if (lock->error() != QLockFile::LockFailedError)
+            m_failure = u"无法在程序文件夹中写入文件，程序不能启动：%1"_s.arg(
+                QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()));
         return false;
+    }
     m_lock = std::move(lock);
     return true;
 }
@@ -30,6 +35,11 @@ bool SingleInstance::acquire() {
 bool SingleInstance::acquireOrTell() {
     if (acquire())
         return true;
+    if (!m_failure.isEmpty()) {
+        Prompt::show(
+            {u"提示"_s, m_failure, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok});
+        return false;
+    }
     Prompt::show(
         {u"提示"_s, u"程序已运行！"_s, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
     return false;

@@ -20,11 +20,17 @@ public:
     bool acquire();
     QString lockPath() const { return m_path; }
 
-    // acquire(), showing "程序已运行！" when another program holds the folder.
+    // Why the last acquire() failed: another program holds the lock (empty), or the lock file
+    // cannot be written at all (the folder is read-only, the disk full): a text naming it.
+    QString failure() const { return m_failure; }
+
+    // acquire(), showing "程序已运行！" when another program holds the folder, or the reason
+    // when the lock cannot be written at all.
     bool acquireOrTell();
 
 private:
     QString m_path;
+    QString m_failure;
     std::unique_ptr<QLockFile> m_lock;
 };
 

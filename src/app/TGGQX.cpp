@@ -137,7 +137,7 @@ void TGGQX::SpeedButton2Click() {
         }
     } catch (const DbError &e) {
         qCWarning(lcDb) << "rights of" << name << "not saved:" << e.message();
-        Prompt::error(u"保存失败！"_s + e.message());
+        Prompt::error(u"保存失败！\n"_s + e.message());
         return;
     }
     Prompt::info(u"保存成功！"_s);

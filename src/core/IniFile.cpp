@@ -70,8 +70,12 @@ bool IniFile::saveAs(const QString &path, QString *error) const {
         for (const Line &l : s.lines)
             text += (l.key.isEmpty() ? l.raw : l.key + u'=' + l.value) + u'\n';
     }
+    // Settings name databases and keep remembered passwords: readable by their owner only, from
+    // the moment the file is written.
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly) ||
+        file.write(text.toUtf8()) < 0 || !file.commit()) {
         if (error)
             *error = file.errorString();
         return false;

@@ -3,6 +3,9 @@
 #include "core/IniFile.h"
 #include "core/ProgramFolder.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace qimora::InstallSettings {
@@ -12,7 +15,14 @@ QString read(const char *env, const QString &key, const QString &fallback) {
     const QString fromEnv = qEnvironmentVariable(env);
     if (!fromEnv.isEmpty())
         return fromEnv;
-    const IniFile ini(filePath());
+    const QString file = filePath();
+    // The file holds the database password: an installation that left it readable by others
+    // gets it back to its owner alone.
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (QFileInfo(file).isFile() &&
+        (QFile::permissions(file) & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)))
+        QFile::setPermissions(file, ownerOnly);
+    const IniFile ini(file);
     return ini.value(u"install"_s, key, fallback);
 }
 }  // namespace

@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <cstdio>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace qimora::AccountSet {
@@ -130,6 +132,34 @@ void removeDatabaseFile(const QString &path) {
         QFile::remove(path + suffix);
 }
 
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// What a restore or a compaction that was cut short may have left beside a missing data file:
+// the replaced file kept under ".old", the copy being swapped in, a copy being written.
+QStringList leftOvers(const QString &file) {
+    const QDir dir = QFileInfo(file).absoluteDir();
+    QStringList found;
+    for (const QString &name :
+         {file + u".old"_s, dir.filePath(u"restore.tmp"_s), dir.filePath(u"temp.db"_s),
+          file + u".part"_s, dir.filePath(u"temp.db.part"_s)})
+        if (QFileInfo(name).isFile() && QFileInfo(name).size() > 0)
+            found << name;
+    return found;
+}
+
+// True when the file opens as an SQLite database holding the employees table.
+bool holdsAccountSet(const QString &file) {
+    Database probe;
+    if (!probe.open(file))
+        return false;
+    try {
+        return probe.scalar(u"PRAGMA quick_check"_s).toString() == u"ok"_s &&
+               probe.tableExists(u"bm_yg"_s);
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
 }  // namespace
 
 void create(Database &db) {
@@ -169,18 +199,50 @@ bool openOrCreate(Database &db, const Settings &settings, QString *error) {
         const QFileInfo info(where);
         if (info.exists() && !info.isFile())
             return failed(u"数据库文件无法打开：%1 不是文件"_s.arg(where));
+        const auto samePath = [](const QString &a, const QString &b) {
+            return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
+                   QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+        };
         if (!info.exists()) {
             // Only the program's own data file is made; a file named in the settings must exist.
-            const auto samePath = [](const QString &a, const QString &b) {
-                return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
-                       QDir::cleanPath(QFileInfo(b).absoluteFilePath());
-            };
             if (!samePath(where, defaultFile()))
                 return failed(u"数据库文件不存在：%1"_s.arg(where));
-            if (!QDir().mkpath(info.absolutePath()))
-                return failed(u"无法创建数据文件夹：%1"_s.arg(info.absolutePath()));
-            newFile = true;
+            // A restore or compaction cut short between its steps may have left the account
+            // set under another name: it is put back, or named, never replaced by a new one.
+            const QStringList found = leftOvers(where);
+            const QString old = where + u".old"_s;
+            if (found.contains(old) && holdsAccountSet(old) &&
+                std::rename(QFile::encodeName(old).constData(),
+                            QFile::encodeName(where).constData()) == 0) {
+                qWarning("account set recovered from %s", qPrintable(old));
+            } else if (!found.isEmpty()) {
+                QStringList shownFiles;
+                for (const QString &f : found)
+                    shownFiles << QDir::toNativeSeparators(f);
+                return failed(
+                    u"数据库文件 %1 不存在，但找到了上次恢复或压缩留下的文件：%2。为免覆盖数据，"
+                    u"程序没有新建帐套；请确认后把其中正确的文件改名为 %3"_s.arg(
+                        shown(where), shownFiles.join(u"、"_s), QFileInfo(where).fileName()));
+            } else {
+                if (!QDir().mkpath(info.absolutePath()))
+                    return failed(u"无法创建数据文件夹：%1"_s.arg(info.absolutePath()));
+                QFile created(where);
+                if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+                    return failed(
+                        u"无法创建数据库文件 %1：%2"_s.arg(shown(where), created.errorString()));
+                created.close();
+                newFile = true;
+            }
         }
+        const QFileInfo file(where);
+        if (!file.isWritable())
+            return failed(u"数据库文件是只读的，无法保存数据：%1"_s.arg(shown(where)));
+        if (!QFileInfo(file.absolutePath()).isWritable())
+            return failed(u"数据库文件所在的文件夹不可写，无法保存数据：%1"_s.arg(
+                QDir::toNativeSeparators(file.absolutePath())));
+        // The account set holds the shop's figures and the employees' password hashes.
+        if (samePath(where, defaultFile()))
+            QFile::setPermissions(where, ownerOnly);
     }
     if (!db.open(where, password, newFile)) {
         if (newFile)

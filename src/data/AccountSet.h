@@ -25,7 +25,11 @@ QString defaultFile();
 // default file (data/data.db) is created with a new account set; a missing file named by Tdbdz
 // is an error. A database without bm_yg (an empty server database or an empty file) gets a new
 // account set; a file holding other tables, a file that is not a database and a server that
-// cannot be reached are errors. An existing file is never overwritten. Returns false with a
+// cannot be reached are errors, and so is a file (or its folder) the program may not write. A
+// missing data/data.db beside what a cut-short restore or compaction left (data.db.old,
+// restore.tmp, temp.db, a .part copy) is no first start: a sound data.db.old is renamed back,
+// anything else is named in the error, and no new account set is made over it. A new file is
+// created readable by its owner only. An existing file is never overwritten. Returns false with a
 // message naming the database (never a password) and the engine's reason in *error. On success
 // the default files are installed (installDefaultFiles()).
 bool openOrCreate(Database &db, const Settings &settings, QString *error);

@@ -50,6 +50,24 @@ QString Dialect::caselessEquals(const QString &column) const {
     return caseless(column) + u"=lower(?)"_s;
 }
 
+bool DbError::isTransient() const {
+    // PostgreSQL: deadlock_detected, serialization_failure. SQLite: SQLITE_BUSY and SQLITE_LOCKED
+    // with their extended codes (the low byte is the primary code).
+    if (m_code == u"40P01"_s || m_code == u"40001"_s)
+        return true;
+    bool numeric = false;
+    const int sqlite = m_code.toInt(&numeric);
+    return numeric && ((sqlite & 0xff) == 5 || (sqlite & 0xff) == 6);
+}
+
+bool DbError::isDuplicateKey() const {
+    if (m_code == u"23505"_s)
+        return true;
+    bool numeric = false;
+    const int sqlite = m_code.toInt(&numeric);
+    return numeric && (sqlite == 1555 || sqlite == 2067);
+}
+
 namespace {
 QAtomicInt connectionCounter;
 }
@@ -229,7 +247,7 @@ void Database::commit() {
             db.rollback();
             m_depth = 0;
             noteLostConnection(error);
-            throw DbError(m_lastError);
+            throw DbError(m_lastError, error.nativeErrorCode());
         }
         m_depth = 0;
         return;
@@ -277,7 +295,7 @@ void Database::fail(const QSqlQuery &q, const QString &sql) {
     if (m_lastError.trimmed().isEmpty())
         m_lastError = u"SQL 执行失败：%1"_s.arg(sql);
     noteLostConnection(err);
-    throw DbError(m_lastError);
+    throw DbError(m_lastError, err.nativeErrorCode());
 }
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &values) {
@@ -323,6 +341,26 @@ void Database::execScript(const QString &script) {
         const QString sql = part.trimmed();
         if (!sql.isEmpty())
             exec(sql);
+    }
+}
+
+void Database::inTransaction(const std::function<void()> &work, int attempts) {
+    if (m_depth > 0) {
+        Transaction tx(*this);
+        work();
+        tx.commit();
+        return;
+    }
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction tx(*this);
+            work();
+            tx.commit();
+            return;
+        } catch (const DbError &e) {
+            if (!e.isTransient() || attempt >= attempts)
+                throw;
+        }
     }
 }
 

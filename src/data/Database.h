@@ -7,19 +7,31 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <stdexcept>
 
 namespace qimora {
 
-// A failing statement: what() and message() carry the engine's error text.
+// A failing statement: what() and message() carry the engine's error text, code() the engine's
+// own error code (PostgreSQL's SQLSTATE, SQLite's extended result code) when it gave one.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit DbError(const QString &message, const QString &code = {})
+        : std::runtime_error(message.toStdString()), m_message(message), m_code(code) {}
     QString message() const { return m_message; }
+    QString code() const { return m_code; }
+
+    // A transaction that failed only because another connection got in its way: a deadlock
+    // (40P01), a serialization failure (40001), an SQLite file that stayed busy or locked. Run
+    // again from its start it may well succeed.
+    bool isTransient() const;
+    // A unique or primary key that already holds the value (23505, SQLITE_CONSTRAINT_PRIMARYKEY,
+    // SQLITE_CONSTRAINT_UNIQUE).
+    bool isDuplicateKey() const;
 
 private:
     QString m_message;
+    QString m_code;
 };
 
 enum class Engine { SQLite, PostgreSQL };
@@ -79,7 +91,8 @@ public:
     // A server connection that was lost (the server restarted, the network dropped) is opened
     // again before the next statement that runs outside a transaction. The statement that met
     // the loss fails, as does the rest of a transaction it was part of: nothing is retried, so
-    // nothing is written twice or half.
+    // nothing is written twice or half. (inTransaction() runs a whole unit again only after a
+    // deadlock, a serialization failure or a busy file, which roll the unit back entirely.)
 
     // Transactions nest: an inner begin is a savepoint.
     void begin();
@@ -96,6 +109,13 @@ public:
                     const QVariant &fallback = {});
     // Runs several statements separated by ';' (schema scripts; no bound values).
     void execScript(const QString &script);
+
+    // Runs work in one transaction and commits it. A transaction that fails by a transient error
+    // (DbError::isTransient: a deadlock, a serialization failure, a busy file) is rolled back
+    // and run again from its start, at most attempts times in all, before the error is thrown.
+    // Inside an open transaction work simply runs: only the outermost one can start over.
+    void inTransaction(const std::function<void()> &work, int attempts = defaultAttempts);
+    static constexpr int defaultAttempts = 8;
 
     bool tableExists(const QString &table);
     QStringList columns(const QString &table);

@@ -45,6 +45,12 @@ bool verifyPassword(const QString &stored, const QString &typed) {
     return crypto_pwhash_str_verify(hash.constData(), utf8.constData(), quint64(utf8.size())) == 0;
 }
 
+bool matches(const QString &stored, const QString &typed) {
+    if (stored.isEmpty())
+        return false;
+    return isHash(stored) ? verifyPassword(stored, typed) : stored == typed;
+}
+
 bool needsRehash(const QString &stored) {
     if (!isHash(stored))
         return true;

@@ -15,6 +15,13 @@ QString hashPassword(const QString &password);
 // (a plain password of an older account set) never verifies: the caller compares it itself and
 // stores a hash instead.
 bool verifyPassword(const QString &stored, const QString &typed);
+// Whether typed signs in against the stored MM of an employee row:
+//  - a hash: typed is the password it was made from (an empty password an administrator set
+//    on purpose is stored as the hash of the empty text, and matches the empty text);
+//  - empty (or NULL): no password was ever set for the row; nothing matches, not even an
+//    empty password;
+//  - any other text: a plain password of an older account set, compared exactly.
+bool matches(const QString &stored, const QString &typed);
 // True when the stored value is a crypto_pwhash_str hash.
 bool isHash(const QString &stored);
 // True when the hash was made with weaker limits than hashPassword() uses now.

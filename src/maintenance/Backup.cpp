@@ -2,13 +2,22 @@
 
 #include "core/InstallSettings.h"
 #include "data/Database.h"
+#include "data/Schema.h"
+#include "data/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,6 +36,8 @@ QString canonical(const QString &file) {
     return c.isEmpty() ? info.absoluteFilePath() : c;
 }
 
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 // Removes an SQLite file with its journal files.
 bool removeDatabaseFile(const QString &file) {
     for (const QString &suffix : {u"-wal"_s, u"-shm"_s, u"-journal"_s})
@@ -34,38 +45,128 @@ bool removeDatabaseFile(const QString &file) {
     return !QFile::exists(file) || QFile::remove(file);
 }
 
-// Moves from over to, replacing to in one step.
-bool replaceFile(const QString &from, const QString &to) {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// The tables every account set holds.
-const QStringList &requiredTables() {
-    static const QStringList tables = {u"bm_yg"_s, u"bm_gsxx"_s, u"bm_sp"_s,
-                                       u"bm_kh"_s, u"xsd_zb"_s,  u"xsd_mx"_s};
-    return tables;
+// Flushes a file (or a folder's entries) to the disk, so that a rename after it never makes a
+// name point at data still in the cache.
+bool syncPath(const QString &path) {
+#ifndef Q_OS_UNIX
+    Q_UNUSED(path);
+    return true;
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+#endif
 }
 
-// Opens file (not creating it) and checks it is a sound account set.
-bool checkAccountSet(const QString &file, QString *error) {
+// Moves from over to in one step (rename(2)): to is at every moment either the old or the new
+// file, never missing.
+bool replaceFile(const QString &from, const QString &to, QString *error = nullptr) {
+    syncPath(from);
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        setError(error, u"无法替换文件 %1：%2"_s.arg(QDir::toNativeSeparators(to), systemError()));
+        return false;
+    }
+    syncPath(QFileInfo(to).absolutePath());
+    return true;
+}
+
+// An empty file only its owner may read, made before anything is written into it.
+bool createPrivateFile(const QString &file, QString *error) {
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)) {
+        setError(error,
+                 u"无法创建文件 %1：%2"_s.arg(QDir::toNativeSeparators(file), f.errorString()));
+        return false;
+    }
+    return true;
+}
+
+// Copies a file byte for byte into a new file only its owner may read, flushed to the disk.
+bool copyPrivately(const QString &from, const QString &to, QString *error) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        setError(error,
+                 u"无法读取文件 %1：%2"_s.arg(QDir::toNativeSeparators(from), in.errorString()));
+        return false;
+    }
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)) {
+        setError(error,
+                 u"无法创建文件 %1：%2"_s.arg(QDir::toNativeSeparators(to), out.errorString()));
+        return false;
+    }
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            setError(error, u"无法读取文件 %1：%2"_s.arg(QDir::toNativeSeparators(from),
+                                                         in.errorString()));
+            out.close();
+            out.remove();
+            return false;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            setError(error,
+                     u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(to), out.errorString()));
+            out.close();
+            out.remove();
+            return false;
+        }
+    }
+    if (!out.flush() || !syncPath(to)) {
+        setError(error,
+                 u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(to), out.errorString()));
+        out.close();
+        out.remove();
+        return false;
+    }
+    return true;
+}
+
+// Opens file (not creating it) and checks it is an account set this program can open: a sound
+// SQLite file, a schema version not newer than the program's, every table and column of the
+// schema. *version receives the stored version.
+bool checkAccountSet(const QString &file, QString *error, int *version = nullptr) {
     Database check;
     if (!check.open(file)) {
-        setError(error, check.lastError());
+        setError(error, u"不是数据库文件：%1"_s.arg(check.lastError()));
         return false;
     }
     try {
         const QString result = check.scalar(u"PRAGMA quick_check"_s).toString();
         if (result != u"ok"_s) {
-            setError(error, result);
+            setError(error, u"数据库文件已损坏：%1"_s.arg(result));
             return false;
         }
-        for (const QString &table : requiredTables())
-            if (!check.tableExists(table)) {
-                setError(error, u"不是本系统的账套文件"_s);
+        const int stored = Schema::storedVersion(check);
+        if (stored > Schema::version) {
+            setError(error, u"账套的版本（%1）比本程序的（%2）新，请先升级程序"_s.arg(stored).arg(
+                                Schema::version));
+            return false;
+        }
+        for (const TableDef &t : Schema::tables()) {
+            if (!check.tableExists(t.name)) {
+                setError(error, u"不是本系统的账套文件：没有数据表 %1"_s.arg(t.name));
                 return false;
             }
+            const QStringList have = check.columns(t.name);
+            for (const ColumnDef &c : t.columns)
+                if (!have.contains(c.name, Qt::CaseInsensitive)) {
+                    setError(error,
+                             u"不是本系统的账套文件：数据表 %1 没有字段 %2"_s.arg(t.name, c.name));
+                    return false;
+                }
+        }
+        if (version)
+            *version = stored;
     } catch (const DbError &e) {
-        setError(error, e.message());
+        setError(error, u"不是本系统的账套文件：%1"_s.arg(e.message()));
         return false;
     }
     return true;
@@ -90,54 +191,99 @@ bool openElsewhere(const QString &file) {
     return false;
 }
 
-// Closes db, puts replacement in the place of databaseFile (keeping the old file until the
-// connection is open again) and reopens db. On failure the old file is put back.
-bool swapIn(Database &db, const QString &replacement, const QString &databaseFile, QString *error) {
+// Keeps databaseFile under keep as well: a second name for the same file (a hard link) where the
+// file system has them, else a copy. databaseFile itself is not touched.
+bool keepCopy(const QString &databaseFile, const QString &keep, QString *error) {
+    removeDatabaseFile(keep);
+#ifdef Q_OS_UNIX
+    if (::link(QFile::encodeName(databaseFile).constData(), QFile::encodeName(keep).constData()) ==
+        0)
+        return true;
+#endif
+    return copyPrivately(databaseFile, keep, error);
+}
+
+// Closes db and puts replacement (a checked account set of version replacementVersion) in the
+// place of databaseFile by one rename, so the name always holds a whole database. The replaced
+// file is kept as databaseFile.old until the new one has opened (and, when it is of an older
+// version, been upgraded); if it fails to, the old file is renamed back. db is opened again in
+// every case.
+bool swapIn(Database &db, const QString &replacement, int replacementVersion,
+            const QString &databaseFile, QString *error) {
     const QString target = db.target();
     const bool wasOpen = db.isOpen();
     db.close();
+    auto reopen = [&] {
+        if (wasOpen && !db.isOpen())
+            db.open(target, InstallSettings::databasePassword());
+    };
     // A till still working on the file would go on writing into the replaced file, and its
     // sales would be lost with it.
     if (openElsewhere(databaseFile)) {
-        if (wasOpen)
-            db.open(target, InstallSettings::databasePassword());
+        reopen();
         setError(error, u"账套文件正在被其它程序使用，请先退出其它收银台：%1"_s.arg(databaseFile));
         return false;
     }
+    // The last connection to close writes the log back into the file; a log still there holds
+    // transactions the file lacks, and would be applied to the new file.
+    if (QFileInfo(databaseFile + u"-wal"_s).size() > 0) {
+        reopen();
+        setError(error, u"账套文件的日志没有写回，请重新启动程序后再试：%1"_s.arg(databaseFile));
+        return false;
+    }
     const QString old = databaseFile + u".old"_s;
-    removeDatabaseFile(old);
     const bool hadFile = QFile::exists(databaseFile);
-    bool ok = true;
+    if (hadFile && !keepCopy(databaseFile, old, error)) {
+        removeDatabaseFile(old);
+        reopen();
+        return false;
+    }
+    QFile::remove(databaseFile + u"-wal"_s);
+    QFile::remove(databaseFile + u"-shm"_s);
     QString reason;
-    if (hadFile && !replaceFile(databaseFile, old)) {
-        ok = false;
-        reason = u"无法替换数据库文件：%1"_s.arg(databaseFile);
-    }
-    if (ok) {
-        // Journal files of the closed database belong to the old file.
-        QFile::remove(databaseFile + u"-wal"_s);
-        QFile::remove(databaseFile + u"-shm"_s);
-        if (!replaceFile(replacement, databaseFile)) {
-            ok = false;
-            reason = u"无法替换数据库文件：%1"_s.arg(databaseFile);
-            if (hadFile)
-                replaceFile(old, databaseFile);
-        }
-    }
+    const bool swapped = replaceFile(replacement, databaseFile, &reason);
+    bool ok = swapped;
     if (ok && wasOpen && !db.open(target, InstallSettings::databasePassword())) {
         ok = false;
         reason = db.lastError();
-        removeDatabaseFile(databaseFile);
-        if (hadFile)
-            replaceFile(old, databaseFile);
     }
-    if (ok)
-        removeDatabaseFile(old);
-    if (!db.isOpen() && wasOpen)
-        db.open(target, InstallSettings::databasePassword());
-    if (!ok)
+    if (ok && replacementVersion < Schema::version) {
+        // An account set of an earlier version: a copy as it came, then the upgrade.
+        Database upgrade;
+        const bool own = !wasOpen || canonical(target) != canonical(databaseFile);
+        Database &d = own ? upgrade : db;
+        if (own && !upgrade.open(databaseFile, InstallSettings::databasePassword())) {
+            ok = false;
+            reason = upgrade.lastError();
+        }
+        const QString before = databaseFile + u".v%1.bak"_s.arg(qMax(replacementVersion, 1));
+        if (ok && !copyDatabase(d, databaseFile, before, &reason))
+            ok = false;
+        if (ok) {
+            try {
+                if (SchemaUpgrade::needed(d))
+                    SchemaUpgrade::run(d);
+            } catch (const DbError &e) {
+                ok = false;
+                reason = u"账套升级失败：%1"_s.arg(e.message());
+            }
+        }
+    }
+    if (!ok) {
+        db.close();
+        if (!swapped) {
+            QFile::remove(old);  // a second name of the file still in place
+        } else if (hadFile && QFile::exists(old)) {
+            QFile::remove(databaseFile + u"-wal"_s);
+            QFile::remove(databaseFile + u"-shm"_s);
+            replaceFile(old, databaseFile);
+        }
+        reopen();
         setError(error, reason);
-    return ok;
+        return false;
+    }
+    removeDatabaseFile(old);
+    return true;
 }
 
 }  // namespace
@@ -149,6 +295,8 @@ QString datedName(const QDate &day) {
 bool copyDatabase(Database &db, const QString &source, const QString &destination, QString *error) {
     const QString part = destination + u".part"_s;
     removeDatabaseFile(part);
+    if (!createPrivateFile(part, error))
+        return false;
     try {
         const bool useOpen = db.isOpen() && db.engine() == Engine::SQLite &&
                              db.transactionDepth() == 0 &&
@@ -158,6 +306,7 @@ bool copyDatabase(Database &db, const QString &source, const QString &destinatio
         } else {
             Database own;
             if (!own.open(source)) {
+                removeDatabaseFile(part);
                 setError(error, own.lastError());
                 return false;
             }
@@ -168,9 +317,14 @@ bool copyDatabase(Database &db, const QString &source, const QString &destinatio
         setError(error, e.message());
         return false;
     }
-    if (!replaceFile(part, destination)) {
+    if (!syncPath(part)) {
         removeDatabaseFile(part);
-        setError(error, u"无法写入文件：%1"_s.arg(destination));
+        setError(error,
+                 u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(part), systemError()));
+        return false;
+    }
+    if (!replaceFile(part, destination, error)) {
+        removeDatabaseFile(part);
         return false;
     }
     return true;
@@ -183,46 +337,51 @@ bool isAccountSet(const QString &file, QString *error) {
     }
     const QTemporaryDir dir;
     const QString copy = dir.filePath(u"check.db"_s);
-    if (!dir.isValid() || !QFile::copy(file, copy)) {
-        setError(error, u"无法读取文件：%1"_s.arg(file));
+    if (!dir.isValid() || !copyPrivately(file, copy, error))
         return false;
-    }
-    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const bool ok = checkAccountSet(copy, error);
     removeDatabaseFile(copy);
     return ok;
 }
 
 bool restore(Database &db, const QString &backupFile, const QString &databaseFile, QString *error) {
-    const QString incoming = QFileInfo(databaseFile).absoluteDir().filePath(u"restore.tmp"_s);
-    removeDatabaseFile(incoming);
-    if (!QFile::copy(backupFile, incoming)) {
-        setError(error, u"无法读取文件：%1"_s.arg(backupFile));
+    if (!QFileInfo(backupFile).isFile()) {
+        setError(error, u"文件不存在：%1"_s.arg(backupFile));
         return false;
     }
-    QFile::setPermissions(incoming, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!checkAccountSet(incoming, error)) {
+    const QString incoming = QFileInfo(databaseFile).absoluteDir().filePath(u"restore.tmp"_s);
+    removeDatabaseFile(incoming);
+    if (!copyPrivately(backupFile, incoming, error)) {
         removeDatabaseFile(incoming);
         return false;
     }
-    const bool ok = swapIn(db, incoming, databaseFile, error);
+    int version = 0;
+    bool ok = checkAccountSet(incoming, error, &version);
+    // The check may leave journal files of its own beside the copy.
+    QFile::remove(incoming + u"-wal"_s);
+    QFile::remove(incoming + u"-shm"_s);
+    if (ok)
+        ok = swapIn(db, incoming, version, databaseFile, error);
     removeDatabaseFile(incoming);
     return ok;
 }
 
 bool compact(Database &db, const QString &databaseFile, QString *error) {
+    if (!QFileInfo::exists(databaseFile)) {
+        setError(error, u"数据库文件不存在：%1"_s.arg(databaseFile));
+        return false;
+    }
     const QString temp = QFileInfo(databaseFile).absoluteDir().filePath(u"temp.db"_s);
     if (!removeDatabaseFile(temp)) {
         setError(error, u"无法删除文件：%1"_s.arg(temp));
         return false;
     }
-    if (!QFileInfo::exists(databaseFile)) {
-        setError(error, u"数据库文件不存在：%1"_s.arg(databaseFile));
-        return false;
-    }
-    bool ok = copyDatabase(db, databaseFile, temp, error) && checkAccountSet(temp, error);
+    int version = 0;
+    bool ok = copyDatabase(db, databaseFile, temp, error) && checkAccountSet(temp, error, &version);
+    QFile::remove(temp + u"-wal"_s);
+    QFile::remove(temp + u"-shm"_s);
     if (ok)
-        ok = swapIn(db, temp, databaseFile, error);
+        ok = swapIn(db, temp, version, databaseFile, error);
     removeDatabaseFile(temp);
     return ok;
 }
@@ -239,7 +398,8 @@ ExitBackupResult exitBackup(Database &db, const QString &databaseFile, const QSt
     }
     const QString name = datedName(day) + u".bak"_s;
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-        result.file = folder + name;
+        // A folder named with or without its final separator is the same folder.
+        result.file = QDir(folder).filePath(name);
     } else {
         result.usedFallback = true;
         result.file = QDir(programFolder).filePath(u"backup/"_s + name);

@@ -9,8 +9,13 @@ class Database;
 
 // Copies of the account set file as a whole: backup, restore, compaction and the backup made on
 // leaving the program. A copy is made by SQLite itself (VACUUM INTO), so a copy taken while the
-// program works is always a complete, consistent database. The database in use is only replaced
-// by a file that has been copied completely and checked to be an account set.
+// program works is always a complete, consistent database; every file written here is readable
+// by its owner only (0600) and reaches the disk before it gets its final name.
+//
+// The database in use is only replaced by a file that has been copied completely and checked to
+// be an account set this program can open (isAccountSet), and only by one rename over it, so
+// data.db is at every moment a whole database. The file it replaces is kept as data.db.old until
+// the new one has opened; nothing here deletes the only copy of an account set.
 namespace Backup {
 
 // "yyyymmdd" of the day: the name the program proposes for a backup.
@@ -22,12 +27,16 @@ QString datedName(const QDate &day = QDate::currentDate());
 bool copyDatabase(Database &db, const QString &source, const QString &destination,
                   QString *error = nullptr);
 
-// True when the file is an SQLite database holding the tables of an account set. Opens a
-// private copy, never the file itself, so the file is left as it was.
+// True when the file is an account set this program can open: a sound SQLite database whose
+// schema version is not newer than Schema::version and which holds every table and column of
+// Schema::tables(). *error says what it lacks. Opens a private copy, never the file itself, so
+// the file is left as it was.
 bool isAccountSet(const QString &file, QString *error = nullptr);
 
 // Replaces databaseFile by a copy of backupFile. The chosen file is copied beside the database
-// and checked first; a file that is not an account set is refused and nothing changes. db is
+// and checked first (isAccountSet); a file that is not one is refused and nothing changes, as is
+// a database another program holds open. An account set of an earlier version is upgraded
+// (SchemaUpgrade) once swapped in, after a copy of it as it came (databaseFile.v<N>.bak). db is
 // closed for the swap and opened again in every case.
 bool restore(Database &db, const QString &backupFile, const QString &databaseFile,
              QString *error = nullptr);
@@ -37,8 +46,8 @@ bool restore(Database &db, const QString &backupFile, const QString &databaseFil
 // closed for the swap and opened again in every case.
 bool compact(Database &db, const QString &databaseFile, QString *error = nullptr);
 
-// The backup made when the program closes, into the folder bf of the company row (the file name
-// appended to it directly) or, when that folder does not exist, into backup/ of the program
+// The backup made when the program closes, into the folder bf of the company row (with or
+// without its final separator) or, when that folder does not exist, into backup/ of the program
 // folder.
 struct ExitBackupResult {
     bool usedFallback = false;  // bf named no folder

@@ -43,11 +43,12 @@ void XT_ZTBFClick(QWidget *mainWindow) {
     if (name.isEmpty())
         return;
     bool ok;
+    QString reason;
     {
         WaitCursor wait;
-        ok = Backup::copyDatabase(db(), AccountSet::defaultFile(), name + u".bak"_s);
+        ok = Backup::copyDatabase(db(), AccountSet::defaultFile(), name + u".bak"_s, &reason);
     }
-    Prompt::info(ok ? u"备份成功！"_s : u"备份失败，请重试！"_s);
+    Prompt::info(ok ? u"备份成功！"_s : u"备份失败，请重试！\n"_s + reason);
 }
 
 void XT_ZTHFClick(QWidget *mainWindow) {
@@ -58,11 +59,12 @@ void XT_ZTHFClick(QWidget *mainWindow) {
     if (name.isEmpty())
         return;
     bool ok;
+    QString reason;
     {
         WaitCursor wait;
-        ok = Backup::restore(db(), name, AccountSet::defaultFile());
+        ok = Backup::restore(db(), name, AccountSet::defaultFile(), &reason);
     }
-    Prompt::info(ok ? u"成功恢复数据！"_s : u"恢复失败，请重试!"_s);
+    Prompt::info(ok ? u"成功恢复数据！"_s : u"恢复失败，请重试!\n"_s + reason);
 }
 
 void XT_YSXFClick(QWidget *) {
@@ -94,7 +96,7 @@ void exitBackup(QWidget *) {
     if (result.usedFallback)
         Prompt::info(u"备份路径错，自动备份到软件安装目录下面\"backup\""_s);
     if (!result.ok)
-        Prompt::info(u"备份失败！"_s);
+        Prompt::info(u"备份失败！\n"_s + result.error);
 }
 
 void registerCommands() {

@@ -1,6 +1,11 @@
 #include "masterdata/TBM_YG.h"
 
+#include "core/InstallSettings.h"
+#include "data/Password.h"
+#include "data/RowSetModel.h"
 #include "ui/DBNavigator.h"
+#include "ui/DataGrid.h"
+#include "ui/Prompt.h"
 
 #include <QToolButton>
 
@@ -11,6 +16,8 @@ namespace qimora {
 TBM_YG::TBM_YG(QWidget *parent) : MasterListWindow(u"TBM_YG"_s, u"员工资料"_s, parent) {
     connect(addToolButton(u"SpeedButton1"_s, u"保存[&S]"_s), &QToolButton::clicked, this,
             [this] { save(); });
+    connect(addToolButton(u"SpeedButton_MM"_s, u"重设密码"_s), &QToolButton::clicked, this,
+            &TBM_YG::resetPassword);
     connect(addToolButton(u"SpeedButton5"_s, u"退出[&E]"_s), &QToolButton::clicked, this,
             &QWidget::close);
     using C = RowSetColumn;
@@ -28,5 +35,31 @@ TBM_YG::TBM_YG(QWidget *parent) : MasterListWindow(u"TBM_YG"_s, u"员工资料"_
 }
 
 TBM_YG::~TBM_YG() = default;
+
+void TBM_YG::resetPassword() {
+    const int row = grid()->currentRow();
+    const QString code = row < 0 ? QString() : rowSet()->value(row, u"BM"_s).toString();
+    const QString name = row < 0 ? QString() : rowSet()->value(row, u"MC"_s).toString();
+    try {
+        if (code.isEmpty() ||
+            db().scalar(u"select count(*) from bm_yg where BM=?"_s, {code}).toInt() == 0) {
+            Prompt::info(u"请先选择并保存要重设密码的员工！"_s);
+            return;
+        }
+        if (Prompt::ask(u"将员工“%1”的登录密码重设为初始密码吗？"_s.arg(name),
+                        QMessageBox::Yes | QMessageBox::No, Prompt::defaultCaption(),
+                        QMessageBox::No) != QMessageBox::Yes)
+            return;
+        db().exec(u"update bm_yg set MM=? where BM=?"_s,
+                  {hashPassword(InstallSettings::initialPassword()), code});
+    } catch (const DbError &e) {
+        Prompt::error(u"重设密码失败！\n"_s + e.message());
+        return;
+    } catch (const std::exception &e) {
+        Prompt::error(u"重设密码失败！\n"_s + QString::fromUtf8(e.what()));
+        return;
+    }
+    Prompt::info(u"密码已重设为初始密码，请该员工登录后在“修改密码”中修改。"_s);
+}
 
 }  // namespace qimora

@@ -1,6 +1,8 @@
 #include "app/Tform1.h"
 #include "app/WindowCatalog.h"
 #include "data/AccountSet.h"
+#include "data/Schema.h"
+#include "data/SchemaUpgrade.h"
 #include "maintenance/Backup.h"
 #include "maintenance/BackupCommands.h"
 #include "support/ScriptedPrompt.h"
@@ -93,47 +95,129 @@ private Q_SLOTS:
         QVERIFY(prompt.messages().isEmpty());
     }
 
+    // What a restore is offered, and why it is refused: the account set in use stays exactly
+    // as it was, byte for byte, and the message says why on its second line.
     void restoreRefusesWhatIsNoAccountSet_data() {
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<bool>("emptyDatabase");
-        QTest::newRow("text file") << QByteArray("not a database at all\n") << false;
-        QTest::newRow("empty file") << QByteArray() << false;
-        QTest::newRow("database of another program") << QByteArray() << true;
-        QTest::newRow("missing file") << QByteArray("-") << false;
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("junk") << u"junk"_s << u"不是数据库文件"_s;
+        QTest::newRow("truncated account set") << u"truncated"_s << u"数据库"_s;
+        QTest::newRow("empty file") << u"empty"_s << u"没有数据表"_s;
+        QTest::newRow("database of another program") << u"other"_s << u"没有数据表"_s;
+        QTest::newRow("look-alike: the tables, other columns") << u"lookalike"_s << u"没有字段"_s;
+        QTest::newRow("newer schema version") << u"newer"_s << u"比本程序"_s;
+        QTest::newRow("missing file") << u"missing"_s << u"文件不存在"_s;
     }
     void restoreRefusesWhatIsNoAccountSet() {
         if (test::TestShop::usesPostgres())
             QSKIP("file operations");
-        QFETCH(QByteArray, content);
-        QFETCH(bool, emptyDatabase);
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
         test::TestShop shop;
         test::ScriptedPrompt prompt;
         test::ScriptedFiles files;
-        setCompanyName(shop.db(), u"一号店"_s);
+        Database &db = shop.db();
+        setCompanyName(db, u"一号店"_s);
         const QString chosen = shop.file(u"backup/chosen.bak"_s);
         QDir().mkpath(shop.file(u"backup"_s));
-        if (emptyDatabase) {
+        if (file == u"junk") {
+            writeFile(chosen, QByteArray("not a database at all\n").repeated(300));
+        } else if (file == u"truncated") {
+            QVERIFY(Backup::copyDatabase(db, AccountSet::defaultFile(), chosen + u".full"_s));
+            QFile full(chosen + u".full"_s);
+            QVERIFY(full.open(QIODevice::ReadOnly));
+            writeFile(chosen, full.read(full.size() / 2));
+        } else if (file == u"empty") {
+            writeFile(chosen, {});
+        } else if (file == u"other" || file == u"lookalike") {
             Database other;
             QVERIFY(other.open(chosen, {}, true));
-            other.exec(u"create table notes (x text)"_s);
-        } else if (content != "-") {
-            writeFile(chosen, content);
+            if (file == u"other")
+                other.exec(u"create table notes (x text)"_s);
+            else
+                for (const TableDef &t : Schema::tables())
+                    other.exec(u"create table %1 (x text)"_s.arg(t.name));
+        } else if (file == u"newer") {
+            QVERIFY(Backup::copyDatabase(db, AccountSet::defaultFile(), chosen));
+            Database newer;
+            QVERIFY(newer.open(chosen));
+            newer.exec(u"update qimora_meta set value=? where name='version'"_s,
+                       {QString::number(Schema::version + 1)});
         }
-        const QByteArray before = [&] {
-            QFile f(chosen);
+        const auto bytes = [](const QString &path) {
+            QFile f(path);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }();
+        };
+        const QByteArray chosenBefore = bytes(chosen);
+        db.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+        const QByteArray before = bytes(AccountSet::defaultFile());
+        QVERIFY(!before.isEmpty());
+
         files.answer(chosen);
         BackupCommands::XT_ZTHFClick(nullptr);
-        QCOMPARE(prompt.texts(), QStringList{u"恢复失败，请重试!"_s});
-        QVERIFY(shop.db().isOpen());
-        QCOMPARE(companyName(shop.db()), u"一号店"_s);
+        QCOMPARE(prompt.messages().size(), 1);
+        const QStringList text = prompt.lastText().split(u'\n');
+        QCOMPARE(text.value(0), u"恢复失败，请重试!"_s);
+        QVERIFY2(text.value(1).contains(reason), qPrintable(prompt.lastText()));
+        QVERIFY(db.isOpen());
+        QCOMPARE(companyName(db), u"一号店"_s);
+        QCOMPARE(bytes(AccountSet::defaultFile()), before);
         QVERIFY(!QFile::exists(shop.file(u"data/restore.tmp"_s)));
-        if (content != "-") {
-            QFile f(chosen);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readAll(), before);  // the chosen file is left as it was
+        QVERIFY(!QFile::exists(shop.file(u"data/data.db.old"_s)));
+        QCOMPARE(bytes(chosen), chosenBefore);  // the chosen file is left as it was
+    }
+
+    // A backup of an earlier version is swapped in, then upgraded, after a copy of it as it came.
+    void restoreOfAnOlderVersionIsUpgraded() {
+        if (test::TestShop::usesPostgres())
+            QSKIP("file operations");
+        test::TestShop shop;
+        Database &db = shop.db();
+        setCompanyName(db, u"旧账套"_s);
+        const QString old = shop.file(u"backup/old.bak"_s);
+        QVERIFY(Backup::copyDatabase(db, AccountSet::defaultFile(), old));
+        {
+            Database older;
+            QVERIFY(older.open(old));
+            older.exec(u"update qimora_meta set value='2' where name='version'"_s);
         }
+        setCompanyName(db, u"现在的"_s);
+        QString reason;
+        QVERIFY2(Backup::restore(db, old, AccountSet::defaultFile(), &reason), qPrintable(reason));
+        QCOMPARE(companyName(db), u"旧账套"_s);
+        QCOMPARE(Schema::storedVersion(db), Schema::version);
+        QVERIFY(!SchemaUpgrade::needed(db));
+        const QString before = AccountSet::defaultFile() + u".v2.bak"_s;
+        QVERIFY(QFile::exists(before));
+        Database kept;
+        QVERIFY(kept.open(before));
+        QCOMPARE(Schema::storedVersion(kept), 2);
+        QVERIFY(!QFile::exists(shop.file(u"data/data.db.old"_s)));
+    }
+
+    // A backup that cannot be written says why on a second line.
+    void failedBackupGivesTheReason() {
+        if (test::TestShop::usesPostgres())
+            QSKIP("file operations");
+        test::TestShop shop;
+        test::ScriptedPrompt prompt;
+        test::ScriptedFiles files;
+        files.answer(shop.file(u"no/such/folder/x"_s));
+        BackupCommands::XT_ZTBFClick(nullptr);
+        const QStringList text = prompt.lastText().split(u'\n');
+        QCOMPARE(text.value(0), u"备份失败，请重试！"_s);
+        QVERIFY2(!text.value(1).trimmed().isEmpty(), qPrintable(prompt.lastText()));
+    }
+
+    // Backups are readable by their owner only.
+    void backupIsPrivate() {
+        if (test::TestShop::usesPostgres())
+            QSKIP("file operations");
+        test::TestShop shop;
+        const QString copy = shop.file(u"backup/p.bak"_s);
+        QVERIFY(Backup::copyDatabase(shop.db(), AccountSet::defaultFile(), copy));
+        QCOMPARE(QFile::permissions(copy) & 0x0077, QFileDevice::Permissions());
+        QVERIFY(QFile::permissions(copy).testFlag(QFileDevice::ReadOwner));
     }
 
     void backupTakenInsideAWriteIsConsistent() {
@@ -237,7 +321,7 @@ private Q_SLOTS:
         QTest::newRow("bf folder with separator")
             << u"safe/"_s << true << u"safe/"_s + name << QStringList();
         QTest::newRow("bf folder without separator")
-            << u"safe"_s << true << u"safe"_s + name << QStringList();
+            << u"safe"_s << true << u"safe/"_s + name << QStringList();
         QTest::newRow("bf empty") << u"<none>"_s << true << u"backup/"_s + name
                                   << QStringList{fallback};
         QTest::newRow("bf missing")
@@ -262,7 +346,10 @@ private Q_SLOTS:
         shop.db().exec(u"update bm_gsxx set BF=?"_s,
                        {bf == u"<none>"_s ? QString() : shop.file(bf)});
         BackupCommands::exitBackup(nullptr);
-        QCOMPARE(prompt.texts(), messages);
+        QStringList firstLines;  // a failure gives its reason on a second line
+        for (const QString &t : prompt.texts())
+            firstLines << t.section(u'\n', 0, 0);
+        QCOMPARE(firstLines, messages);
         if (!expectedFile.isEmpty()) {
             QVERIFY(Backup::isAccountSet(shop.file(expectedFile)));
             // A second exit the same day replaces the file with the later copy.

@@ -23,27 +23,34 @@ ApprovalRunner::Result ApprovalRunner::run(const QString &id,
                                            bool approving) {
     Result result;
     int current = 0;
+    // The state is re-read and changed in one statement: a concurrent approval either has
+    // committed (the condition no longer holds) or waits for this one.
+    const QString sql =
+        approving ? u"update "_s + m_kind.headerTable +
+                        u" set sh='T' where id=? and (sh is null or sh<>'T')"_s
+                  : u"update "_s + m_kind.headerTable + u" set sh='F' where id=? and sh='T'"_s;
+    const PostingStatement lock = Posting::lockArticles(m_kind, m_db.dialect());
+    // Thrown out of the transaction to roll it back without an error.
+    struct Unchanged {};
     try {
-        Transaction tx(m_db);
-        // The state is re-read and changed in one statement: a concurrent approval either has
-        // committed (the condition no longer holds) or waits for this one.
-        const QString sql =
-            approving ? u"update "_s + m_kind.headerTable +
-                            u" set sh='T' where id=? and (sh is null or sh<>'T')"_s
-                      : u"update "_s + m_kind.headerTable + u" set sh='F' where id=? and sh='T'"_s;
-        if (m_db.exec(sql, {id}) != 1) {
-            result.status = Result::StateChanged;
-            return result;  // the transaction rolls back
-        }
-        for (const PostingStatement &s : statements) {
-            ++current;
-            QVariantList values;
-            for (int i = 0; i < s.idCount; ++i)
-                values << id;
-            m_db.exec(s.sql, values);
-        }
-        current = 0;
-        tx.commit();
+        // A deadlock or a busy file runs the whole unit again, SH change included.
+        m_db.inTransaction([&] {
+            current = 0;
+            if (m_db.exec(sql, {id}) != 1)
+                throw Unchanged{};
+            if (!statements.isEmpty() && !lock.sql.isEmpty())
+                m_db.query(lock.sql, QVariantList(lock.idCount, id));
+            for (const PostingStatement &s : statements) {
+                ++current;
+                QVariantList values;
+                for (int i = 0; i < s.idCount; ++i)
+                    values << id;
+                m_db.exec(s.sql, values);
+            }
+            current = 0;
+        });
+    } catch (const Unchanged &) {
+        result.status = Result::StateChanged;
     } catch (const DbError &e) {
         result.status = Result::Failed;
         result.statement = current;

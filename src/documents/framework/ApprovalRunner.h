@@ -15,6 +15,10 @@ class Database;
 // stored mark still allows it (approve: SH is not "T"; un-approve: SH is "T"), so a document
 // that another till approved (or un-approved) meanwhile is refused and nothing is posted twice.
 // When statement n fails everything is rolled back: SH and every master row stay as they were.
+// Before the first posting statement the document's articles are locked in key order
+// (Posting::lockArticles), so tills posting the same articles queue instead of deadlocking; a
+// unit that still fails by a deadlock, a serialization failure or a busy file is run again from
+// its start, a bounded number of times (Database::inTransaction), before it reports Failed.
 class ApprovalRunner {
 public:
     struct Result {

@@ -88,6 +88,9 @@ DocumentOutcome Document::save() {
     try {
         try {
             m_store.save(m_header, linesToSave(), !m_stored);
+            // Another till took the number meanwhile: the store gave this one the next.
+            if (m_store.savedNumber() != m_number)
+                renumber(m_store.savedNumber());
         } catch (const DocumentStore::NumberTaken &e) {
             // Another till saved a document under this number since it was made here (the
             // same operator on two tills): this one takes the next free number instead of

@@ -54,4 +54,22 @@ QString make(Database &db, const DocumentKind &kind, const QDate &today) {
     return next(last, today, code);
 }
 
+QString nextFree(Database &db, const DocumentKind &kind, const QString &taken) {
+    if (taken.size() != 16)
+        return {};
+    const QDate day = QDate::fromString(taken.left(8), u"yyyyMMdd"_s);
+    bool digits = false;
+    taken.mid(11).toInt(&digits);
+    if (!day.isValid() || !digits)
+        return {};
+    const QString prefix = taken.left(11);
+    const QString last =
+        db.scalar(u"select max(id) from "_s + kind.headerTable + u" where id>=? and id<?"_s,
+                  {prefix, prefixEnd(prefix)})
+            .toString();
+    const QString number = next(last.isEmpty() ? taken : qMax(last, taken), day, prefix.mid(8));
+    // Past 99999 the sequence would wrap to a number already in use.
+    return number.mid(11) == u"00000"_s ? QString() : number;
+}
+
 }  // namespace qimora::DocumentNumber

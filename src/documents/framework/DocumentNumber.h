@@ -27,6 +27,12 @@ namespace DocumentNumber {
 // Throws DbError when the database fails.
 QString make(Database &db, const DocumentKind &kind, const QDate &today = QDate::currentDate());
 
+// The number to use instead of taken, a number another till stored meanwhile: the next one after
+// the highest stored number of the same day and employee code (the first eleven characters of
+// taken). Empty when taken is no number of that form (a number typed by hand). Run it inside the
+// saving transaction, so the number it finds is the one that is then stored.
+QString nextFree(Database &db, const DocumentKind &kind, const QString &taken);
+
 // The same from explicit inputs (no database): lastNumber is the day's highest number or empty.
 QString next(const QString &lastNumber, const QDate &today, const QString &employeeCode);
 

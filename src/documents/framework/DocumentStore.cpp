@@ -3,6 +3,7 @@
 #include "core/LineArithmetic.h"
 #include "data/Database.h"
 #include "data/RowSetModel.h"
+#include "documents/framework/DocumentNumber.h"
 
 #include <QSqlRecord>
 
@@ -92,22 +93,40 @@ QList<QVariantMap> DocumentStore::linesOf(const RowSetModel &model) {
 }
 
 void DocumentStore::save(const QVariantMap &header, const QList<QVariantMap> &lines, bool asNew) {
-    const QString id = valueOf(header, u"ID"_s).toString();
-    if (id.isEmpty())
+    const QString requested = valueOf(header, u"ID"_s).toString();
+    if (requested.isEmpty())
         throw DbError(u"单号为空"_s);
-    const bool hasSh = m_kind.headerColumns.contains(u"SH"_s);
+    QString id;
+    m_db.inTransaction([&] {
+        id = requested;
+        write(id, header, lines, asNew);
+    });
+    m_savedNumber = id;
+}
 
-    Transaction tx(m_db);
+QString DocumentStore::takeNextNumber(const QString &taken) {
+    const QString number = DocumentNumber::nextFree(m_db, m_kind, taken);
+    if (number.isEmpty())
+        throw NumberTaken(u"单号%1已被使用"_s.arg(taken));
+    return number;
+}
+
+void DocumentStore::write(QString &id, const QVariantMap &header, const QList<QVariantMap> &lines,
+                          bool asNew) {
+    const bool hasSh = m_kind.headerColumns.contains(u"SH"_s);
     // Lock the header row (PostgreSQL) so an approval on another till waits for this save.
     const QString lockClause = m_db.dialect().isPostgres() ? u" for update"_s : QString();
     QSqlQuery existing = m_db.query(u"select "_s + (hasSh ? u"sh"_s : u"id"_s) + u" from "_s +
                                         m_kind.headerTable + u" where id=?"_s + lockClause,
                                     {id});
-    const bool stored = existing.next();
-    if (stored && asNew)
-        throw NumberTaken(u"单号%1已被使用"_s.arg(id));
-    const bool approved = stored && hasSh && existing.value(0).toString().trimmed() == u"T";
+    bool stored = existing.next();
+    const bool approved =
+        stored && !asNew && hasSh && existing.value(0).toString().trimmed() == u"T";
     existing.finish();
+    if (stored && asNew) {
+        id = takeNextNumber(id);
+        stored = false;
+    }
 
     QStringList columns;
     QVariantList values;
@@ -138,17 +157,29 @@ void DocumentStore::save(const QVariantMap &header, const QList<QVariantMap> &li
                 values);
         }
     } else {
-        columns.prepend(u"ID"_s);
-        values.prepend(id);
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i)
-            marks << u"?"_s;
-        QStringList lower;
-        for (const QString &c : columns)
+        QStringList lower{u"id"_s};
+        QStringList marks{u"?"_s};
+        for (const QString &c : columns) {
             lower << c.toLower();
-        m_db.exec(u"insert into "_s + m_kind.headerTable + u" ("_s + lower.join(u',') +
-                      u") values ("_s + marks.join(u',') + u")"_s,
-                  values);
+            marks << u"?"_s;
+        }
+        const QString insert = u"insert into "_s + m_kind.headerTable + u" ("_s + lower.join(u',') +
+                               u") values ("_s + marks.join(u',') + u")"_s;
+        // Two tills may insert under one number at the same moment; the key lets one in and
+        // the other takes the next number, within a savepoint so its transaction goes on.
+        constexpr int attempts = 64;
+        for (int attempt = 1;; ++attempt) {
+            try {
+                Transaction attemptTx(m_db);
+                m_db.exec(insert, QVariantList{id} + values);
+                attemptTx.commit();
+                break;
+            } catch (const DbError &e) {
+                if (!asNew || !e.isDuplicateKey() || attempt >= attempts)
+                    throw;
+            }
+            id = takeNextNumber(id);
+        }
     }
 
     if (m_kind.hasLines() && !approved) {
@@ -178,7 +209,6 @@ void DocumentStore::save(const QVariantMap &header, const QList<QVariantMap> &li
                 m_db.exec(insert, lineValues);
         }
     }
-    tx.commit();
 }
 
 DocumentStore::DeleteResult DocumentStore::remove(const QString &id) {

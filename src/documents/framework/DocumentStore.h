@@ -43,8 +43,9 @@ public:
     QString approvalMark(const QString &id) const;
     bool isApproved(const QString &id) const { return approvalMark(id) == u"T"; }
 
-    // Thrown by save() when a document written as new finds its number stored already (another
-    // till saved under it since the number was made): nothing is written.
+    // Thrown by save() when a document written as new finds its number stored already and no
+    // other number can be given to it (a number typed by hand, not made by DocumentNumber):
+    // nothing is written.
     class NumberTaken : public DbError {
     public:
         using DbError::DbError;
@@ -52,8 +53,16 @@ public:
 
     // Writes header (its ID names the document) and lines; throws DbError after rolling back.
     // Lines whose columns other than ID are all empty are not stored. asNew: the document was
-    // never stored, so a stored header of its number is somebody else's (NumberTaken).
+    // never stored, so a stored header of its number is somebody else's: another till saved
+    // under the same number since it was made. The document then takes the next free number of
+    // the same day and operator, chosen inside the saving transaction (the key decides between
+    // two tills inserting at once; the loser takes the next number), and savedNumber() tells
+    // which. A transaction that meets a deadlock or a busy file is run again (Database::
+    // inTransaction); only a real failure reaches the caller.
     void save(const QVariantMap &header, const QList<QVariantMap> &lines, bool asNew = false);
+    // The number under which the last successful save() stored its document: the header's ID,
+    // or the number it took instead.
+    QString savedNumber() const { return m_savedNumber; }
     // The rows of a line model as line maps (upper-case keys).
     static QList<QVariantMap> linesOf(const RowSetModel &model);
 
@@ -63,8 +72,12 @@ public:
     DeleteResult remove(const QString &id);
 
 private:
+    void write(QString &id, const QVariantMap &header, const QList<QVariantMap> &lines, bool asNew);
+    QString takeNextNumber(const QString &taken);
+
     Database &m_db;
     const DocumentKind &m_kind;
+    QString m_savedNumber;
 };
 
 }  // namespace qimora

@@ -131,6 +131,16 @@ PostingStatement customerPointsRedeemed(const DocumentKind &kind, Sign sign) {
             3};
 }
 
+PostingStatement lockArticles(const DocumentKind &kind, const Dialect &dialect) {
+    // Only goods lines name articles (settlement lines name documents).
+    if (!dialect.isPostgres() || !kind.hasLines() || !kind.lineColumns.contains(u"SPBM"_s))
+        return {QString(), 0};
+    // Named by key, as the posting statements do, so the planner reads them through the key.
+    return {u"select bm from bm_sp where bm=any(array(select spbm from "_s + kind.lineTable +
+                u" where id=?)) order by bm for update"_s,
+            1};
+}
+
 QList<PostingStatement> approve(const DocumentKind &kind, const Dialect &d) {
     const QString c = kind.code;
     if (c == u"czd")

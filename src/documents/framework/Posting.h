@@ -33,6 +33,13 @@ namespace Posting {
 QList<PostingStatement> approve(const DocumentKind &kind, const Dialect &dialect);
 QList<PostingStatement> unapprove(const DocumentKind &kind, const Dialect &dialect);
 
+// Locks the articles on the document's lines, in the order of their key, before any of them is
+// updated (SELECT ... ORDER BY bm FOR UPDATE): tills posting documents of the same articles then
+// queue on the first shared article instead of each holding one the other needs. On SQLite the
+// write lock a transaction takes at its start already serialises the tills: empty sql, as for
+// the kinds whose lines name no articles.
+PostingStatement lockArticles(const DocumentKind &kind, const Dialect &dialect);
+
 // --- building blocks ---------------------------------------------------------------------------
 enum class Sign { Plus, Minus };
 // Value moved per line, from a fixed list.
