@@ -1,19 +1,37 @@
 #include "documents/sales/Txsd.h"
 
+#include "app/Rights.h"
+#include "data/Database.h"
+#include "data/Session.h"
+#include "documents/framework/DocumentLog.h"
 #include "documents/framework/DocumentStore.h"
+#include "documents/framework/GoodsLookup.h"
 #include "documents/framework/PaymentEntry.h"
+#include "documents/framework/Txspx.h"
 #include "documents/printing/PrintOptions.h"
-#include "documents/printing/PrintService.h"
 #include "documents/printing/ReceiptPrinter.h"
 #include "documents/sales/SalesPayment.h"
 #include "documents/sales/SalesPoints.h"
+#include "documents/sales/ScaleBarcode.h"
+#include "documents/sales/TillPrinter.h"
+#include "documents/sales/Tsysz.h"
+#include "ui/DataGrid.h"
+#include "ui/Prompt.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -23,9 +41,42 @@ namespace {
 QString amountText(double v) {
     return QString::number(v, 'f', 2);
 }
+
+bool blank(const QVariant &v) {
+    return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+// The operator may use a right of the "其他权限" group; the administrator always may.
+bool allowed(Database &db, Rights::Other right) {
+    if (!Session::exists())
+        return false;
+    const Session &s = Session::current();
+    if (Rights::isAdministrator(s.operatorCode()))
+        return true;
+    try {
+        return Rights::hasOther(db, s.operatorName(), right);
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "xsd 权限" << e.message();
+        return false;
+    }
+}
+
+QLabel *bigFigure(QWidget *parent, const QString &name, const QString &color) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont f = label->font();
+    f.setPointSize(std::max(24, f.pointSize() * 2 + 4));
+    f.setBold(true);
+    label->setFont(f);
+    label->setStyleSheet(u"QLabel { color: %1; }"_s.arg(color));
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(u"应收 00000.00"_s));
+    return label;
+}
 }  // namespace
 
 Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
+    m_till = TillSettings::read();
     build();
     finishBuild();
 
@@ -40,8 +91,23 @@ Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
         }
     }
 
-    // The account boxes at the right of the tool bar.
+    // The account boxes at the right of the tool bar, and the counter's two tools.
     if (auto *bar = qobject_cast<QHBoxLayout *>(mainLayout()->itemAt(0)->layout())) {
+        m_drawerButton = new QToolButton(this);
+        m_drawerButton->setObjectName(u"KQX"_s);
+        m_drawerButton->setText(u"开钱箱"_s);
+        m_drawerButton->setFocusPolicy(Qt::NoFocus);
+        m_settingsButton = new QToolButton(this);
+        m_settingsButton->setObjectName(u"SYSZ"_s);
+        m_settingsButton->setText(u"收银设置"_s);
+        m_settingsButton->setFocusPolicy(Qt::NoFocus);
+        m_drawerButton->setEnabled(allowed(db(), Rights::Other::OpenDrawer));
+        m_settingsButton->setEnabled(allowed(db(), Rights::Other::TillSettings));
+        connect(m_drawerButton, &QToolButton::clicked, this, [this] { openDrawer(); });
+        connect(m_settingsButton, &QToolButton::clicked, this, &Txsd::openTillSettings);
+        bar->addWidget(m_drawerButton);
+        bar->addWidget(m_settingsButton);
+
         m_balance = new QLineEdit(u"0.00"_s, this);
         m_balance->setObjectName(u"E_zhye"_s);
         m_debt = new QLineEdit(u"0.00"_s, this);
@@ -63,6 +129,38 @@ Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
         bar->addWidget(m_debt);
     }
 
+    // The large figures, above the bottom row: legible from a step away.
+    m_display = new QFrame(this);
+    m_display->setObjectName(u"DPXS"_s);
+    m_display->setStyleSheet(u"QFrame#DPXS { background: black; }"_s);
+    auto *figures = new QHBoxLayout(m_display);
+    m_showDue = bigFigure(m_display, u"DP_YS"_s, u"#ffd000"_s);
+    m_showPaid = bigFigure(m_display, u"DP_SS"_s, u"#ffffff"_s);
+    m_showChange = bigFigure(m_display, u"DP_ZL"_s, u"#30ff60"_s);
+    figures->addWidget(m_showDue);
+    figures->addWidget(m_showPaid);
+    figures->addWidget(m_showChange);
+    mainLayout()->insertWidget(mainLayout()->count() - 1, m_display);
+    connect(document(), &Document::headerValueChanged, this, [this](const QString &column) {
+        if (column == u"ZJE" || column == u"SS" || column == u"ZL")
+            updateDisplay();
+    });
+    connect(document(), &Document::loaded, this, &Txsd::updateDisplay);
+
+    // The counter's quick selection and approval replace the plain ones of the buttons.
+    if (auto *select = findChild<QPushButton *>(u"BitBtn1"_s)) {
+        disconnect(select, &QPushButton::clicked, this, nullptr);
+        connect(select, &QPushButton::clicked, this, [this] { scan(); });
+    }
+    disconnect(approveButton(), &QPushButton::clicked, this, nullptr);
+    connect(approveButton(), &QPushButton::clicked, this, &Txsd::approveClicked);
+
+    m_quantityKey = new QShortcut(this);
+    m_quantityKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_quantityKey, &QShortcut::activated, this, &Txsd::toggleQuantity);
+    grid()->installEventFilter(this);
+    reloadTillSettings();
+
     // FormCreate: the print settings; a ticked receipt format needs its layout file.
     m_receipt->setChecked(PrintOptions::read().receipt);
     if (m_receipt->isChecked())
@@ -74,6 +172,13 @@ Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
 }
 
 Txsd::~Txsd() = default;
+
+void Txsd::reloadTillSettings() {
+    m_till = TillSettings::read();
+    m_quantityKey->setKey(QKeySequence::fromString(m_till.quantityKey));
+    m_display->setVisible(m_till.bigDisplay);
+    updateDisplay();
+}
 
 void Txsd::addBottomControls(QHBoxLayout *row) {
     addCashBox(row, u"实收："_s);
@@ -154,7 +259,14 @@ void Txsd::printDocument() {
         SalesDocumentWindow::printDocument();
         return;
     }
-    PrintService(db()).printReceipt(header(), DocumentStore::linesOf(*lines()));
+    const QByteArray bytes = TillPrinter::receipt(header(), DocumentStore::linesOf(*lines()),
+                                                  m_till, TillPrinter::currentExtras(db()));
+    QString error;
+    if (!TillPrinter::send(bytes, m_till.port, &error)) {
+        Prompt::error(error);
+        return;
+    }
+    Prompt::plain(u"打印成功"_s);
 }
 
 void Txsd::receiptFormatTicked() {
@@ -168,6 +280,241 @@ void Txsd::writePrintOptions() {
     options.printOnApprove = printOnApproveBox()->isChecked();
     options.receipt = m_receipt->isChecked();
     options.write(true);
+}
+
+void Txsd::onNewDocument() {
+    SalesDocumentWindow::onNewDocument();
+    updateDisplay();
+}
+
+void Txsd::afterLoad() {
+    SalesDocumentWindow::afterLoad();
+    updateDisplay();
+}
+
+void Txsd::updateDisplay() {
+    if (!m_display || !m_till.bigDisplay)
+        return;
+    const auto figure = [this](const QString &column) {
+        const QVariant v = isLoaded() ? headerValue(column) : QVariant();
+        return blank(v) ? u"0.00"_s : amountText(headerNumber(column));
+    };
+    m_showDue->setText(u"应收 "_s + figure(u"ZJE"_s));
+    m_showPaid->setText(u"实收 "_s + figure(u"SS"_s));
+    m_showChange->setText(u"找零 "_s + figure(u"ZL"_s));
+}
+
+// --- the counter's quick selection -------------------------------------------------------------
+
+void Txsd::scanFailed(const QString &message) {
+    if (!message.isEmpty())
+        showFailure(message);
+    if (QLineEdit *quick = quickBox()) {
+        // The next scan replaces what could not be used.
+        quick->setFocus(Qt::OtherFocusReason);
+        quick->selectAll();
+    }
+}
+
+bool Txsd::addScanned(const QString &code, double quantity, std::optional<double> amount) {
+    const int count = lines()->rowCount();
+    if (m_till.mergeRepeats && !amount && count > 0 &&
+        lineValue(count - 1, u"SPBM"_s).toString().compare(code, Qt::CaseInsensitive) == 0) {
+        const int last = count - 1;
+        setLineValue(last, u"SL"_s, LineArithmetic::number(lineValue(last, u"SL"_s)) + quantity);
+        recomputeLine(last, u"SL"_s);
+        linePosted();
+        return true;
+    }
+    const int row = newLine();
+    if (!setLineArticle(row, code, LineArithmetic::FillSource::QuickSelection))
+        return false;
+    if (amount) {
+        // A price label: the amount as printed, the quantity it buys at the line's price.
+        const double price = LineArithmetic::number(lineValue(row, u"DJ"_s));
+        if (price > 0) {
+            setLineValue(row, u"SL"_s, std::round(*amount / price * 1000) / 1000);
+            recomputeLine(row, u"SL"_s);
+        }
+        setLineValue(row, u"JE"_s, *amount);
+        recomputeLine(row, u"JE"_s);
+    } else if (quantity != 1) {
+        setLineValue(row, u"SL"_s, quantity);
+        recomputeLine(row, u"SL"_s);
+    }
+    linePosted();
+    return true;
+}
+
+bool Txsd::scan() {
+    QLineEdit *quick = quickBox();
+    if (!isLoaded() || !quick)
+        return false;
+    QString text = quick->text().trimmed();
+    if (text.isEmpty())
+        return false;
+    double quantity = 1;
+    if (m_till.quantityPrefix) {
+        static const QRegularExpression prefix(
+            u"^(\\d{1,6}(?:\\.\\d{1,3})?)\\s*[*＊×]\\s*(\\S.*)$"_s);
+        const QRegularExpressionMatch m = prefix.match(text);
+        if (m.hasMatch()) {
+            quantity = m.captured(1).toDouble();
+            text = m.captured(2).trimmed();
+            if (quantity <= 0) {
+                scanFailed(u"数量必须大于0！"_s);
+                return false;
+            }
+        }
+    }
+    try {
+        bool badCheckDigit = false;
+        if (m_till.scaleLabels) {
+            const ScaleBarcode label = ScaleBarcode::parse(text, m_till.scale);
+            if (label.status == ScaleBarcode::Status::Ok) {
+                // The scale's article code, as stored or without its leading zeros.
+                std::optional<QVariantMap> article = GoodsLookup::article(db(), label.articleCode);
+                if (!article) {
+                    QString bare = label.articleCode;
+                    while (bare.size() > 1 && bare.startsWith(u'0'))
+                        bare.remove(0, 1);
+                    if (bare != label.articleCode)
+                        article = GoodsLookup::article(db(), bare);
+                }
+                if (article) {
+                    const QString code = article->value(u"bm"_s).toString();
+                    const bool weight = label.value == ScaleLayout::Value::Weight;
+                    const bool added =
+                        addScanned(code, weight ? label.quantity * quantity : 1,
+                                   weight ? std::nullopt : std::optional<double>(label.amount));
+                    if (!added)
+                        return false;
+                    quick->clear();
+                    quick->setFocus();
+                    return true;
+                }
+                // No such article: the text may still be a bar code of the shop's own.
+            } else if (label.status == ScaleBarcode::Status::BadCheckDigit) {
+                badCheckDigit = true;
+            }
+        }
+        const QList<QVariantMap> rows = GoodsLookup::matches(db(), kind(), text, 2);
+        if (rows.size() == 1) {
+            if (!addScanned(rows.first().value(u"bm"_s).toString(), quantity, std::nullopt))
+                return false;
+            quick->clear();
+            quick->setFocus();
+            return true;
+        }
+        if (rows.size() > 1) {
+            if (Txspx *list = Txspx::instance())
+                list->showFor(goodsPickTag(), kind(), text);
+            return false;
+        }
+        scanFailed(badCheckDigit ? u"称重条码校验位错误，请重新扫描！"_s
+                                 : kind().quickNotFoundText);
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "xsd 快捷选择" << e.message();
+        scanFailed(u"您输入的编码不存！"_s);
+    }
+    return false;
+}
+
+void Txsd::toggleQuantity() {
+    QLineEdit *quick = quickBox();
+    DataGrid *lineGrid = grid();
+    if (!quick || !lineGrid)
+        return;
+    QWidget *focus = focusWidget();
+    if (focus == quick) {
+        if (lines()->rowCount() == 0 || !lineGrid->isEnabled())
+            return;
+        int row = lineGrid->currentRow();
+        if (row < 0 || row >= lines()->rowCount())
+            row = lines()->rowCount() - 1;
+        lineGrid->setCurrentCell(row, u"SL"_s);
+        lineGrid->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (focus && (focus == lineGrid || lineGrid->isAncestorOf(focus)) && quick->isEnabled()) {
+        quick->setFocus(Qt::TabFocusReason);
+        linePosted();
+    }
+}
+
+bool Txsd::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress && (watched == quickBox() || watched == grid())) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // The quantity key where no shortcut took it (the grid's own keys come first).
+        if (!m_quantityKey->key().isEmpty() &&
+            QKeySequence(key->keyCombination()) == m_quantityKey->key()) {
+            toggleQuantity();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && watched == quickBox()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !quickBox()->text().isEmpty()) {
+            scan();
+            return true;
+        }
+    }
+    return SalesDocumentWindow::eventFilter(watched, event);
+}
+
+// --- approval, drawer, settings ----------------------------------------------------------------
+
+bool Txsd::isWalkInCustomer() const {
+    const QString code = headerValue(kind().partyCodeColumn).toString().trimmed();
+    if (code.isEmpty())
+        return false;
+    try {
+        const QString walkIn = db().scalar(u"select MR_KH from bm_gsxx"_s).toString().trimmed();
+        return !walkIn.isEmpty() && walkIn.compare(code, Qt::CaseInsensitive) == 0;
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "xsd 默认客户" << e.message();
+        return false;
+    }
+}
+
+void Txsd::approveClicked() {
+    const std::optional<double> cash = paymentValue();
+    const bool nothingReceived = !cash || *cash == 0;
+    if (m_till.askWalkInDebt && isLoaded() && !isApproved() && nothingReceived &&
+        headerNumber(u"ZJE"_s) > 0 && isWalkInCustomer()) {
+        if (!Prompt::yes(u"未收款，是否记入客户欠款？"_s)) {
+            if (QLineEdit *box = cashBox())
+                box->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    const bool wasApproved = isApproved();
+    approveDocument();
+    if (!wasApproved && isApproved() && m_till.drawer && paymentValue().value_or(0) > 0) {
+        QString error;
+        if (!TillPrinter::send(TillPrinter::drawerPulse(), m_till.port, &error))
+            Prompt::warning(u"钱箱没有打开："_s + error);
+    }
+}
+
+bool Txsd::openDrawer() {
+    if (!allowed(db(), Rights::Other::OpenDrawer))
+        return false;
+    QString error;
+    if (!TillPrinter::send(TillPrinter::drawerPulse(), m_till.port, &error)) {
+        Prompt::warning(u"钱箱没有打开："_s + error);
+        return false;
+    }
+    return true;
+}
+
+void Txsd::openTillSettings() {
+    if (!allowed(db(), Rights::Other::TillSettings))
+        return;
+    Tsysz dialog(db(), this);
+    dialog.exec();
+    reloadTillSettings();
 }
 
 }  // namespace qimora
