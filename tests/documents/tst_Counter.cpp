@@ -5,6 +5,7 @@
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
 #include "documents/printing/ReceiptPrinter.h"
+#include "documents/sales/HeldSales.h"
 #include "documents/sales/ScaleBarcode.h"
 #include "documents/sales/TillPrinter.h"
 #include "documents/sales/TillSettings.h"
@@ -164,6 +165,8 @@ private Q_SLOTS:
         QTest::newRow("range") << u"20-23"_s << QStringList{u"20"_s, u"21"_s, u"22"_s, u"23"_s};
         QTest::newRow("list and range")
             << u"21, 28,20-21"_s << QStringList{u"21"_s, u"28"_s, u"20"_s};
+        QTest::newRow("two runs") << u"20-22,25-27"_s << QStringList{u"20"_s, u"21"_s, u"22"_s,
+                                                                     u"25"_s, u"26"_s, u"27"_s};
         QTest::newRow("reversed range") << u"29-20"_s << QStringList{};
         QTest::newRow("mixed widths") << u"2-29"_s << QStringList{};
         QTest::newRow("not digits") << u"ab,2x"_s << QStringList{};
@@ -172,6 +175,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, flags);
         QCOMPARE(ScaleLayout::parseFlags(text), flags);
+        QCOMPARE(ScaleLayout::parseFlags(ScaleLayout::flagsText(flags)), flags);
         ScaleLayout layout;
         QVERIFY(!TillSettings::parseLengths(u"2,5,6"_s, &layout));  // 13 digits
         QVERIFY(!TillSettings::parseLengths(u"0,7,5"_s, &layout));
@@ -463,10 +467,70 @@ private Q_SLOTS:
         QVERIFY(w.isApproved());
         QCOMPARE(figure(w, u"DP_SS"_s), u"实收 50.00"_s);
         QCOMPARE(figure(w, u"DP_ZL"_s), u"找零 40.00"_s);
+        // QIMORA_SCREENSHOT=file.png: how the counter looks after a sale.
+        if (const QString file = qEnvironmentVariable("QIMORA_SCREENSHOT"); !file.isEmpty()) {
+            w.resize(1024, 640);
+            w.grab().save(file);
+            Tsysz settings(db());
+            settings.grab().save(QString(file).replace(u".png"_s, u"-sysz.png"_s));
+        }
         w.newDocument();
         QCOMPARE(figure(w, u"DP_YS"_s), u"应收 0.00"_s);
         QCOMPARE(figure(w, u"DP_ZL"_s), u"找零 0.00"_s);
         w.setModified(false);
+    }
+
+    // --- held sales
+    // -------------------------------------------------------------------------------
+
+    void heldSaleSurvivesARestartAndIsPostedOnlyWhenApproved() {
+        setTill(u"qkxw"_s, u"F"_s);
+        QString held;
+        {
+            Txsd w;
+            w.newDocument();
+            type(w, u"2*6901000000011"_s);
+            held = w.documentNumber();
+            QVERIFY(w.holdSale());
+            QVERIFY(w.documentNumber() != held);  // a new sale has started
+            QCOMPARE(w.lines()->rowCount(), 0);
+            type(w, u"12345"_s);
+            // A sale in the making is not pushed aside by a held one.
+            QVERIFY(!w.recallSale(held));
+            QCOMPARE(m_prompt->lastText(), u"当前销售还没有完成，请先挂单或审核。"_s);
+            w.setModified(false);
+        }
+        QCOMPARE(db().scalar(u"select sh from xsd_zb where id=?"_s, {held}).toString(), u"F"_s);
+        QCOMPARE(number(u"select kcsl from bm_sp where bm='A'"_s), 10.0);
+
+        Txsd w;  // the till started again
+        w.newDocument();
+        const QList<HeldSale> list = HeldSales::list(db());
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().id, held);
+        QCOMPARE(list.first().customer, u"零售客户"_s);
+        QCOMPARE(list.first().amount, 20.0);
+        QVERIFY(w.recallSale(held));
+        QCOMPARE(w.lines()->rowCount(), 1);
+        QCOMPARE(line(w, 0, u"SL"_s), 2.0);
+        QVERIFY(HeldSales::list(db()).isEmpty());
+        pay(w, u"20"_s);
+        w.approveClicked();
+        QVERIFY(w.isApproved());
+        QCOMPARE(number(u"select kcsl from bm_sp where bm='A'"_s), 8.0);
+    }
+
+    void heldListDropsSalesApprovedOrDeletedElsewhere() {
+        db().exec(
+            u"insert into xsd_zb (id, khbm, khmc, zje, sh) values "
+            "('H1', 'K1', '张三', 5, 'F'), ('H2', 'K1', '张三', 6, 'T')"_s);
+        for (const QString &id : {u"H1"_s, u"H2"_s, u"H3"_s})
+            HeldSales::add(id);
+        const QList<HeldSale> list = HeldSales::list(db());
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().id, u"H1"_s);
+        const IniFile ini(ProgramFolder::file(u"Default.ini"_s));
+        QVERIFY(!ini.value(u"sy"_s, u"gdlb"_s).contains(u"H2"_s));
     }
 
     // --- the till settings window

@@ -47,7 +47,18 @@ QStringList ScaleLayout::parseFlags(const QString &text) {
 }
 
 QString ScaleLayout::flagsText(const QStringList &flags) {
-    return flags.join(u',');
+    // Runs of consecutive flags of one width are written as a range ("20-29").
+    QStringList parts;
+    for (qsizetype i = 0; i < flags.size();) {
+        qsizetype j = i;
+        while (j + 1 < flags.size() && flags[j + 1].size() == flags[i].size() &&
+               flags[j + 1].toInt() == flags[j].toInt() + 1)
+            ++j;
+        parts << (j - i >= 2 ? flags[i] + u'-' + flags[j]
+                             : QStringList(flags.mid(i, j - i + 1)).join(u','));
+        i = j + 1;
+    }
+    return parts.join(u',');
 }
 
 int ScaleBarcode::checkDigit(QStringView digits) {

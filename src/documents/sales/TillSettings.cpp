@@ -83,6 +83,7 @@ TillSettings TillSettings::read() {
                                         : ReceiptWidth::Layout;
     s.initAndCut = ini.flag(kSection, u"qdqd"_s, s.initAndCut);
     s.bigDisplay = ini.flag(kSection, u"dxs"_s, s.bigDisplay);
+    s.heldSales = ini.flag(kSection, u"gdqd"_s, s.heldSales);
     return s;
 }
 
@@ -104,6 +105,7 @@ bool TillSettings::write(QString *error) const {
                                                       : QString());
     ini.setFlag(kSection, u"qdqd"_s, initAndCut);
     ini.setFlag(kSection, u"dxs"_s, bigDisplay);
+    ini.setFlag(kSection, u"gdqd"_s, heldSales);
     return ini.save(error);
 }
 

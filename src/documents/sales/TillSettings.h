@@ -25,6 +25,7 @@ struct TillSettings {
     ReceiptWidth receiptWidth = ReceiptWidth::Layout;  // xpkd: "", "58", "80"
     bool initAndCut = false;  // qdqd: ESC @ before the receipt, feed and cut after
     bool bigDisplay = true;   // dxs: the large 应收 / 实收 / 找零
+    bool heldSales = true;    // gdqd: 挂单 (F8) and 取单 (F9)
 
     static TillSettings read();
     // Writes every key (read again first, so what other windows wrote is kept).

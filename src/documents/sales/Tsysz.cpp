@@ -80,6 +80,8 @@ Tsysz::Tsysz(Database &db, QWidget *parent) : QDialog(parent), m_db(db) {
     form->addRow(QString(), m_ask);
     m_big = check(this, u"DXS"_s, u"大字显示应收、实收、找零"_s);
     form->addRow(QString(), m_big);
+    m_held = check(this, u"GDQD"_s, u"挂单（F8）与取单（F9）"_s);
+    form->addRow(QString(), m_held);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -133,6 +135,7 @@ void Tsysz::showSettings(const TillSettings &s) {
     m_value->setEnabled(s.scaleLabels);
     m_ask->setChecked(s.askWalkInDebt);
     m_big->setChecked(s.bigDisplay);
+    m_held->setChecked(s.heldSales);
 }
 
 bool Tsysz::collect(TillSettings *out, QString *why) const {
@@ -166,6 +169,7 @@ bool Tsysz::collect(TillSettings *out, QString *why) const {
         m_value->currentIndex() == 1 ? ScaleLayout::Value::Price : ScaleLayout::Value::Weight;
     s.askWalkInDebt = m_ask->isChecked();
     s.bigDisplay = m_big->isChecked();
+    s.heldSales = m_held->isChecked();
     *out = s;
     return true;
 }

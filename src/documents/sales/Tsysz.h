@@ -50,6 +50,7 @@ private:
     QCheckBox *m_cut = nullptr;
     QCheckBox *m_ask = nullptr;
     QCheckBox *m_big = nullptr;
+    QCheckBox *m_held = nullptr;
 };
 
 }  // namespace qimora

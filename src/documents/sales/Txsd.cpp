@@ -10,6 +10,7 @@
 #include "documents/framework/Txspx.h"
 #include "documents/printing/PrintOptions.h"
 #include "documents/printing/ReceiptPrinter.h"
+#include "documents/sales/HeldSales.h"
 #include "documents/sales/SalesPayment.h"
 #include "documents/sales/SalesPoints.h"
 #include "documents/sales/ScaleBarcode.h"
@@ -20,14 +21,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -105,6 +109,18 @@ Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
         m_settingsButton->setEnabled(allowed(db(), Rights::Other::TillSettings));
         connect(m_drawerButton, &QToolButton::clicked, this, [this] { openDrawer(); });
         connect(m_settingsButton, &QToolButton::clicked, this, &Txsd::openTillSettings);
+        m_holdButton = new QToolButton(this);
+        m_holdButton->setObjectName(u"GD"_s);
+        m_holdButton->setText(u"挂单"_s);
+        m_holdButton->setFocusPolicy(Qt::NoFocus);
+        m_recallButton = new QToolButton(this);
+        m_recallButton->setObjectName(u"QD"_s);
+        m_recallButton->setText(u"取单"_s);
+        m_recallButton->setFocusPolicy(Qt::NoFocus);
+        connect(m_holdButton, &QToolButton::clicked, this, [this] { holdSale(); });
+        connect(m_recallButton, &QToolButton::clicked, this, &Txsd::openHeldSales);
+        bar->addWidget(m_holdButton);
+        bar->addWidget(m_recallButton);
         bar->addWidget(m_drawerButton);
         bar->addWidget(m_settingsButton);
 
@@ -159,6 +175,10 @@ Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
     m_quantityKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(m_quantityKey, &QShortcut::activated, this, &Txsd::toggleQuantity);
     grid()->installEventFilter(this);
+    m_holdKey = new QShortcut(QKeySequence(Qt::Key_F8), this, [this] { holdSale(); });
+    m_holdKey->setContext(Qt::WidgetWithChildrenShortcut);
+    m_recallKey = new QShortcut(QKeySequence(Qt::Key_F9), this, [this] { openHeldSales(); });
+    m_recallKey->setContext(Qt::WidgetWithChildrenShortcut);
     reloadTillSettings();
 
     // FormCreate: the print settings; a ticked receipt format needs its layout file.
@@ -177,6 +197,10 @@ void Txsd::reloadTillSettings() {
     m_till = TillSettings::read();
     m_quantityKey->setKey(QKeySequence::fromString(m_till.quantityKey));
     m_display->setVisible(m_till.bigDisplay);
+    m_holdButton->setVisible(m_till.heldSales);
+    m_recallButton->setVisible(m_till.heldSales);
+    m_holdKey->setEnabled(m_till.heldSales);
+    m_recallKey->setEnabled(m_till.heldSales);
     updateDisplay();
 }
 
@@ -515,6 +539,91 @@ void Txsd::openTillSettings() {
     Tsysz dialog(db(), this);
     dialog.exec();
     reloadTillSettings();
+}
+
+// --- held sales ----------------------------------------------------------------------------------
+
+bool Txsd::holdSale() {
+    if (!m_till.heldSales || !isLoaded() || isApproved())
+        return false;
+    const DocumentOutcome checked = document()->checks(LineDocument::CheckPurpose::Save);
+    if (!checked.ok) {
+        showOutcome(checked);
+        return false;
+    }
+    if (!saveDocument())
+        return false;
+    HeldSales::add(documentNumber());
+    newDocument();
+    return true;
+}
+
+bool Txsd::recallSale(const QString &id) {
+    if (isLoaded() && !isApproved() && isModified() && document()->filledLineCount() > 0) {
+        showFailure(u"当前销售还没有完成，请先挂单或审核。"_s);
+        return false;
+    }
+    setModified(false);
+    HeldSales::remove(id);
+    setDocumentNumber(id);
+    if (QLineEdit *quick = quickBox(); quick && quick->isEnabled())
+        quick->setFocus(Qt::OtherFocusReason);
+    return isLoaded() && documentNumber() == id;
+}
+
+void Txsd::openHeldSales() {
+    if (!m_till.heldSales)
+        return;
+    QList<HeldSale> held;
+    try {
+        held = HeldSales::list(db());
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "xsd 取单" << e.message();
+        showFailure(withReason(u"读取失败！"_s, e.message()));
+        return;
+    }
+    if (held.isEmpty()) {
+        showFailure(u"没有挂起的销售单。"_s);
+        return;
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(u"Tqd"_s);
+    dialog.setWindowTitle(u"取单"_s);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *table = new QTableWidget(int(held.size()), 4, &dialog);
+    table->setObjectName(u"QDLB"_s);
+    table->setHorizontalHeaderLabels({u"单号"_s, u"挂单时间"_s, u"客户"_s, u"金额"_s});
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->hide();
+    for (int r = 0; r < held.size(); ++r) {
+        const HeldSale &h = held[r];
+        table->setItem(r, 0, new QTableWidgetItem(h.id));
+        table->setItem(r, 1, new QTableWidgetItem(h.held.toString(u"yyyy-MM-dd hh:mm:ss"_s)));
+        table->setItem(r, 2, new QTableWidgetItem(h.customer));
+        auto *amount = new QTableWidgetItem(amountText(h.amount));
+        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table->setItem(r, 3, amount);
+    }
+    table->resizeColumnsToContents();
+    table->selectRow(int(held.size()) - 1);
+    layout->addWidget(table);
+    auto *hint = new QLabel(u"回车或双击取回所选的销售单，Esc 关闭"_s, &dialog);
+    layout->addWidget(hint);
+    connect(table, &QTableWidget::cellDoubleClicked, &dialog, &QDialog::accept);
+    // Enter in the list chooses the selected sale.
+    auto *choose =
+        new QShortcut(QKeySequence(Qt::Key_Return), table, [&dialog] { dialog.accept(); });
+    choose->setContext(Qt::WidgetShortcut);
+    auto *chooseEnter =
+        new QShortcut(QKeySequence(Qt::Key_Enter), table, [&dialog] { dialog.accept(); });
+    chooseEnter->setContext(Qt::WidgetShortcut);
+    dialog.resize(table->horizontalHeader()->length() + 40, 320);
+    table->setFocus();
+    if (dialog.exec() != QDialog::Accepted || table->currentRow() < 0)
+        return;
+    recallSale(held[table->currentRow()].id);
 }
 
 }  // namespace qimora

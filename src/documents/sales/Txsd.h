@@ -41,6 +41,12 @@ public:
     bool openDrawer();
     // "收银设置": the till settings window; the settings are read again when it closes.
     void openTillSettings();
+    // 挂单 (F8): saves the sale unapproved, marks it held at this till and starts a new one.
+    bool holdSale();
+    // 取单 (F9): the list of this till's held sales; the chosen one is loaded again.
+    void openHeldSales();
+    // Loads a held sale (no longer held); refused while the current sale has unsaved lines.
+    bool recallSale(const QString &id);
     const TillSettings &tillSettings() const { return m_till; }
     void reloadTillSettings();
 
@@ -74,6 +80,10 @@ private:
     QCheckBox *m_receipt = nullptr;  // CheckBox_XP
     QToolButton *m_drawerButton = nullptr;
     QToolButton *m_settingsButton = nullptr;
+    QToolButton *m_holdButton = nullptr;
+    QToolButton *m_recallButton = nullptr;
+    QShortcut *m_holdKey = nullptr;
+    QShortcut *m_recallKey = nullptr;
     QShortcut *m_quantityKey = nullptr;
     QFrame *m_display = nullptr;
     QLabel *m_showDue = nullptr;
