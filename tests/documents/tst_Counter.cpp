@@ -533,6 +533,14 @@ private Q_SLOTS:
         QVERIFY(!ini.value(u"sy"_s, u"gdlb"_s).contains(u"H2"_s));
     }
 
+    // A screen of 1024 x 768 with the main window's menu and tool bar.
+    void counterFitsASmallScreen() {
+        Txsd w;
+        QVERIFY2(w.minimumSizeHint().width() <= 1024,
+                 qPrintable(QString::number(w.minimumSizeHint().width())));
+        QVERIFY(w.minimumSizeHint().height() <= 600);
+    }
+
     // --- the till settings window
     // ------------------------------------------------------------------
 

@@ -84,15 +84,28 @@ Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
     build();
     finishBuild();
 
-    // CheckBox_XP after the two shared print boxes.
-    const QVBoxLayout *layout = mainLayout();
+    // The bottom row in two, so that the window fits a screen of 1024 pixels: the figures and the
+    // points buttons, then the print boxes (CheckBox_XP after the two shared ones) and approval.
+    QVBoxLayout *layout = mainLayout();
     for (int i = 0; i < layout->count(); ++i) {
         auto *row = qobject_cast<QHBoxLayout *>(layout->itemAt(i)->layout());
-        const int at = row ? row->indexOf(printOnApproveBox()) : -1;
-        if (at >= 0) {
-            row->insertWidget(at + 1, m_receipt);
-            break;
+        if (!row || row->indexOf(printOnApproveBox()) < 0)
+            continue;
+        auto *second = new QHBoxLayout;
+        for (QWidget *w :
+             {static_cast<QWidget *>(noPreviewBox()), static_cast<QWidget *>(printOnApproveBox()),
+              static_cast<QWidget *>(m_receipt)}) {
+            row->removeWidget(w);
+            second->addWidget(w);
         }
+        second->addStretch();
+        for (QWidget *w :
+             {static_cast<QWidget *>(approveButton()), static_cast<QWidget *>(unapproveButton())}) {
+            row->removeWidget(w);
+            second->addWidget(w);
+        }
+        layout->insertLayout(i + 1, second);
+        break;
     }
 
     // The account boxes at the right of the tool bar, and the counter's two tools.
@@ -156,7 +169,13 @@ Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
     figures->addWidget(m_showDue);
     figures->addWidget(m_showPaid);
     figures->addWidget(m_showChange);
-    mainLayout()->insertWidget(mainLayout()->count() - 1, m_display);
+    for (int i = 0; i < mainLayout()->count(); ++i) {
+        auto *row = qobject_cast<QHBoxLayout *>(mainLayout()->itemAt(i)->layout());
+        if (row && row->indexOf(cashBox()) >= 0) {
+            mainLayout()->insertWidget(i, m_display);
+            break;
+        }
+    }
     connect(document(), &Document::headerValueChanged, this, [this](const QString &column) {
         if (column == u"ZJE" || column == u"SS" || column == u"ZL")
             updateDisplay();
