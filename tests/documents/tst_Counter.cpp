@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -531,6 +533,21 @@ private Q_SLOTS:
         QCOMPARE(list.first().id, u"H1"_s);
         const IniFile ini(ProgramFolder::file(u"Default.ini"_s));
         QVERIFY(!ini.value(u"sy"_s, u"gdlb"_s).contains(u"H2"_s));
+    }
+
+    void missingPaperLayoutUnticksTheReceiptFormat() {
+        setTill(u"xpkd"_s, u"80"_s);
+        IniFile ini(ProgramFolder::file(u"Default.ini"_s));
+        ini.setFlag(u"xsd"_s, u"gdxp"_s, true);
+        QVERIFY(ini.save());
+        const QString path = ProgramFolder::file(u"PrintFormat/xpjlt80.piv"_s);
+        QVERIFY(QFile::exists(path));  // installed with the other layouts
+        QVERIFY(Txsd().findChild<QCheckBox *>(u"CheckBox_XP"_s)->isChecked());
+        QFile::remove(path);
+        Txsd w;
+        QVERIFY(!w.findChild<QCheckBox *>(u"CheckBox_XP"_s)->isChecked());
+        QCOMPARE(m_prompt->lastText(),
+                 u"打印格式文件"_s + QDir::toNativeSeparators(path) + u"不存在！"_s);
     }
 
     // A screen of 1024 x 768 with the main window's menu and tool bar.

@@ -1,6 +1,7 @@
 #include "documents/sales/Txsd.h"
 
 #include "app/Rights.h"
+#include "core/ProgramFolder.h"
 #include "data/Database.h"
 #include "data/Session.h"
 #include "documents/framework/DocumentLog.h"
@@ -22,6 +23,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -313,8 +316,18 @@ void Txsd::printDocument() {
 }
 
 void Txsd::receiptFormatTicked() {
-    if (!ReceiptPrinter::checkLayout())
+    if (m_till.receiptWidth == TillSettings::ReceiptWidth::Layout) {
+        if (!ReceiptPrinter::checkLayout())
+            m_receipt->setChecked(false);
+        return;
+    }
+    // The layout of the till's paper width must be there as well.
+    const QString path = QDir::toNativeSeparators(
+        ProgramFolder::file(u"PrintFormat/"_s + TillSettings::layoutFile(m_till.receiptWidth)));
+    if (!QFile::exists(path)) {
+        Prompt::warning(u"打印格式文件"_s + path + u"不存在！"_s, u"提示："_s);
         m_receipt->setChecked(false);
+    }
 }
 
 void Txsd::writePrintOptions() {
