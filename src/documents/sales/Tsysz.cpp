@@ -1,5 +1,6 @@
 #include "documents/sales/Tsysz.h"
 
+#include "documents/framework/LineDocumentWindow.h"
 #include "documents/sales/TillPrinter.h"
 #include "ui/Prompt.h"
 
@@ -185,7 +186,7 @@ bool Tsysz::save() {
         Prompt::error(u"保存失败！"_s + why);
         return false;
     }
-    Prompt::info(u"保存成功！"_s);
+    LineDocumentWindow::showSuccess(u"保存成功！"_s);
     return true;
 }
 

@@ -443,8 +443,10 @@ bool Txsd::scan() {
                     const bool added =
                         addScanned(code, weight ? label.quantity * quantity : 1,
                                    weight ? std::nullopt : std::optional<double>(label.amount));
-                    if (!added)
+                    if (!added) {
+                        scanFailed(QString());
                         return false;
+                    }
                     quick->clear();
                     quick->setFocus();
                     return true;
@@ -456,8 +458,10 @@ bool Txsd::scan() {
         }
         const QList<QVariantMap> rows = GoodsLookup::matches(db(), kind(), text, 2);
         if (rows.size() == 1) {
-            if (!addScanned(rows.first().value(u"bm"_s).toString(), quantity, std::nullopt))
+            if (!addScanned(rows.first().value(u"bm"_s).toString(), quantity, std::nullopt)) {
+                scanFailed(QString());
                 return false;
+            }
             quick->clear();
             quick->setFocus();
             return true;
