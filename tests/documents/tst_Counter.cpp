@@ -5,12 +5,14 @@
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
 #include "documents/printing/ReceiptPrinter.h"
+#include "documents/purchasing/Trkd.h"
 #include "documents/sales/HeldSales.h"
 #include "documents/sales/ScaleBarcode.h"
 #include "documents/sales/TillPrinter.h"
 #include "documents/sales/TillSettings.h"
 #include "documents/sales/Tsysz.h"
 #include "documents/sales/Txsd.h"
+#include "documents/sales/Txtd.h"
 #include "ui/DataGrid.h"
 
 #include "support/ScriptedPrompt.h"
@@ -214,6 +216,30 @@ private Q_SLOTS:
         QCOMPARE(w.lines()->value(0, u"SPMC"_s).toString(), u"可乐"_s);
         QCOMPARE(quick(w)->text(), QString());
         w.setModified(false);
+    }
+
+    // The other goods windows keep the plain quick selection, with the same help after a miss.
+    void failedQuickSelectionIsSelectedOnTheOtherKinds_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("sales return") << u"xtd"_s;
+        QTest::newRow("purchase receipt") << u"rkd"_s;
+    }
+    void failedQuickSelectionIsSelectedOnTheOtherKinds() {
+        QFETCH(QString, kind);
+        std::unique_ptr<LineDocumentWindow> w;
+        if (kind == u"xtd")
+            w = std::make_unique<Txtd>();
+        else
+            w = std::make_unique<Trkd>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->newDocument();
+        auto *box = w->findChild<QLineEdit *>(u"TXMXZ"_s);
+        box->setText(u"nothing"_s);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(m_prompt->lastText(), u"您输入的编码不存！"_s);
+        QCOMPARE(w->focusWidget(), box);
+        QCOMPARE(box->selectedText(), u"nothing"_s);
+        w->setModified(false);
     }
 
     void quantityPrefixAndRepeatedScans_data() {
