@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -546,6 +547,28 @@ private Q_SLOTS:
         w.approveClicked();
         QVERIFY(w.isApproved());
         QCOMPARE(number(u"select kcsl from bm_sp where bm='A'"_s), 8.0);
+    }
+
+    void heldSalesListIsChosenWithEnter() {
+        Txsd w;
+        w.newDocument();
+        type(w, u"6901000000011"_s);
+        const QString held = w.documentNumber();
+        QTest::keyClick(quick(w), Qt::Key_F8, Qt::NoModifier);
+        if (w.documentNumber() == held)  // no shortcut without an active window: the action
+            QVERIFY(w.holdSale());
+        QString shown;
+        test::whenModal([&shown](QWidget *dialog) {
+            auto *list = dialog->findChild<QTableWidget *>(u"QDLB"_s);
+            shown = list->item(0, 0)->text() + u'|' + list->item(0, 2)->text() + u'|' +
+                    list->item(0, 3)->text();
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        w.openHeldSales();
+        QCOMPARE(shown, held + u"|零售客户|10.00"_s);
+        QCOMPARE(w.documentNumber(), held);
+        QCOMPARE(w.lines()->rowCount(), 1);
+        w.setModified(false);
     }
 
     void heldListDropsSalesApprovedOrDeletedElsewhere() {
