@@ -279,6 +279,24 @@ private Q_SLOTS:
         w.setModified(false);
     }
 
+    void quantityCarriesThroughTheMatchList() {
+        db().exec(
+            u"insert into bm_sp (bm, mc, jp, lsj, kcsl, kcje, cbjj) "
+            "values ('B', '可乐大瓶', 'kldp', 6, 5, 20, 4)"_s);
+        Txsd w;
+        w.newDocument();
+        type(w, u"3*kl"_s);  // 可乐 and 可乐大瓶: the match list decides
+        QCOMPARE(w.lines()->rowCount(), 0);
+        w.receivePick(u"Txspx"_s, {{u"bm"_s, u"B"_s}});
+        QCOMPARE(w.lines()->rowCount(), 1);
+        QCOMPARE(line(w, 0, u"SL"_s), 3.0);
+        QCOMPARE(w.headerValue(u"ZJE"_s).toDouble(), 18.0);
+        // The next pick is of quantity 1 again.
+        w.receivePick(u"Txspx"_s, {{u"bm"_s, u"A"_s}});
+        QCOMPARE(line(w, 1, u"SL"_s), 1.0);
+        w.setModified(false);
+    }
+
     void scaleLabelFillsWeightOrAmount_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("label");

@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -410,6 +411,7 @@ bool Txsd::scan() {
     if (text.isEmpty())
         return false;
     double quantity = 1;
+    m_matchQuantity = 1;
     if (m_till.quantityPrefix) {
         static const QRegularExpression prefix(
             u"^(\\d{1,6}(?:\\.\\d{1,3})?)\\s*[*＊×]\\s*(\\S.*)$"_s);
@@ -467,6 +469,7 @@ bool Txsd::scan() {
             return true;
         }
         if (rows.size() > 1) {
+            m_matchQuantity = quantity;
             if (Txspx *list = Txspx::instance())
                 list->showFor(goodsPickTag(), kind(), text);
             return false;
@@ -478,6 +481,18 @@ bool Txsd::scan() {
         scanFailed(u"您输入的编码不存！"_s);
     }
     return false;
+}
+
+void Txsd::receivePick(const QString &listName, const QVariantMap &row) {
+    const int before = lines()->rowCount();
+    SalesDocumentWindow::receivePick(listName, row);
+    const double quantity = std::exchange(m_matchQuantity, 1.0);
+    const int last = lines()->rowCount() - 1;
+    if (listName != u"Txspx" || quantity == 1 || last < 0 || lines()->rowCount() <= before)
+        return;
+    setLineValue(last, u"SL"_s, quantity);
+    recomputeLine(last, u"SL"_s);
+    linePosted();
 }
 
 void Txsd::toggleQuantity() {

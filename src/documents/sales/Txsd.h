@@ -48,6 +48,8 @@ public:
     // Loads a held sale (no longer held); refused while the current sale has unsaved lines.
     bool recallSale(const QString &id);
     const TillSettings &tillSettings() const { return m_till; }
+    // A pick of the match list takes the quantity of the "数量*" that opened it.
+    void receivePick(const QString &listName, const QVariantMap &row) override;
     void reloadTillSettings();
 
 protected:
@@ -73,6 +75,7 @@ private:
     void updateDisplay();
 
     TillSettings m_till;
+    double m_matchQuantity = 1;      // the quantity typed before a text that opened the match list
     QLineEdit *m_balance = nullptr;  // E_zhye
     QLineEdit *m_debt = nullptr;     // E_zhqk
     QPushButton *m_double = nullptr;
