@@ -2,8 +2,11 @@
 // split and the points are shown; approving a 50-line sale. On the generated shop of 100,000
 // articles and 1,000,000 stored lines (QIMORA_BENCH_PG: on PostgreSQL).
 #include "core/DocumentKinds.h"
+#include "core/IniFile.h"
+#include "core/ProgramFolder.h"
 #include "data/Database.h"
 #include "documents/framework/GoodsLookup.h"
+#include "documents/sales/ScaleBarcode.h"
 #include "documents/sales/Txsd.h"
 #include "support/BenchData.h"
 #include "ui/Prompt.h"
@@ -29,7 +32,8 @@ public:
 
 struct Counter {
     std::unique_ptr<bench::BenchShop> shop;
-    QStringList barCodes;  // of articles in stock, each matching one article only
+    QStringList barCodes;     // of articles in stock, each matching one article only
+    QStringList scaleLabels;  // 2+5+5 weight labels of the weighed articles 10000 to 10099
 };
 
 Counter &counter() {
@@ -42,6 +46,15 @@ Counter &counter() {
             u"select txm from bm_sp where kcsl<>0 and txm is not null order by bm"_s);
         while (q.next() && made.barCodes.size() < 5000)
             made.barCodes << q.value(0).toString();
+        for (int i = 0; i < 100; ++i) {
+            const QString code = QString::number(10000 + i);
+            made.shop->db().exec(
+                u"insert into bm_sp (bm, mc, jp, lsj, jj, kcsl, kcje, cbjj) "
+                "values (?, ?, ?, 20, 12, 500, 6000, 12)"_s,
+                {code, u"散称 %1"_s.arg(i), u"sc%1"_s.arg(i)});
+            const QString twelve = u"20"_s + code + u"%1"_s.arg(100 + i * 37, 5, 10, QChar(u'0'));
+            made.scaleLabels << twelve + QString::number(ScaleBarcode::checkDigit(twelve));
+        }
         // The search index is made (or checked) by the first quick selection, not timed here.
         GoodsLookup::count(made.shop->db(), DocumentKinds::get(u"xsd"_s), made.barCodes.value(0));
         return made;
@@ -84,6 +97,50 @@ void BM_ScanOnSalesWindow(benchmark::State &state) {
     Prompt::setHandler(nullptr);
 }
 BENCHMARK(BM_ScanOnSalesWindow)->Unit(benchmark::kMillisecond);
+
+// The counter's own quick selection with every help of the till on: 数量*条码, merging repeated
+// scans, scale labels, the drawer and the large figures.
+void tillAllOn() {
+    IniFile ini(ProgramFolder::file(u"Default.ini"_s));
+    for (const QString &key : {u"slcm"_s, u"hbsm"_s, u"cztm"_s, u"qx"_s, u"dxs"_s, u"qkxw"_s})
+        ini.setFlag(u"sy"_s, key, true);
+    ini.save();
+}
+
+void counterScans(benchmark::State &state, const QStringList &codes) {
+    SilentPrompt prompt;
+    Prompt::setHandler(&prompt);
+    tillAllOn();
+    std::unique_ptr<Txsd> w = counterWindow();
+    QLineEdit *quick = w->findChild<QLineEdit *>(u"TXMXZ"_s);
+    qsizetype i = 0;
+    for (auto _ : state) {
+        if (i % 20 == 19) {
+            state.PauseTiming();
+            w->setModified(false);
+            w = counterWindow();
+            quick = w->findChild<QLineEdit *>(u"TXMXZ"_s);
+            state.ResumeTiming();
+        }
+        quick->setText(codes.at(i++ % codes.size()));
+        if (!w->scan())
+            state.SkipWithError("a scan added no line");
+        benchmark::DoNotOptimize(w->findChild<QLineEdit *>(u"JF"_s)->text());
+    }
+    w->setModified(false);
+    Prompt::setHandler(nullptr);
+}
+
+void BM_CounterScanAllOn(benchmark::State &state) {
+    counterScans(state, counter().barCodes);
+}
+BENCHMARK(BM_CounterScanAllOn)->Unit(benchmark::kMillisecond);
+
+// A scale label: parsed, its article found by code, the weight as quantity.
+void BM_CounterScaleLabel(benchmark::State &state) {
+    counterScans(state, counter().scaleLabels);
+}
+BENCHMARK(BM_CounterScaleLabel)->Unit(benchmark::kMillisecond);
 
 // The share of the quick selection's queries in a scan: count, the one match, the article.
 void BM_ScanQueriesOnly(benchmark::State &state) {

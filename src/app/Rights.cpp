@@ -72,6 +72,8 @@ const QList<RightEntry> &Rights::table() {
         {{}, 5, u"10"_s, u"C5_1"_s, u"查看库存明细中成本均价"_s},
         {{}, 5, u"11"_s, u"C5_2"_s, u"查看库存明细中库存金额"_s},
         {{}, 5, u"12"_s, u"C5_3"_s, u"取消审核权"_s},
+        {{}, 5, u"13"_s, u"C5_4"_s, u"开钱箱"_s},
+        {{}, 5, u"14"_s, u"C5_5"_s, u"收银设置"_s},
     };
     return entries;
 }
@@ -136,6 +138,8 @@ QHash<QString, bool> Rights::menuStates(Database &db, const QString &operatorCod
 bool Rights::hasOther(Database &db, const QString &operatorName, Other right) {
     const QString code = right == Other::ViewCost         ? u"10"_s
                          : right == Other::ViewStockValue ? u"11"_s
+                         : right == Other::OpenDrawer     ? u"13"_s
+                         : right == Other::TillSettings   ? u"14"_s
                                                           : u"12"_s;
     const QVariant qx5 = db.scalar(u"select qx5 from bm_yg where mc=?"_s, {operatorName});
     return qx5.toString().contains(code);

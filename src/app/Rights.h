@@ -54,7 +54,8 @@ public:
 
     // The other rights, looked up by the operator's name and granted when their two digits occur
     // in qx5; no exception for the administrator or an empty string.
-    enum class Other { ViewCost, ViewStockValue, CancelApproval };
+    // OpenDrawer ("开钱箱") and TillSettings ("收银设置") serve the counter's tool bar.
+    enum class Other { ViewCost, ViewStockValue, CancelApproval, OpenDrawer, TillSettings };
     static bool hasOther(Database &db, const QString &operatorName, Other right);
     static bool mayViewCost(Database &db, const QString &operatorName);
     static bool mayViewStockValue(Database &db, const QString &operatorName);

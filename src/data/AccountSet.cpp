@@ -111,10 +111,14 @@ void insertInitialRows(Database &db) {
         u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
         {u"000"_s, u"系统管理员"_s, u"sa"_s, hashPassword(InstallSettings::initialPassword()),
          empty, empty, empty, empty, empty});
+    // The walk-in customer is the default customer, so the first sale needs no customer first.
+    db.exec(u"INSERT INTO bm_kh (BM, MC, JP, JG, ZK) VALUES (?, ?, ?, ?, ?)"_s,
+            {u"LSKH"_s, u"零售客户"_s, u"lskh"_s, u"原价"_s, QVariant(1)});
     db.exec(
         u"INSERT INTO bm_gsxx (GSMC, DH, DZ, MR_GHS, MR_GHSMC, MR_KH, MR_KHMC, LOG, BF, XJF) "
         u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-        {u"超市管理系统"_s, empty, empty, empty, empty, empty, empty, empty, empty, QVariant(1)});
+        {u"超市管理系统"_s, empty, empty, empty, empty, u"LSKH"_s, u"零售客户"_s, empty, empty,
+         QVariant(1)});
     for (const PrintFormat &t : transferTables) {
         db.exec(u"INSERT INTO gg_xtb (MC, SM, XZ) VALUES (?, ?, ?)"_s,
                 {QString::fromUtf16(t.code), QString::fromUtf16(t.name), u"F"_s});

@@ -34,7 +34,7 @@ struct TableDef {
 // upgrade what an account set already holds.
 namespace Schema {
 
-constexpr int version = 4;
+constexpr int version = 5;
 // The meta table: one row per setting of the account set itself, ("version", "1") among them.
 inline constexpr auto metaTable = "qimora_meta";
 

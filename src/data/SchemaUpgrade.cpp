@@ -2,6 +2,8 @@
 
 #include "data/Schema.h"
 
+#include <QSqlQuery>
+
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -86,11 +88,29 @@ void toVersion4(Database &db) {
                 {u"bb_djf"_s, u"积分兑现单查询"_s, u"bb_djf.frf"_s});
 }
 
+// Version 5: a company row without a default customer gets the walk-in customer "零售客户"
+// (made when the account set has none under its code), so a sale can be made at once.
+void toVersion5(Database &db) {
+    const QString unset = u" where MR_KH is null or trim(MR_KH)=''"_s;
+    if (db.scalar(u"select count(*) from bm_gsxx"_s + unset).toInt() == 0)
+        return;
+    const QString code = u"LSKH"_s;
+    QSqlQuery existing = db.query(u"select MC from bm_kh where BM=?"_s, {code});
+    QString name = u"零售客户"_s;
+    if (existing.next())
+        name = existing.value(0).toString();
+    else
+        db.exec(u"INSERT INTO bm_kh (BM, MC, JP, JG, ZK) VALUES (?, ?, ?, ?, ?)"_s,
+                {code, name, u"lskh"_s, u"原价"_s, QVariant(1)});
+    db.exec(u"update bm_gsxx set MR_KH=?, MR_KHMC=?"_s + unset, {code, name});
+}
+
 const QList<Step> &steps() {
     static const QList<Step> all{
         {2, u"版本 2", toVersion2},
         {3, u"版本 3", toVersion3},
         {4, u"版本 4", toVersion4},
+        {5, u"版本 5", toVersion5},
     };
     return all;
 }

@@ -55,7 +55,7 @@ private Q_SLOTS:
         QCOMPARE(s[3], u"QX-10,11,13,14,16,18,19,21,22,"_s);
         QCOMPARE(s[4], u"QX-10,11,12,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32"_s);
         QCOMPARE(s[4].size(), 68);  // the longest string, what the rights columns must hold
-        QCOMPARE(s[5], u"QX-10,11,12,"_s);
+        QCOMPARE(s[5], u"QX-10,11,12,13,14,"_s);  // 13 开钱箱, 14 收银设置 of the counter
 
         const RightStrings none = Rights::build({});
         QCOMPARE(none[1], u"QX-16,"_s);

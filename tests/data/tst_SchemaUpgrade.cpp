@@ -26,8 +26,16 @@ private Q_SLOTS:
         // covers.
         const QString txmIndex =
             db.dialect().isPostgres()
-                ? db.scalar(u"SELECT indexname FROM pg_indexes WHERE schemaname = "
-                            u"current_schema() AND tablename = 'bm_sp' AND indexdef LIKE '%(txm)'"_s)
+                // Read from the catalog without pg_get_indexdef, which fails on the indexes of
+                // other schemas that concurrent tests drop meanwhile.
+                ? db.scalar(
+                        u"SELECT x.relname FROM pg_index i "
+                        u"JOIN pg_class x ON x.oid = i.indexrelid "
+                        u"JOIN pg_class t ON t.oid = i.indrelid "
+                        u"JOIN pg_namespace n ON n.oid = t.relnamespace "
+                        u"JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = i.indkey[0] "
+                        u"WHERE n.nspname = current_schema() AND t.relname = 'bm_sp' "
+                        u"AND a.attname = 'txm' AND i.indnatts = 1"_s)
                       .toString()
                 : u"ix_bm_sp_txm"_s;
         db.exec(u"DROP INDEX "_s + txmIndex);

@@ -281,6 +281,7 @@ private Q_SLOTS:
         click(w, u"SpeedButton2"_s);
         for (int i = 0; i < 5; ++i)
             scan(w, u"6901000000011"_s);  // 50.00: 4.6 -> 5 points
+        m_prompt->answer(QMessageBox::Yes);  // nothing received from the default customer: a debt
         click(w, u"BitBtn_sh"_s);
         QCOMPARE(m_prompt->lastText(), u"审核通过成功！"_s);
         QCOMPARE(number(u"select zjf from bm_kh where bm='K0'"_s), 5.0);

@@ -41,6 +41,7 @@ const QStringList kKeptTables{u"czd_zb"_s,  u"djf_zb"_s, u"bm_yg"_s,  u"bm_xm"_s
 
 // One row in every table the initialization deals with.
 void seedShop(Database &db) {
+    db.exec(u"delete from bm_kh"_s);  // the new account set's walk-in customer
     const QString id = u"20261221000%1"_s;
     for (const QString &t : kDocumentTables)
         db.exec(u"insert into %1 (ID) values (?)"_s.arg(t), {id.arg(1, 5, 10, QChar(u'0'))});
@@ -259,6 +260,7 @@ private Q_SLOTS:
     void importExportRunsTheListFromItsFolderAndKeepsTheFolder() {
         test::TestShop shop;
         Database &db = shop.db();
+        db.exec(u"delete from bm_kh"_s);  // the new account set's walk-in customer
         db.exec(u"insert into bm_kh (BM, MC, SR) values ('K1', '张三', ?)"_s, {QDate(1990, 5, 1)});
         db.exec(u"update gg_xtb set XZ = 'T'"_s);
         test::ScriptedPrompt prompt;
@@ -372,7 +374,7 @@ private Q_SLOTS:
         child<QPlainTextEdit>(&window, u"Memo1"_s)->setPlainText(u"update bm_kh set bz='y'"_s);
         click(&window, u"BitBtn3"_s);
         QCOMPARE(prompt.texts(), QStringList{u"您没有使用数据分析工具的权限！"_s});
-        QCOMPARE(shop.db().scalar(u"select BZ from bm_kh"_s).toString(), u"x"_s);
+        QCOMPARE(shop.db().scalar(u"select BZ from bm_kh where BM <> 'LSKH'"_s).toString(), u"x"_s);
     }
 
     void theAnalysisToolSavesAndOpensStatementFiles() {

@@ -20,6 +20,7 @@ namespace {
 // Every listed table gets rows with Chinese text, dates, decimals, yes/no values and empties.
 void seed(Database &db) {
     Transaction tx(db);
+    db.exec(u"delete from bm_kh"_s);  // the new account set's walk-in customer
     db.exec(u"insert into bm_splb (BM, MC) values (?, ?), (?, ?)"_s,
             {u"01"_s, u"食品"_s, u"0101"_s, u"方便面"_s});
     db.exec(

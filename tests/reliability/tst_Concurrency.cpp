@@ -327,7 +327,7 @@ private Q_SLOTS:
                 QVERIFY2(qAbs(k.value(c).toDouble() - k.value(c + 3).toDouble()) < 1e-6,
                          qPrintable(k.value(0).toString()));
         }
-        QCOMPARE(customers, 3);
+        QCOMPARE(customers, 3 + 1);  // and the new account set's walk-in customer
     }
 
     // The approval unit (its locks included) runs for every kind with an approval, whatever

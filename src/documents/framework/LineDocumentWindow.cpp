@@ -506,6 +506,10 @@ void LineDocumentWindow::quickSelect() {
     } else if (r.status == LineDocument::QuickResult::Several) {
         if (Txspx *list = Txspx::instance())
             list->showFor(goodsPickTag(), m_kind, text);
+    } else if (!text.isEmpty()) {
+        // Nothing found: the next scan replaces the text instead of joining it.
+        m_quick->setFocus();
+        m_quick->selectAll();
     }
 }
 

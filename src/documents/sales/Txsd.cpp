@@ -1,20 +1,45 @@
 #include "documents/sales/Txsd.h"
 
+#include "app/Rights.h"
+#include "core/ProgramFolder.h"
+#include "data/Database.h"
+#include "data/Session.h"
+#include "documents/framework/DocumentLog.h"
 #include "documents/framework/DocumentStore.h"
+#include "documents/framework/GoodsLookup.h"
 #include "documents/framework/PaymentEntry.h"
+#include "documents/framework/Txspx.h"
 #include "documents/printing/PrintOptions.h"
-#include "documents/printing/PrintService.h"
 #include "documents/printing/ReceiptPrinter.h"
+#include "documents/sales/HeldSales.h"
 #include "documents/sales/SalesPayment.h"
 #include "documents/sales/SalesPoints.h"
+#include "documents/sales/ScaleBarcode.h"
+#include "documents/sales/TillPrinter.h"
+#include "documents/sales/Tsysz.h"
 #include "ui/DataGrid.h"
+#include "ui/Prompt.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,25 +49,98 @@ namespace {
 QString amountText(double v) {
     return QString::number(v, 'f', 2);
 }
+
+bool blank(const QVariant &v) {
+    return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+// The operator may use a right of the "其他权限" group; the administrator always may.
+bool allowed(Database &db, Rights::Other right) {
+    if (!Session::exists())
+        return false;
+    const Session &s = Session::current();
+    if (Rights::isAdministrator(s.operatorCode()))
+        return true;
+    try {
+        return Rights::hasOther(db, s.operatorName(), right);
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "xsd 权限" << e.message();
+        return false;
+    }
+}
+
+QLabel *bigFigure(QWidget *parent, const QString &name, const QString &color) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont f = label->font();
+    f.setPointSize(std::max(24, f.pointSize() * 2 + 4));
+    f.setBold(true);
+    label->setFont(f);
+    label->setStyleSheet(u"QLabel { color: %1; }"_s.arg(color));
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(u"应收 00000.00"_s));
+    return label;
+}
 }  // namespace
 
 Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
+    m_till = TillSettings::read();
     build();
     finishBuild();
 
-    // CheckBox_XP after the two shared print boxes.
-    const QVBoxLayout *layout = mainLayout();
+    // The bottom row in two, so that the window fits a screen of 1024 pixels: the figures and the
+    // points buttons, then the print boxes (CheckBox_XP after the two shared ones) and approval.
+    QVBoxLayout *layout = mainLayout();
     for (int i = 0; i < layout->count(); ++i) {
         auto *row = qobject_cast<QHBoxLayout *>(layout->itemAt(i)->layout());
-        const int at = row ? row->indexOf(printOnApproveBox()) : -1;
-        if (at >= 0) {
-            row->insertWidget(at + 1, m_receipt);
-            break;
+        if (!row || row->indexOf(printOnApproveBox()) < 0)
+            continue;
+        auto *second = new QHBoxLayout;
+        for (QWidget *w :
+             {static_cast<QWidget *>(noPreviewBox()), static_cast<QWidget *>(printOnApproveBox()),
+              static_cast<QWidget *>(m_receipt)}) {
+            row->removeWidget(w);
+            second->addWidget(w);
         }
+        second->addStretch();
+        for (QWidget *w :
+             {static_cast<QWidget *>(approveButton()), static_cast<QWidget *>(unapproveButton())}) {
+            row->removeWidget(w);
+            second->addWidget(w);
+        }
+        layout->insertLayout(i + 1, second);
+        break;
     }
 
-    // The account boxes at the right of the tool bar.
+    // The account boxes at the right of the tool bar, and the counter's two tools.
     if (auto *bar = qobject_cast<QHBoxLayout *>(mainLayout()->itemAt(0)->layout())) {
+        m_drawerButton = new QToolButton(this);
+        m_drawerButton->setObjectName(u"KQX"_s);
+        m_drawerButton->setText(u"开钱箱"_s);
+        m_drawerButton->setFocusPolicy(Qt::NoFocus);
+        m_settingsButton = new QToolButton(this);
+        m_settingsButton->setObjectName(u"SYSZ"_s);
+        m_settingsButton->setText(u"收银设置"_s);
+        m_settingsButton->setFocusPolicy(Qt::NoFocus);
+        m_drawerButton->setEnabled(allowed(db(), Rights::Other::OpenDrawer));
+        m_settingsButton->setEnabled(allowed(db(), Rights::Other::TillSettings));
+        connect(m_drawerButton, &QToolButton::clicked, this, [this] { openDrawer(); });
+        connect(m_settingsButton, &QToolButton::clicked, this, &Txsd::openTillSettings);
+        m_holdButton = new QToolButton(this);
+        m_holdButton->setObjectName(u"GD"_s);
+        m_holdButton->setText(u"挂单"_s);
+        m_holdButton->setFocusPolicy(Qt::NoFocus);
+        m_recallButton = new QToolButton(this);
+        m_recallButton->setObjectName(u"QD"_s);
+        m_recallButton->setText(u"取单"_s);
+        m_recallButton->setFocusPolicy(Qt::NoFocus);
+        connect(m_holdButton, &QToolButton::clicked, this, [this] { holdSale(); });
+        connect(m_recallButton, &QToolButton::clicked, this, &Txsd::openHeldSales);
+        bar->addWidget(m_holdButton);
+        bar->addWidget(m_recallButton);
+        bar->addWidget(m_drawerButton);
+        bar->addWidget(m_settingsButton);
+
         m_balance = new QLineEdit(u"0.00"_s, this);
         m_balance->setObjectName(u"E_zhye"_s);
         m_debt = new QLineEdit(u"0.00"_s, this);
@@ -64,6 +162,48 @@ Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
         bar->addWidget(m_debt);
     }
 
+    // The large figures, above the bottom row: legible from a step away.
+    m_display = new QFrame(this);
+    m_display->setObjectName(u"DPXS"_s);
+    m_display->setStyleSheet(u"QFrame#DPXS { background: black; }"_s);
+    auto *figures = new QHBoxLayout(m_display);
+    m_showDue = bigFigure(m_display, u"DP_YS"_s, u"#ffd000"_s);
+    m_showPaid = bigFigure(m_display, u"DP_SS"_s, u"#ffffff"_s);
+    m_showChange = bigFigure(m_display, u"DP_ZL"_s, u"#30ff60"_s);
+    figures->addWidget(m_showDue);
+    figures->addWidget(m_showPaid);
+    figures->addWidget(m_showChange);
+    for (int i = 0; i < mainLayout()->count(); ++i) {
+        auto *row = qobject_cast<QHBoxLayout *>(mainLayout()->itemAt(i)->layout());
+        if (row && row->indexOf(cashBox()) >= 0) {
+            mainLayout()->insertWidget(i, m_display);
+            break;
+        }
+    }
+    connect(document(), &Document::headerValueChanged, this, [this](const QString &column) {
+        if (column == u"ZJE" || column == u"SS" || column == u"ZL")
+            updateDisplay();
+    });
+    connect(document(), &Document::loaded, this, &Txsd::updateDisplay);
+
+    // The counter's quick selection and approval replace the plain ones of the buttons.
+    if (auto *select = findChild<QPushButton *>(u"BitBtn1"_s)) {
+        disconnect(select, &QPushButton::clicked, this, nullptr);
+        connect(select, &QPushButton::clicked, this, [this] { scan(); });
+    }
+    disconnect(approveButton(), &QPushButton::clicked, this, nullptr);
+    connect(approveButton(), &QPushButton::clicked, this, &Txsd::approveClicked);
+
+    m_quantityKey = new QShortcut(this);
+    m_quantityKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_quantityKey, &QShortcut::activated, this, &Txsd::toggleQuantity);
+    grid()->installEventFilter(this);
+    m_holdKey = new QShortcut(QKeySequence(Qt::Key_F8), this, [this] { holdSale(); });
+    m_holdKey->setContext(Qt::WidgetWithChildrenShortcut);
+    m_recallKey = new QShortcut(QKeySequence(Qt::Key_F9), this, [this] { openHeldSales(); });
+    m_recallKey->setContext(Qt::WidgetWithChildrenShortcut);
+    reloadTillSettings();
+
     // FormCreate: the print settings; a ticked receipt format needs its layout file.
     m_receipt->setChecked(PrintOptions::read().receipt);
     if (m_receipt->isChecked())
@@ -75,6 +215,17 @@ Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
 }
 
 Txsd::~Txsd() = default;
+
+void Txsd::reloadTillSettings() {
+    m_till = TillSettings::read();
+    m_quantityKey->setKey(QKeySequence::fromString(m_till.quantityKey));
+    m_display->setVisible(m_till.bigDisplay);
+    m_holdButton->setVisible(m_till.heldSales);
+    m_recallButton->setVisible(m_till.heldSales);
+    m_holdKey->setEnabled(m_till.heldSales);
+    m_recallKey->setEnabled(m_till.heldSales);
+    updateDisplay();
+}
 
 void Txsd::addBottomControls(QHBoxLayout *row) {
     addCashBox(row, u"实收："_s);
@@ -144,13 +295,30 @@ void Txsd::printDocument() {
         SalesDocumentWindow::printDocument();
         return;
     }
-    PrintService(db()).printReceipt(header(), DocumentStore::linesOf(*lines()),
-                                    std::max(0, grid()->currentRow()));
+    const QByteArray bytes = TillPrinter::receipt(header(), DocumentStore::linesOf(*lines()),
+                                                  m_till, TillPrinter::currentExtras(db()),
+                                                  std::max(0, grid()->currentRow()));
+    QString error;
+    if (!TillPrinter::send(bytes, m_till.port, &error)) {
+        Prompt::error(error);
+        return;
+    }
+    Prompt::plain(u"打印成功"_s);
 }
 
 void Txsd::receiptFormatTicked() {
-    if (!ReceiptPrinter::checkLayout())
+    if (m_till.receiptWidth == TillSettings::ReceiptWidth::Layout) {
+        if (!ReceiptPrinter::checkLayout())
+            m_receipt->setChecked(false);
+        return;
+    }
+    // The layout of the till's paper width must be there as well.
+    const QString path = QDir::toNativeSeparators(
+        ProgramFolder::file(u"PrintFormat/"_s + TillSettings::layoutFile(m_till.receiptWidth)));
+    if (!QFile::exists(path)) {
+        Prompt::warning(u"打印格式文件"_s + path + u"不存在！"_s, u"提示："_s);
         m_receipt->setChecked(false);
+    }
 }
 
 void Txsd::writePrintOptions() {
@@ -159,6 +327,344 @@ void Txsd::writePrintOptions() {
     options.printOnApprove = printOnApproveBox()->isChecked();
     options.receipt = m_receipt->isChecked();
     options.write(true);
+}
+
+void Txsd::onNewDocument() {
+    SalesDocumentWindow::onNewDocument();
+    updateDisplay();
+}
+
+void Txsd::afterLoad() {
+    SalesDocumentWindow::afterLoad();
+    updateDisplay();
+}
+
+void Txsd::updateDisplay() {
+    if (!m_display || !m_till.bigDisplay)
+        return;
+    const auto figure = [this](const QString &column) {
+        const QVariant v = isLoaded() ? headerValue(column) : QVariant();
+        return blank(v) ? u"0.00"_s : amountText(headerNumber(column));
+    };
+    m_showDue->setText(u"应收 "_s + figure(u"ZJE"_s));
+    m_showPaid->setText(u"实收 "_s + figure(u"SS"_s));
+    m_showChange->setText(u"找零 "_s + figure(u"ZL"_s));
+}
+
+// --- the counter's quick selection -------------------------------------------------------------
+
+void Txsd::scanFailed(const QString &message) {
+    if (!message.isEmpty())
+        showFailure(message);
+    if (QLineEdit *quick = quickBox()) {
+        // The next scan replaces what could not be used.
+        quick->setFocus(Qt::OtherFocusReason);
+        quick->selectAll();
+    }
+}
+
+bool Txsd::addScanned(const QString &code, double quantity, std::optional<double> amount) {
+    const int count = lines()->rowCount();
+    if (m_till.mergeRepeats && !amount && count > 0 &&
+        lineValue(count - 1, u"SPBM"_s).toString().compare(code, Qt::CaseInsensitive) == 0) {
+        const int last = count - 1;
+        setLineValue(last, u"SL"_s, LineArithmetic::number(lineValue(last, u"SL"_s)) + quantity);
+        recomputeLine(last, u"SL"_s);
+        linePosted();
+        return true;
+    }
+    const int row = newLine();
+    if (!setLineArticle(row, code, LineArithmetic::FillSource::QuickSelection))
+        return false;
+    if (amount) {
+        // A price label: the amount as printed, the quantity it buys at the line's price.
+        const double price = LineArithmetic::number(lineValue(row, u"DJ"_s));
+        if (price > 0) {
+            setLineValue(row, u"SL"_s, std::round(*amount / price * 1000) / 1000);
+            recomputeLine(row, u"SL"_s);
+        }
+        setLineValue(row, u"JE"_s, *amount);
+        recomputeLine(row, u"JE"_s);
+    } else if (quantity != 1) {
+        setLineValue(row, u"SL"_s, quantity);
+        recomputeLine(row, u"SL"_s);
+    }
+    linePosted();
+    return true;
+}
+
+bool Txsd::scan() {
+    QLineEdit *quick = quickBox();
+    if (!isLoaded() || !quick)
+        return false;
+    QString text = quick->text().trimmed();
+    if (text.isEmpty())
+        return false;
+    double quantity = 1;
+    m_matchQuantity = 1;
+    if (m_till.quantityPrefix) {
+        static const QRegularExpression prefix(
+            u"^(\\d{1,6}(?:\\.\\d{1,3})?)\\s*[*＊×]\\s*(\\S.*)$"_s);
+        const QRegularExpressionMatch m = prefix.match(text);
+        if (m.hasMatch()) {
+            quantity = m.captured(1).toDouble();
+            text = m.captured(2).trimmed();
+            if (quantity <= 0) {
+                scanFailed(u"数量必须大于0！"_s);
+                return false;
+            }
+        }
+    }
+    try {
+        bool badCheckDigit = false;
+        if (m_till.scaleLabels) {
+            const ScaleBarcode label = ScaleBarcode::parse(text, m_till.scale);
+            if (label.status == ScaleBarcode::Status::Ok) {
+                // The scale's article code, as stored or without its leading zeros.
+                std::optional<QVariantMap> article = GoodsLookup::article(db(), label.articleCode);
+                if (!article) {
+                    QString bare = label.articleCode;
+                    while (bare.size() > 1 && bare.startsWith(u'0'))
+                        bare.remove(0, 1);
+                    if (bare != label.articleCode)
+                        article = GoodsLookup::article(db(), bare);
+                }
+                if (article) {
+                    const QString code = article->value(u"bm"_s).toString();
+                    const bool weight = label.value == ScaleLayout::Value::Weight;
+                    const bool added =
+                        addScanned(code, weight ? label.quantity * quantity : 1,
+                                   weight ? std::nullopt : std::optional<double>(label.amount));
+                    if (!added) {
+                        scanFailed(QString());
+                        return false;
+                    }
+                    quick->clear();
+                    quick->setFocus();
+                    return true;
+                }
+                // No such article: the text may still be a bar code of the shop's own.
+            } else if (label.status == ScaleBarcode::Status::BadCheckDigit) {
+                badCheckDigit = true;
+            }
+        }
+        const QList<QVariantMap> rows = GoodsLookup::matches(db(), kind(), text, 2);
+        if (rows.size() == 1) {
+            if (!addScanned(rows.first().value(u"bm"_s).toString(), quantity, std::nullopt)) {
+                scanFailed(QString());
+                return false;
+            }
+            quick->clear();
+            quick->setFocus();
+            return true;
+        }
+        if (rows.size() > 1) {
+            m_matchQuantity = quantity;
+            if (Txspx *list = Txspx::instance())
+                list->showFor(goodsPickTag(), kind(), text);
+            return false;
+        }
+        scanFailed(badCheckDigit ? u"称重条码校验位错误，请重新扫描！"_s
+                                 : kind().quickNotFoundText);
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "xsd 快捷选择" << e.message();
+        scanFailed(u"您输入的编码不存！"_s);
+    }
+    return false;
+}
+
+void Txsd::receivePick(const QString &listName, const QVariantMap &row) {
+    const int before = lines()->rowCount();
+    SalesDocumentWindow::receivePick(listName, row);
+    const double quantity = std::exchange(m_matchQuantity, 1.0);
+    const int last = lines()->rowCount() - 1;
+    if (listName != u"Txspx" || quantity == 1 || last < 0 || lines()->rowCount() <= before)
+        return;
+    setLineValue(last, u"SL"_s, quantity);
+    recomputeLine(last, u"SL"_s);
+    linePosted();
+}
+
+void Txsd::toggleQuantity() {
+    QLineEdit *quick = quickBox();
+    DataGrid *lineGrid = grid();
+    if (!quick || !lineGrid)
+        return;
+    QWidget *focus = focusWidget();
+    if (focus == quick) {
+        if (lines()->rowCount() == 0 || !lineGrid->isEnabled())
+            return;
+        int row = lineGrid->currentRow();
+        if (row < 0 || row >= lines()->rowCount())
+            row = lines()->rowCount() - 1;
+        lineGrid->setCurrentCell(row, u"SL"_s);
+        lineGrid->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (focus && (focus == lineGrid || lineGrid->isAncestorOf(focus)) && quick->isEnabled()) {
+        quick->setFocus(Qt::TabFocusReason);
+        linePosted();
+    }
+}
+
+bool Txsd::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress && (watched == quickBox() || watched == grid())) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // The quantity key where no shortcut took it (the grid's own keys come first).
+        if (!m_quantityKey->key().isEmpty() &&
+            QKeySequence(key->keyCombination()) == m_quantityKey->key()) {
+            toggleQuantity();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && watched == quickBox()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !quickBox()->text().isEmpty()) {
+            scan();
+            return true;
+        }
+    }
+    return SalesDocumentWindow::eventFilter(watched, event);
+}
+
+// --- approval, drawer, settings ----------------------------------------------------------------
+
+bool Txsd::isWalkInCustomer() const {
+    const QString code = headerValue(kind().partyCodeColumn).toString().trimmed();
+    if (code.isEmpty())
+        return false;
+    try {
+        const QString walkIn = db().scalar(u"select MR_KH from bm_gsxx"_s).toString().trimmed();
+        return !walkIn.isEmpty() && walkIn.compare(code, Qt::CaseInsensitive) == 0;
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "xsd 默认客户" << e.message();
+        return false;
+    }
+}
+
+void Txsd::approveClicked() {
+    const std::optional<double> cash = paymentValue();
+    const bool nothingReceived = !cash || *cash == 0;
+    if (m_till.askWalkInDebt && isLoaded() && !isApproved() && nothingReceived &&
+        headerNumber(u"ZJE"_s) > 0 && isWalkInCustomer()) {
+        if (!Prompt::yes(u"未收款，是否记入客户欠款？"_s)) {
+            if (QLineEdit *box = cashBox())
+                box->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    const bool wasApproved = isApproved();
+    approveDocument();
+    if (!wasApproved && isApproved() && m_till.drawer && paymentValue().value_or(0) > 0) {
+        QString error;
+        if (!TillPrinter::send(TillPrinter::drawerPulse(), m_till.port, &error))
+            Prompt::warning(u"钱箱没有打开："_s + error);
+    }
+}
+
+bool Txsd::openDrawer() {
+    if (!allowed(db(), Rights::Other::OpenDrawer))
+        return false;
+    QString error;
+    if (!TillPrinter::send(TillPrinter::drawerPulse(), m_till.port, &error)) {
+        Prompt::warning(u"钱箱没有打开："_s + error);
+        return false;
+    }
+    return true;
+}
+
+void Txsd::openTillSettings() {
+    if (!allowed(db(), Rights::Other::TillSettings))
+        return;
+    Tsysz dialog(db(), this);
+    dialog.exec();
+    reloadTillSettings();
+}
+
+// --- held sales ----------------------------------------------------------------------------------
+
+bool Txsd::holdSale() {
+    if (!m_till.heldSales || !isLoaded() || isApproved())
+        return false;
+    const DocumentOutcome checked = document()->checks(LineDocument::CheckPurpose::Save);
+    if (!checked.ok) {
+        showOutcome(checked);
+        return false;
+    }
+    if (!saveDocument())
+        return false;
+    HeldSales::add(documentNumber());
+    newDocument();
+    return true;
+}
+
+bool Txsd::recallSale(const QString &id) {
+    if (isLoaded() && !isApproved() && isModified() && document()->filledLineCount() > 0) {
+        showFailure(u"当前销售还没有完成，请先挂单或审核。"_s);
+        return false;
+    }
+    setModified(false);
+    HeldSales::remove(id);
+    setDocumentNumber(id);
+    if (QLineEdit *quick = quickBox(); quick && quick->isEnabled())
+        quick->setFocus(Qt::OtherFocusReason);
+    return isLoaded() && documentNumber() == id;
+}
+
+void Txsd::openHeldSales() {
+    if (!m_till.heldSales)
+        return;
+    QList<HeldSale> held;
+    try {
+        held = HeldSales::list(db());
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "xsd 取单" << e.message();
+        showFailure(withReason(u"读取失败！"_s, e.message()));
+        return;
+    }
+    if (held.isEmpty()) {
+        showFailure(u"没有挂起的销售单。"_s);
+        return;
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(u"Tqd"_s);
+    dialog.setWindowTitle(u"取单"_s);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *table = new QTableWidget(int(held.size()), 4, &dialog);
+    table->setObjectName(u"QDLB"_s);
+    table->setHorizontalHeaderLabels({u"单号"_s, u"挂单时间"_s, u"客户"_s, u"金额"_s});
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->hide();
+    for (int r = 0; r < held.size(); ++r) {
+        const HeldSale &h = held[r];
+        table->setItem(r, 0, new QTableWidgetItem(h.id));
+        table->setItem(r, 1, new QTableWidgetItem(h.held.toString(u"yyyy-MM-dd hh:mm:ss"_s)));
+        table->setItem(r, 2, new QTableWidgetItem(h.customer));
+        auto *amount = new QTableWidgetItem(amountText(h.amount));
+        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table->setItem(r, 3, amount);
+    }
+    table->resizeColumnsToContents();
+    table->selectRow(int(held.size()) - 1);
+    layout->addWidget(table);
+    auto *hint = new QLabel(u"回车或双击取回所选的销售单，Esc 关闭"_s, &dialog);
+    layout->addWidget(hint);
+    connect(table, &QTableWidget::cellDoubleClicked, &dialog, &QDialog::accept);
+    // Enter in the list chooses the selected sale.
+    auto *choose =
+        new QShortcut(QKeySequence(Qt::Key_Return), table, [&dialog] { dialog.accept(); });
+    choose->setContext(Qt::WidgetShortcut);
+    auto *chooseEnter =
+        new QShortcut(QKeySequence(Qt::Key_Enter), table, [&dialog] { dialog.accept(); });
+    chooseEnter->setContext(Qt::WidgetShortcut);
+    dialog.resize(table->horizontalHeader()->length() + 40, 320);
+    table->setFocus();
+    if (dialog.exec() != QDialog::Accepted || table->currentRow() < 0)
+        return;
+    recallSale(held[table->currentRow()].id);
 }
 
 }  // namespace qimora

@@ -1,14 +1,25 @@
 #pragma once
 
 #include "documents/sales/SalesDocumentWindow.h"
+#include "documents/sales/TillSettings.h"
 
 class QCheckBox;
+class QFrame;
+class QLabel;
 class QPushButton;
+class QShortcut;
+class QToolButton;
 
 namespace qimora {
 
 // 销售出库单: the cashier's window. Lines at the customer's price level and discount, the cash
 // received with change or debt, the points of the sale, the receipt printer.
+//
+// At the counter (the till's settings, TillSettings): the quick selection reads "数量*条码" as a
+// quantity and shop-scale labels as weight or amount, may add a repeated scan to the last line,
+// leaves a text it could not use selected for the next scan; a key moves between it and the
+// current line's quantity; approving the walk-in customer's sale with nothing received asks
+// before it becomes a debt; a sale with cash opens the drawer; 应收, 实收 and 找零 are shown large.
 class Txsd final : public SalesDocumentWindow {
     Q_OBJECT
 
@@ -21,6 +32,26 @@ public:
     void doublePoints();
     void halvePoints();
 
+    // The quick selection at the counter (BitBtn1, Enter in TXMXZ) with the text of TXMXZ.
+    // Returns whether a line was added or changed.
+    bool scan();
+    // 审核通过 from the button: asks first when the walk-in customer's sale has nothing received.
+    void approveClicked();
+    // "开钱箱": the drawer pulse to the receipt printer.
+    bool openDrawer();
+    // "收银设置": the till settings window; the settings are read again when it closes.
+    void openTillSettings();
+    // 挂单 (F8): saves the sale unapproved, marks it held at this till and starts a new one.
+    bool holdSale();
+    // 取单 (F9): the list of this till's held sales; the chosen one is loaded again.
+    void openHeldSales();
+    // Loads a held sale (no longer held); refused while the current sale has unsaved lines.
+    bool recallSale(const QString &id);
+    const TillSettings &tillSettings() const { return m_till; }
+    // A pick of the match list takes the quantity of the "数量*" that opened it.
+    void receivePick(const QString &listName, const QVariantMap &row) override;
+    void reloadTillSettings();
+
 protected:
     void addBottomControls(QHBoxLayout *row) override;
     void cashChanged() override;
@@ -29,15 +60,37 @@ protected:
     void showTerms(const CustomerTerms &terms) override;
     void printDocument() override;
     void writePrintOptions() override;
+    void onNewDocument() override;
+    void afterLoad() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void receiptFormatTicked();
+    // A text the quick selection could not use: the message, the text selected, the focus back.
+    void scanFailed(const QString &message);
+    bool addScanned(const QString &code, double quantity, std::optional<double> amount);
+    void toggleQuantity();
+    bool isWalkInCustomer() const;
+    void updateDisplay();
 
+    TillSettings m_till;
+    double m_matchQuantity = 1;      // the quantity typed before a text that opened the match list
     QLineEdit *m_balance = nullptr;  // E_zhye
     QLineEdit *m_debt = nullptr;     // E_zhqk
     QPushButton *m_double = nullptr;
     QPushButton *m_halve = nullptr;
     QCheckBox *m_receipt = nullptr;  // CheckBox_XP
+    QToolButton *m_drawerButton = nullptr;
+    QToolButton *m_settingsButton = nullptr;
+    QToolButton *m_holdButton = nullptr;
+    QToolButton *m_recallButton = nullptr;
+    QShortcut *m_holdKey = nullptr;
+    QShortcut *m_recallKey = nullptr;
+    QShortcut *m_quantityKey = nullptr;
+    QFrame *m_display = nullptr;
+    QLabel *m_showDue = nullptr;
+    QLabel *m_showPaid = nullptr;
+    QLabel *m_showChange = nullptr;
 };
 
 }  // namespace qimora

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "documents/sales/ScaleBarcode.h"
+
+#include <QString>
+
+namespace qimora {
+
+// The settings of this till, in Default.ini section "sy" (the receipt port stays in "xsd", key
+// "port", where the receipt printer reads it). Each one switches a help of the counter on or off
+// or shapes it; the defaults keep the sales window as it always was, except where a default only
+// adds help that changes nothing already in use (quantity prefix, scale labels, the large display,
+// the question before booking a walk-in customer's debt).
+struct TillSettings {
+    enum class ReceiptWidth { Layout, Mm58, Mm80 };  // xpjlt.piv, xpjlt58.piv, xpjlt80.piv
+
+    QString port = QStringLiteral("LPT1");  // xsd/port
+    bool quantityPrefix = true;             // slcm: "3*6901234567892" is one line of 3
+    bool mergeRepeats = false;              // hbsm: the same article again adds to the last line
+    QString quantityKey = QStringLiteral("F4");  // sljian: TXMXZ <-> the current line's quantity
+    bool scaleLabels = true;                     // cztm: scale bar codes are read
+    ScaleLayout scale;                           // czbz flags, czcd lengths, czlx value kind
+    bool askWalkInDebt = true;  // qkxw: the default customer's sale with nothing received asks
+    bool drawer = false;        // qx: approving a sale with cash opens the drawer
+    ReceiptWidth receiptWidth = ReceiptWidth::Layout;  // xpkd: "", "58", "80"
+    bool initAndCut = false;  // qdqd: ESC @ before the receipt, feed and cut after
+    bool bigDisplay = true;   // dxs: the large 应收 / 实收 / 找零
+    bool heldSales = true;    // gdqd: 挂单 (F8) and 取单 (F9)
+
+    static TillSettings read();
+    // Writes every key (read again first, so what other windows wrote is kept).
+    bool write(QString *error = nullptr) const;
+
+    // "2,5,5" and back.
+    static bool parseLengths(const QString &text, ScaleLayout *layout);
+    static QString lengthsText(const ScaleLayout &layout);
+    // The receipt layout file (in PrintFormat) for the width.
+    static QString layoutFile(ReceiptWidth width);
+};
+
+}  // namespace qimora

@@ -1,0 +1,220 @@
+#include "documents/sales/Tsysz.h"
+
+#include "documents/framework/LineDocumentWindow.h"
+#include "documents/sales/TillPrinter.h"
+#include "ui/Prompt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequenceEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+namespace {
+QCheckBox *check(QWidget *parent, const QString &name, const QString &text) {
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    return box;
+}
+}  // namespace
+
+Tsysz::Tsysz(Database &db, QWidget *parent) : QDialog(parent), m_db(db) {
+    setObjectName(u"Tsysz"_s);
+    setWindowTitle(u"收银设置"_s);
+    setModal(true);
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    layout->addLayout(form);
+
+    auto *portRow = new QHBoxLayout;
+    m_port = new QLineEdit(this);
+    m_port->setObjectName(u"DK"_s);
+    m_port->setToolTip(u"LPT1、/dev/usb/lp0、cups:队列名 或 tcp:地址:9100"_s);
+    auto *test = new QPushButton(u"测试打印"_s, this);
+    test->setObjectName(u"CSDY"_s);
+    test->setAutoDefault(false);
+    portRow->addWidget(m_port, 1);
+    portRow->addWidget(test);
+    form->addRow(u"小票打印端口："_s, portRow);
+
+    m_width = new QComboBox(this);
+    m_width->setObjectName(u"XPKD"_s);
+    m_width->addItems({u"小票格式文件 xpjlt.piv"_s, u"58毫米纸（32列）"_s, u"80毫米纸（48列）"_s});
+    form->addRow(u"小票格式："_s, m_width);
+    m_cut = check(this, u"QDQD"_s, u"打印前初始化打印机，打印后走纸切纸"_s);
+    form->addRow(QString(), m_cut);
+    m_drawer = check(this, u"QX"_s, u"现金销售审核通过时打开钱箱"_s);
+    form->addRow(QString(), m_drawer);
+
+    m_prefix = check(this, u"SLCM"_s, u"快捷选择可输入“数量*条码”"_s);
+    form->addRow(QString(), m_prefix);
+    m_merge = check(this, u"HBSM"_s, u"重复扫描同一商品时合并到上一行的数量"_s);
+    form->addRow(QString(), m_merge);
+    m_key = new QKeySequenceEdit(this);
+    m_key->setObjectName(u"SLJ"_s);
+    form->addRow(u"快捷选择与数量切换键："_s, m_key);
+
+    m_scale = check(this, u"CZTM"_s, u"识别电子秤条码"_s);
+    form->addRow(QString(), m_scale);
+    m_flags = new QLineEdit(this);
+    m_flags->setObjectName(u"CZBZ"_s);
+    m_flags->setToolTip(u"例如 20-29 或 21,22,28"_s);
+    form->addRow(u"秤码标志："_s, m_flags);
+    m_lengths = new QLineEdit(this);
+    m_lengths->setObjectName(u"CZCD"_s);
+    m_lengths->setToolTip(u"标志位数,商品编码位数,重量或金额位数，合计12位，例如 2,5,5"_s);
+    form->addRow(u"标志,编码,数值位数："_s, m_lengths);
+    m_value = new QComboBox(this);
+    m_value->setObjectName(u"CZLX"_s);
+    m_value->addItems({u"重量（克）"_s, u"金额（分）"_s});
+    form->addRow(u"秤码数值："_s, m_value);
+
+    m_ask = check(this, u"QKXW"_s, u"默认客户未收款时先询问是否记入欠款"_s);
+    form->addRow(QString(), m_ask);
+    m_big = check(this, u"DXS"_s, u"大字显示应收、实收、找零"_s);
+    form->addRow(QString(), m_big);
+    m_held = check(this, u"GDQD"_s, u"挂单（F8）与取单（F9）"_s);
+    form->addRow(QString(), m_held);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *saveButton = new QPushButton(u"保存[&S]"_s, this);
+    saveButton->setObjectName(u"SpeedButton1"_s);
+    saveButton->setAutoDefault(false);
+    auto *quit = new QPushButton(u"退出[&E]"_s, this);
+    quit->setObjectName(u"SpeedButton5"_s);
+    quit->setAutoDefault(false);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(quit);
+    layout->addLayout(buttons);
+
+    connect(test, &QPushButton::clicked, this, [this] { testPrint(); });
+    connect(saveButton, &QPushButton::clicked, this, [this] {
+        if (save())
+            accept();
+    });
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_scale, &QCheckBox::toggled, this, [this](bool on) {
+        m_flags->setEnabled(on);
+        m_lengths->setEnabled(on);
+        m_value->setEnabled(on);
+    });
+
+    // Enter moves on, as in every window of the program.
+    for (QWidget *w : findChildren<QWidget *>())
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QCheckBox *>(w) ||
+            qobject_cast<QComboBox *>(w))
+            w->installEventFilter(this);
+
+    showSettings(TillSettings::read());
+}
+
+Tsysz::~Tsysz() = default;
+
+void Tsysz::showSettings(const TillSettings &s) {
+    m_port->setText(s.port);
+    m_width->setCurrentIndex(int(s.receiptWidth));
+    m_cut->setChecked(s.initAndCut);
+    m_drawer->setChecked(s.drawer);
+    m_prefix->setChecked(s.quantityPrefix);
+    m_merge->setChecked(s.mergeRepeats);
+    m_key->setKeySequence(QKeySequence::fromString(s.quantityKey));
+    m_scale->setChecked(s.scaleLabels);
+    m_flags->setText(ScaleLayout::flagsText(s.scale.flags));
+    m_lengths->setText(TillSettings::lengthsText(s.scale));
+    m_value->setCurrentIndex(s.scale.value == ScaleLayout::Value::Price ? 1 : 0);
+    m_flags->setEnabled(s.scaleLabels);
+    m_lengths->setEnabled(s.scaleLabels);
+    m_value->setEnabled(s.scaleLabels);
+    m_ask->setChecked(s.askWalkInDebt);
+    m_big->setChecked(s.bigDisplay);
+    m_held->setChecked(s.heldSales);
+}
+
+bool Tsysz::collect(TillSettings *out, QString *why) const {
+    TillSettings s = TillSettings::read();
+    s.port = m_port->text().trimmed().isEmpty() ? u"LPT1"_s : m_port->text().trimmed();
+    s.receiptWidth = TillSettings::ReceiptWidth(std::clamp(m_width->currentIndex(), 0, 2));
+    s.initAndCut = m_cut->isChecked();
+    s.drawer = m_drawer->isChecked();
+    s.quantityPrefix = m_prefix->isChecked();
+    s.mergeRepeats = m_merge->isChecked();
+    const QString key = m_key->keySequence().toString();
+    s.quantityKey = key.isEmpty() ? u"F4"_s : key;
+    s.scaleLabels = m_scale->isChecked();
+    if (!TillSettings::parseLengths(m_lengths->text(), &s.scale)) {
+        *why = u"秤码的位数应为“标志,编码,数值”三个数，合计12位，例如 2,5,5"_s;
+        return false;
+    }
+    const QStringList flags = ScaleLayout::parseFlags(m_flags->text());
+    for (const QString &f : flags) {
+        if (f.size() != s.scale.flagLength) {
+            *why = u"秤码标志 %1 的位数与标志位数 %2 不符"_s.arg(f).arg(s.scale.flagLength);
+            return false;
+        }
+    }
+    if (flags.isEmpty()) {
+        *why = u"请输入秤码标志，例如 20-29"_s;
+        return false;
+    }
+    s.scale.flags = flags;
+    s.scale.value =
+        m_value->currentIndex() == 1 ? ScaleLayout::Value::Price : ScaleLayout::Value::Weight;
+    s.askWalkInDebt = m_ask->isChecked();
+    s.bigDisplay = m_big->isChecked();
+    s.heldSales = m_held->isChecked();
+    *out = s;
+    return true;
+}
+
+bool Tsysz::save() {
+    TillSettings s;
+    QString why;
+    if (!collect(&s, &why)) {
+        Prompt::info(why);
+        return false;
+    }
+    if (!s.write(&why)) {
+        Prompt::error(u"保存失败！"_s + why);
+        return false;
+    }
+    LineDocumentWindow::showSuccess(u"保存成功！"_s);
+    return true;
+}
+
+bool Tsysz::testPrint() {
+    TillSettings s;
+    QString why;
+    if (!collect(&s, &why)) {
+        Prompt::info(why);
+        return false;
+    }
+    if (!TillPrinter::send(TillPrinter::testPage(s, TillPrinter::currentExtras(m_db)), s.port,
+                           &why)) {
+        Prompt::error(why);
+        return false;
+    }
+    Prompt::plain(u"打印成功"_s);
+    return true;
+}
+
+bool Tsysz::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace qimora
