@@ -47,6 +47,8 @@ const QList<RightEntry> &Rights::table() {
         {u"YW_FKD"_s, 3, u"19"_s, u"C3_7"_s, u"付款单"_s},
         {u"YW_SRD"_s, 3, u"21"_s, u"C3_8"_s, u"其它收入单"_s},
         {u"YW_ZCD"_s, 3, u"22"_s, u"C3_9"_s, u"费用支出单"_s},
+        // Rights of this program's own, with codes the menu positions never reach.
+        {{}, 3, u"40"_s, u"C3_10"_s, u"生成进货单"_s},
 
         {u"BB_KCMX"_s, 4, u"10"_s, u"C4_1"_s, u"库存明细"_s},
         {u"BB_LR"_s, 4, u"11"_s, u"C4_2"_s, u"利润查询"_s},
@@ -68,6 +70,7 @@ const QList<RightEntry> &Rights::table() {
         {u"BB_SKDMXCX"_s, 4, u"29"_s, kOtherReportsBox, u"本菜单其他"_s},
         {u"N4"_s, 4, u"30"_s, kOtherReportsBox, u"本菜单其他"_s},
         {u"N6"_s, 4, u"31"_s, kOtherReportsBox, u"本菜单其他"_s},
+        {u"BB_JYGK"_s, 4, u"40"_s, u"C4_5"_s, u"经营概况"_s},
 
         {{}, 5, u"10"_s, u"C5_1"_s, u"查看库存明细中成本均价"_s},
         {{}, 5, u"11"_s, u"C5_2"_s, u"查看库存明细中库存金额"_s},
@@ -151,6 +154,10 @@ bool Rights::mayViewStockValue(Database &db, const QString &operatorName) {
 
 bool Rights::mayCancelApproval(Database &db, const QString &operatorName) {
     return hasOther(db, operatorName, Other::CancelApproval);
+}
+
+bool Rights::mayMakeReorder(Database &db, const QString &operatorCode) {
+    return entryAllowed(byCode(db, operatorCode)[3], u"40"_s, operatorCode);
 }
 
 QStringList Rights::boxes(int column) {

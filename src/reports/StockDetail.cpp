@@ -77,6 +77,8 @@ QList<RowSetColumn> columns(bool showCost, bool showStockValue) {
         RowSetColumn::number(u"SJ5"_s, u"售价五"_s, money),
         RowSetColumn::text(u"JP"_s, u"简拼"_s),
         RowSetColumn::text(u"LB"_s, u"类别"_s),
+        RowSetColumn::number(u"ZDKC"_s, u"最低库存"_s),
+        RowSetColumn::number(u"ZGKC"_s, u"最高库存"_s),
     };
     for (RowSetColumn &col : c)
         col.readOnly = true;
