@@ -32,24 +32,26 @@ struct Sold {
     double amount = 0;
 };
 
-// Adds the approved lines of one kind in the range per article, with sign +1 or −1. The header
-// and line tables come from the fixed pairs below.
+// Adds the approved lines of one kind in the range per article, with sign +1 or −1, with the
+// article's name and category as bm_sp holds them. The header and line tables come from the
+// fixed pairs below. Only the code and the two sums are grouped: the fewer columns the sort
+// carries, the faster a year of lines is summed.
 void addLines(Database &db, const QString &header, const QString &lines, double sign,
               const QDate &from, const QDate &to, QHash<QString, Sold> &sold) {
     const QString sql =
-        u"SELECT a.SPBM, a.SPMC, a.SL, a.JE, s.LB FROM (SELECT m.SPBM, MAX(m.SPMC) AS SPMC,"
-        " SUM(m.SL) AS SL, SUM(m.JE) AS JE FROM "_s +
+        u"SELECT a.SPBM, a.SL, a.JE, s.MC, s.LB FROM (SELECT m.SPBM AS SPBM, SUM(m.SL) AS SL,"
+        " SUM(m.JE) AS JE FROM "_s +
         lines + u" m JOIN "_s + header +
         u" z ON z.ID = m.ID WHERE z.SH = ? AND z.RQ BETWEEN ? AND ? GROUP BY m.SPBM) a"
         " LEFT JOIN bm_sp s ON s.BM = a.SPBM"_s;
     QSqlQuery q = db.query(sql, {u"T"_s, from, to});
     while (q.next()) {
         Sold &s = sold[q.value(0).toString()];
+        s.quantity += sign * q.value(1).toDouble();
+        s.amount += sign * q.value(2).toDouble();
         if (s.name.isEmpty())
-            s.name = q.value(1).toString();
+            s.name = q.value(3).toString();
         s.category = q.value(4).toString();
-        s.quantity += sign * q.value(2).toDouble();
-        s.amount += sign * q.value(3).toDouble();
     }
 }
 
@@ -109,6 +111,11 @@ OverviewFigures compute(Database &db, const QDate &from, const QDate &to, const 
         c.amount += it->amount;
     }
     f.articles = best(articles, bestSellerCount);
+    // An article no longer in bm_sp keeps the name its lines were sold under.
+    for (BestSeller &a : f.articles)
+        if (a.name.isEmpty())
+            a.name =
+                db.scalar(u"SELECT MAX(SPMC) FROM xsd_mx WHERE SPBM = ?"_s, {a.code}).toString();
     f.categories = best(categories.values(), bestSellerCount);
     for (BestSeller &c : f.categories) {
         c.name = c.code.isEmpty()

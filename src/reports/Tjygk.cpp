@@ -85,8 +85,8 @@ void fillBest(QChartView *view, const QList<BestSeller> &best, const QString &se
         const BestSeller &b = best.at(i);
         *set << b.amount;
         QString label = b.name.isEmpty() ? b.code : b.name;
-        if (label.size() > 14)
-            label = label.left(13) + u'…';
+        if (label.size() > 8)
+            label = label.left(7) + u'…';
         names << u"%1. %2"_s.arg(i + 1).arg(label);
         highest = qMax(highest, b.amount);
     }
@@ -99,6 +99,9 @@ void fillBest(QChartView *view, const QList<BestSeller> &best, const QString &se
     chart->addSeries(series);
     auto *categories = new QBarCategoryAxis;
     categories->append(names);
+    QFont small = categories->labelsFont();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    categories->setLabelsFont(small);
     chart->addAxis(categories, Qt::AlignLeft);
     series->attachAxis(categories);
     auto *values = new QValueAxis;
@@ -185,6 +188,8 @@ Tjygk::Tjygk(QWidget *parent)
     sheet->addWidget(m_compare, 3, 0, 1, 2);
     sheet->addWidget(m_articles, 4, 0);
     sheet->addWidget(m_categories, 4, 1);
+    sheet->setColumnStretch(0, 1);
+    sheet->setColumnStretch(1, 1);
     sheet->setRowStretch(2, 3);
     sheet->setRowStretch(3, 1);
     sheet->setRowStretch(4, 3);

@@ -3,6 +3,7 @@
 #include "app/WindowCatalog.h"
 #include "core/Settings.h"
 #include "data/RowSetModel.h"
+#include "masterdata/TFormSP.h"
 #include "reports/ReportFixture.h"
 #include "reports/TKC_KCDTB.h"
 #include "reports/Tjygk.h"
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -73,6 +75,24 @@ private Q_SLOTS:
     void initTestCase() {
         registerDocumentWindows();
         registerReportWindows();
+    }
+
+    // The reorder points are edited in 商品资料 and written by its Save.
+    void goodsWindowEditsTheReorderPoints() {
+        TestShop shop;
+        ScriptedPrompt prompt;
+        seedReorderPoints(shop.db());
+        TFormSP goods;
+        RowSetModel *rows = goods.rowSet();
+        QCOMPARE(rows->value(0, u"BM"_s).toString(), u"A1"_s);
+        QVERIFY(rows->setValue(0, u"ZDKC"_s, 2.5));
+        QVERIFY(rows->setValue(0, u"ZGKC"_s, QVariant()));
+        QVERIFY(goods.save(true));
+        QSqlQuery q = shop.db().query(u"SELECT ZDKC, ZGKC FROM bm_sp WHERE BM = ?"_s, {u"A1"_s});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), 2.5);
+        QVERIFY(q.value(1).isNull());
+        QVERIFY(prompt.messages().isEmpty());
     }
 
     void stockDetailListsTheArticlesBelowTheirMinimum() {
