@@ -53,6 +53,8 @@ const QList<RightEntry> &Rights::table() {
         {u"BB_KCMX"_s, 4, u"10"_s, u"C4_1"_s, u"库存明细"_s},
         {u"BB_LR"_s, 4, u"11"_s, u"C4_2"_s, u"利润查询"_s},
         {u"BB_RB"_s, 4, u"12"_s, u"C4_3"_s, u"现金日报"_s},
+        // Its box comes before the run of 本菜单其他, whose codes end without ",".
+        {u"BB_JYGK"_s, 4, u"33"_s, u"C4_5"_s, u"经营概况"_s},
         {u"BB_RKDCX"_s, 4, u"14"_s, kOtherReportsBox, u"本菜单其他"_s},
         {u"BB_THDCX"_s, 4, u"15"_s, kOtherReportsBox, u"本菜单其他"_s},
         {u"BB_XSDCX"_s, 4, u"16"_s, kOtherReportsBox, u"本菜单其他"_s},
@@ -70,7 +72,6 @@ const QList<RightEntry> &Rights::table() {
         {u"BB_SKDMXCX"_s, 4, u"29"_s, kOtherReportsBox, u"本菜单其他"_s},
         {u"N4"_s, 4, u"30"_s, kOtherReportsBox, u"本菜单其他"_s},
         {u"N6"_s, 4, u"31"_s, kOtherReportsBox, u"本菜单其他"_s},
-        {u"BB_JYGK"_s, 4, u"40"_s, u"C4_5"_s, u"经营概况"_s},
 
         {{}, 5, u"10"_s, u"C5_1"_s, u"查看库存明细中成本均价"_s},
         {{}, 5, u"11"_s, u"C5_2"_s, u"查看库存明细中库存金额"_s},

@@ -157,7 +157,7 @@ private Q_SLOTS:
         // The permission window's boxes write and read the codes.
         const RightStrings written = Rights::build({u"C3_10"_s, u"C4_5"_s});
         QVERIFY(written[3].contains(u"40,"_s));
-        QVERIFY(written[4].contains(u"40,"_s));
+        QVERIFY(written[4].contains(u"33,"_s));
         QVERIFY(Rights::boxTicked(u"C3_10"_s, written));
         QVERIFY(!Rights::boxTicked(u"C4_4"_s, written));
     }
@@ -184,7 +184,7 @@ private Q_SLOTS:
     void overviewOpensFromTheMenuUnderItsRight_data() {
         QTest::addColumn<QString>("qx4");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("granted") << u"QX-40,"_s << true;
+        QTest::newRow("granted") << u"QX-33,"_s << true;
         QTest::newRow("other reports only") << u"QX-14,15,16,17,18,19,20,21,22,23,24,25,26,27,"
                                                "28,29,30,31,32"_s
                                             << false;
