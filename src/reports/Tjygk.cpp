@@ -211,6 +211,10 @@ QSize Tjygk::sizeHint() const {
 }
 
 void Tjygk::query() {
+    if (m_from->date() > m_to->date()) {
+        Prompt::info(u"起始日期不能晚于截止日期！"_s);
+        return;
+    }
     try {
         const OverviewFigures f =
             BusinessOverview::compute(Session::current().db(), m_from->date(), m_to->date());

@@ -254,6 +254,13 @@ private Q_SLOTS:
         QVERIFY(written.open(QIODevice::ReadOnly));
         QVERIFY(written.read(5) == "%PDF-");
         QCOMPARE(prompt.texts(), (QStringList{u"保存成功！"_s, u"保存成功！"_s}));
+
+        // A range that ends before it starts is refused and leaves the figures shown.
+        prompt.clear();
+        from->setDate(today.addDays(1));
+        window.query();
+        QCOMPARE(prompt.texts(), QStringList{u"起始日期不能晚于截止日期！"_s});
+        QCOMPARE(compare->item(0, 0)->text(), u"88.50"_s);
     }
 };
 
