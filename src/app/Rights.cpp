@@ -47,10 +47,14 @@ const QList<RightEntry> &Rights::table() {
         {u"YW_FKD"_s, 3, u"19"_s, u"C3_7"_s, u"付款单"_s},
         {u"YW_SRD"_s, 3, u"21"_s, u"C3_8"_s, u"其它收入单"_s},
         {u"YW_ZCD"_s, 3, u"22"_s, u"C3_9"_s, u"费用支出单"_s},
+        // Rights of this program's own, with codes the menu positions never reach.
+        {{}, 3, u"40"_s, u"C3_10"_s, u"生成进货单"_s},
 
         {u"BB_KCMX"_s, 4, u"10"_s, u"C4_1"_s, u"库存明细"_s},
         {u"BB_LR"_s, 4, u"11"_s, u"C4_2"_s, u"利润查询"_s},
         {u"BB_RB"_s, 4, u"12"_s, u"C4_3"_s, u"现金日报"_s},
+        // Its box comes before the run of 本菜单其他, whose codes end without ",".
+        {u"BB_JYGK"_s, 4, u"33"_s, u"C4_5"_s, u"经营概况"_s},
         {u"BB_RKDCX"_s, 4, u"14"_s, kOtherReportsBox, u"本菜单其他"_s},
         {u"BB_THDCX"_s, 4, u"15"_s, kOtherReportsBox, u"本菜单其他"_s},
         {u"BB_XSDCX"_s, 4, u"16"_s, kOtherReportsBox, u"本菜单其他"_s},
@@ -155,6 +159,10 @@ bool Rights::mayViewStockValue(Database &db, const QString &operatorName) {
 
 bool Rights::mayCancelApproval(Database &db, const QString &operatorName) {
     return hasOther(db, operatorName, Other::CancelApproval);
+}
+
+bool Rights::mayMakeReorder(Database &db, const QString &operatorCode) {
+    return entryAllowed(byCode(db, operatorCode)[3], u"40"_s, operatorCode);
 }
 
 QStringList Rights::boxes(int column) {

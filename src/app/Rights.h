@@ -60,6 +60,8 @@ public:
     static bool mayViewCost(Database &db, const QString &operatorName);
     static bool mayViewStockValue(Database &db, const QString &operatorName);
     static bool mayCancelApproval(Database &db, const QString &operatorName);
+    // "生成进货单" in 库存明细: granted as a menu entry is (QX3 code "40").
+    static bool mayMakeReorder(Database &db, const QString &operatorCode);
 
     // The permission window: its boxes in window order, whether a box is ticked by the strings,
     // the strings written for the ticked boxes, and the save by employee name.

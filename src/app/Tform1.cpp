@@ -123,6 +123,8 @@ const QList<MenuLine> &menuLines() {
         {u"BB_SKDMXCX", u"收款明细"},
         {u"N4", u"充值单查询"},
         {u"N6", u"兑现积分查询"},
+        {u"N70", u"-"},
+        {u"BB_JYGK", u"经营概况"},
         {u"BZ", u"帮助", true},
         {u"N2", u"操作手册"},
         {u"BZ_GY", u"关于"},
@@ -634,6 +636,8 @@ void Tform1::FormShow() {
         if (QAction *a = action(u"JC_SRTX"_s))
             a->trigger();
     ApplyMenuRights();
+    if (const auto remind = WindowCatalog::command(WindowCatalog::signInReminderCommand()))
+        remind(this);
 }
 
 void Tform1::showEvent(QShowEvent *event) {

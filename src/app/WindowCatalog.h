@@ -38,6 +38,10 @@ QStringList commandNames();
 inline QString exitBackupCommand() {
     return QStringLiteral("FormCloseQuery.backup");
 }
+// Run once the main window is first shown after sign-in, its menu rights applied.
+inline QString signInReminderCommand() {
+    return QStringLiteral("FormShow.reminder");
+}
 
 }  // namespace WindowCatalog
 

@@ -12,6 +12,7 @@ const QString dl = u"dl"_s;
 const QString dbdz = u"dbdz"_s;
 const QString xsd = u"xsd"_s;
 const QString dc = u"dc"_s;
+const QString kc = u"kc"_s;
 }  // namespace
 
 Settings::Settings() {
@@ -125,6 +126,22 @@ QString Settings::transferFolder() const {
 
 void Settings::setTransferFolder(const QString &folder) {
     m_file.setValue(dc, u"tlj"_s, folder);
+}
+
+bool Settings::reorderReminder() const {
+    return m_file.flag(kc, u"zdtx"_s, true);
+}
+
+void Settings::setReorderReminder(bool on) {
+    m_file.setFlag(kc, u"zdtx"_s, on);
+}
+
+QDate Settings::reorderReminderDay() const {
+    return QDate::fromString(m_file.value(kc, u"zdtxrq"_s), Qt::ISODate);
+}
+
+void Settings::setReorderReminderDay(const QDate &day) {
+    m_file.setValue(kc, u"zdtxrq"_s, day.toString(Qt::ISODate));
 }
 
 }  // namespace qimora

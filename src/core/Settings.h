@@ -2,6 +2,7 @@
 
 #include "core/IniFile.h"
 
+#include <QDate>
 #include <QString>
 
 namespace qimora {
@@ -23,6 +24,8 @@ namespace qimora {
 //          gdxp   print the receipt format (sales)          T
 //          port   where receipt bytes go                    "LPT1"
 //   [dc]   tlj    folder of import and export files         the program folder's backup folder
+//   [kc]   zdtx   tell at sign-in of articles below minimum  T
+//          zdtxrq the day that was last told (yyyy-MM-dd)   (absent: never)
 class Settings {
 public:
     // Default.ini of the program folder, read now.
@@ -68,6 +71,12 @@ public:
     // --- [dc] import and export -----------------------------------------------------------------
     QString transferFolder() const;
     void setTransferFolder(const QString &folder);
+
+    // --- [kc] reorder points ----------------------------------------------------------------
+    bool reorderReminder() const;
+    void setReorderReminder(bool on);
+    QDate reorderReminderDay() const;
+    void setReorderReminderDay(const QDate &day);
 
 private:
     IniFile m_file;

@@ -101,7 +101,10 @@ QList<TableDef> buildTables() {
                    text(u"DW"_s, 100), text(u"SCCJ"_s, 100), text(u"BZ"_s, 200), zero(u"KCSL"_s),
                    zero(u"CBJJ"_s), zero(u"KCJE"_s), dec(u"JJ"_s), dec(u"LSJ"_s), dec(u"SJ1"_s),
                    dec(u"SJ2"_s), dec(u"SJ3"_s), dec(u"SJ4"_s), dec(u"SJ5"_s), text(u"JP"_s, 50),
-                   text(u"LB"_s, 50)},
+                   text(u"LB"_s, 50),
+                   // Reorder points: the lowest stock before reordering and the stock a reorder
+                   // fills up to; empty means the article is not watched.
+                   dec(u"ZDKC"_s), dec(u"ZGKC"_s)},
                   u"BM"_s,
                   {u"TXM"_s, u"LB"_s, u"JP"_s},
                   {u"BM"_s}};

@@ -38,7 +38,9 @@ QList<RowSetColumn> goodsColumns() {
             C::number(u"SJ4"_s, u"售价四"_s, money),
             C::number(u"SJ5"_s, u"售价五"_s, money),
             C::text(u"JP"_s, u"简拼"_s, 50),
-            C::text(u"LB"_s, u"类别"_s, 50).setWidth(64)};
+            C::text(u"LB"_s, u"类别"_s, 50).setWidth(64),
+            C::number(u"ZDKC"_s, u"最低库存"_s),
+            C::number(u"ZGKC"_s, u"最高库存"_s)};
 }
 }  // namespace
 

@@ -80,34 +80,79 @@ QString ProfitFigures::format(double value) {
 
 namespace ProfitReport {
 
-void compute(Database &db, const QDate &from, const QDate &to, ProfitFigures &figures) {
-    figures.filled = 0;
-    for (const SumQuery &query : profitQueries()) {
-        QStringList sums;
-        for (const auto &[column, boxes] : query.sums)
-            sums << u"SUM("_s + QString::fromUtf16(column) + u')';
-        QString sql = u"SELECT "_s + sums.join(u", "_s) + u" FROM "_s +
-                      QString::fromUtf16(query.table) + u" WHERE "_s;
-        QVariantList values;
-        if (query.approvedOnly) {
-            sql += u"SH = ? AND "_s;
-            values << u"T"_s;
-        }
-        sql += u"RQ BETWEEN ? AND ?"_s;
-        values << from << to;
-        QSqlQuery q = db.query(sql, values);
-        const bool any = q.next();
-        for (int i = 0; i < int(query.sums.size()); ++i) {
-            const double v = any ? q.value(i).toDouble() : 0.0;  // an empty sum is 0
-            for (int box : query.sums.at(size_t(i)).second)
-                figures[box] = v;
-        }
-        ++figures.filled;
+namespace {
+
+// The statement of one sum query over the range; byDay adds the day as the first column and
+// one row per day with documents.
+QString sumStatement(const SumQuery &query, bool byDay, QVariantList &values, const QDate &from,
+                     const QDate &to) {
+    QStringList sums;
+    if (byDay)
+        sums << u"RQ"_s;
+    for (const auto &[column, boxes] : query.sums)
+        sums << u"SUM("_s + QString::fromUtf16(column) + u')';
+    QString sql = u"SELECT "_s + sums.join(u", "_s) + u" FROM "_s +
+                  QString::fromUtf16(query.table) + u" WHERE "_s;
+    if (query.approvedOnly) {
+        sql += u"SH = ? AND "_s;
+        values << u"T"_s;
     }
+    sql += u"RQ BETWEEN ? AND ?"_s;
+    values << from << to;
+    if (byDay)
+        sql += u" GROUP BY RQ"_s;
+    return sql;
+}
+
+void fillSums(const SumQuery &query, const QSqlQuery &q, int first, ProfitFigures &figures) {
+    for (int i = 0; i < int(query.sums.size()); ++i) {
+        const double v = q.value(first + i).toDouble();
+        for (int box : query.sums.at(size_t(i)).second)
+            figures[box] = v;
+    }
+}
+
+void fillSummary(ProfitFigures &figures) {
     figures[19] = figures.totalAmount();
     figures[20] = figures.cash();
     figures[21] = figures.debt();
     figures[22] = figures.profit();
+}
+
+}  // namespace
+
+void compute(Database &db, const QDate &from, const QDate &to, ProfitFigures &figures) {
+    figures.filled = 0;
+    for (const SumQuery &query : profitQueries()) {
+        QVariantList values;
+        QSqlQuery q = db.query(sumStatement(query, false, values, from, to), values);
+        if (q.next())
+            fillSums(query, q, 0, figures);  // an empty sum reads as 0
+        else
+            for (const auto &[column, boxes] : query.sums)
+                for (int box : boxes)
+                    figures[box] = 0.0;
+        ++figures.filled;
+    }
+    fillSummary(figures);
+}
+
+QMap<QDate, ProfitFigures> computeByDay(Database &db, const QDate &from, const QDate &to) {
+    QMap<QDate, ProfitFigures> days;
+    for (const SumQuery &query : profitQueries()) {
+        QVariantList values;
+        QSqlQuery q = db.query(sumStatement(query, true, values, from, to), values);
+        while (q.next()) {
+            const QDate day = q.value(0).toDate();
+            if (day.isValid())
+                fillSums(query, q, 1, days[day]);
+        }
+    }
+    for (ProfitFigures &f : days) {
+        f.filled = int(profitQueries().size());
+        fillSummary(f);
+    }
+    return days;
 }
 
 ProfitFigures compute(Database &db, const QDate &from, const QDate &to) {

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <array>
@@ -36,6 +37,9 @@ namespace ProfitReport {
 // A database error throws DbError; the figures of the queries already run stay filled.
 void compute(Database &db, const QDate &from, const QDate &to, ProfitFigures &figures);
 ProfitFigures compute(Database &db, const QDate &from, const QDate &to);
+// The same figures for each day of the range that has any document, by the same nine sums
+// grouped by day: the days' figures add up to those of the whole range. Throws DbError.
+QMap<QDate, ProfitFigures> computeByDay(Database &db, const QDate &from, const QDate &to);
 // The boxes the query at index (0 … 8) fills.
 QList<int> queryBoxes(int index);
 

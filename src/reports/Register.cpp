@@ -1,8 +1,15 @@
 #include "app/WindowCatalog.h"
+#include "data/Session.h"
+#include "reports/ReorderPoints.h"
 #include "reports/ReportListWindow.h"
+#include "reports/ReportLog.h"
 #include "reports/TKC_KCDTB.h"
 #include "reports/Tbblr.h"
 #include "reports/Tbbrb.h"
+#include "reports/Tjygk.h"
+#include "ui/Prompt.h"
+
+#include <QAction>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,6 +43,21 @@ void registerReportWindows() {
     add<Tbbskdmx>(u"BB_SKDMXCX"_s);
     add<Tbbczd>(u"N4"_s);
     add<Tbbdxjfd>(u"N6"_s);
+    add<Tjygk>(u"BB_JYGK"_s);
+    // At sign-in, once a day: how many articles are below their minimum, told to those who may
+    // open the stock detail.
+    WindowCatalog::addCommand(WindowCatalog::signInReminderCommand(), [](QWidget *main) {
+        const auto *entry = main ? main->findChild<QAction *>(u"BB_KCMX"_s) : nullptr;
+        if (!entry || !entry->isEnabled())
+            return;
+        try {
+            if (const int count = ReorderPoints::reminderCount(Session::current().db()))
+                Prompt::info(ReorderPoints::reminderText(count));
+        } catch (const DbError &e) {
+            qCWarning(lcReports).noquote()
+                << "articles below their minimum not counted:" << e.message();
+        }
+    });
 }
 
 }  // namespace qimora

@@ -66,6 +66,8 @@ QList<RowSetColumn> columns(bool showCost, bool showStockValue) {
         RowSetColumn::text(u"SCCJ"_s, u"生产厂家"_s),
         RowSetColumn::text(u"BZ"_s, u"备注"_s),
         RowSetColumn::number(u"KCSL"_s, u"库存数量"_s),
+        RowSetColumn::number(u"ZDKC"_s, u"最低库存"_s),
+        RowSetColumn::number(u"ZGKC"_s, u"最高库存"_s),
         RowSetColumn::number(u"CBJJ"_s, u"成本均价"_s, money).setHidden(!showCost),
         RowSetColumn::number(u"KCJE"_s, u"库存金额"_s, money).setHidden(!showStockValue),
         RowSetColumn::number(u"JJ"_s, u"进价"_s).setHidden(),

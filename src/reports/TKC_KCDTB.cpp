@@ -1,10 +1,12 @@
 #include "reports/TKC_KCDTB.h"
 
 #include "app/Rights.h"
+#include "app/Tform1.h"
 #include "core/LineArithmetic.h"
 #include "data/Session.h"
 #include "documents/printing/PrintService.h"
 #include "reportui/ExportToExcel.h"
+#include "reports/ReorderPoints.h"
 #include "reports/ReportLog.h"
 #include "reports/ReportOutput.h"
 #include "reports/StockDetail.h"
@@ -12,8 +14,10 @@
 #include "ui/DataGrid.h"
 #include "ui/Prompt.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +49,7 @@ TKC_KCDTB::TKC_KCDTB(QWidget *parent)
       m_grid(new DataGrid(this)),
       m_tree(new CategoryTree(this)),
       m_showZero(new QCheckBox(u"显示库存数量为零的商品"_s, this)),
+      m_belowMinimum(new QCheckBox(u"只显示低于最低库存的商品"_s, this)),
       m_filter(new QLineEdit(this)) {
     setObjectName(u"TKC_KCDTB"_s);
     setWindowTitle(u"库存明细表"_s);
@@ -56,11 +61,14 @@ TKC_KCDTB::TKC_KCDTB(QWidget *parent)
     QToolButton *saveButton = toolButton(this, u"SpeedButton1"_s, u"保存[&S]"_s);
     QToolButton *print = toolButton(this, u"SpeedButton3"_s, u"打印[&P]"_s);
     QToolButton *design = toolButton(this, u"SpeedButton2"_s, u"设计[&J]"_s);
-    for (QToolButton *b : {quit, exportButton, saveButton, print, design})
+    QToolButton *reorder = toolButton(this, u"SpeedButton6"_s, u"生成进货单[&G]"_s);
+    for (QToolButton *b : {quit, exportButton, saveButton, print, design, reorder})
         tools->addWidget(b);
     m_showZero->setObjectName(u"CheckBox1"_s);
+    m_belowMinimum->setObjectName(u"CheckBox2"_s);
     tools->addSpacing(12);
     tools->addWidget(m_showZero);
+    tools->addWidget(m_belowMinimum);
     tools->addStretch();
     layout->addLayout(tools);
 
@@ -81,10 +89,12 @@ TKC_KCDTB::TKC_KCDTB(QWidget *parent)
     Database &db = Session::current().db();
     bool showCost = false;
     bool showValue = false;
+    bool mayReorder = false;
     try {
         const QString name = Session::current().operatorName();
         showCost = Rights::mayViewCost(db, name);
         showValue = Rights::mayViewStockValue(db, name);
+        mayReorder = Rights::mayMakeReorder(db, Session::current().operatorCode());
     } catch (const DbError &e) {
         qCWarning(lcReports).noquote() << "stock detail: rights unknown:" << e.message();
     }
@@ -102,6 +112,9 @@ TKC_KCDTB::TKC_KCDTB(QWidget *parent)
     connect(print, &QToolButton::clicked, this, &TKC_KCDTB::printList);
     connect(design, &QToolButton::clicked, this, &TKC_KCDTB::designFormats);
     connect(m_showZero, &QCheckBox::clicked, this, &TKC_KCDTB::CheckBox1Click);
+    connect(m_belowMinimum, &QCheckBox::clicked, this, &TKC_KCDTB::CheckBox2Click);
+    reorder->setEnabled(mayReorder);
+    connect(reorder, &QToolButton::clicked, this, qOverload<>(&TKC_KCDTB::makePurchaseReceipt));
     connect(m_tree, &CategoryTree::categorySelected, this, &TKC_KCDTB::TV_LBChange);
     // A click on the tree recomputes the totals of the listed articles.
     connect(m_tree, &QTreeWidget::itemClicked, this, &TKC_KCDTB::TV_LBClick);
@@ -125,11 +138,85 @@ QSize TKC_KCDTB::sizeHint() const {
 }
 
 void TKC_KCDTB::TV_LBChange(const QString &categoryKey) {
+    if (m_belowMinimum->isChecked()) {
+        m_belowKey = categoryKey;
+        list(ReorderPoints::belowMinimum(categoryKey));
+        return;
+    }
     list(StockDetail::categoryRows(categoryKey, m_showZero->isChecked()));
 }
 
 void TKC_KCDTB::CheckBox1Click() {
+    if (m_belowMinimum->isChecked()) {
+        CheckBox2Click();
+        return;
+    }
     list(StockDetail::allRows(m_showZero->isChecked()));
+}
+
+void TKC_KCDTB::CheckBox2Click() {
+    if (!m_belowMinimum->isChecked()) {
+        CheckBox1Click();
+        return;
+    }
+    m_belowKey.clear();
+    list(ReorderPoints::belowMinimum());
+}
+
+QString TKC_KCDTB::makePurchaseReceipt() {
+    Database &db = Session::current().db();
+    QStringList suppliers;
+    int current = 0;
+    try {
+        const QString preferred = db.scalar(u"select MR_GHS from bm_gsxx"_s).toString();
+        QSqlQuery q = db.query(u"select BM, MC from bm_ghs order by BM"_s);
+        while (q.next()) {
+            if (q.value(0).toString() == preferred)
+                current = int(suppliers.size());
+            suppliers << q.value(0).toString() + u"  "_s + q.value(1).toString();
+        }
+    } catch (const DbError &e) {
+        Prompt::error(e.message());
+        return {};
+    }
+    if (suppliers.isEmpty()) {
+        Prompt::info(u"请先在“基础资料-供货商”中输入供货商！"_s);
+        return {};
+    }
+    bool ok = false;
+    const QString chosen =
+        QInputDialog::getItem(this, u"生成进货单"_s, u"供货商："_s, suppliers, current, false, &ok);
+    if (!ok || chosen.isEmpty())
+        return {};
+    return makePurchaseReceipt(chosen.section(u"  "_s, 0, 0));
+}
+
+QString TKC_KCDTB::makePurchaseReceipt(const QString &supplierCode) {
+    const QString category = m_belowMinimum->isChecked() ? m_belowKey : QString();
+    QString id;
+    try {
+        id = ReorderPoints::makePurchaseReceipt(Session::current().db(), supplierCode, category);
+    } catch (const DbError &e) {
+        qCWarning(lcReports).noquote() << "reorder not written:" << e.message();
+        Prompt::error(u"生成进货单失败："_s + e.message());
+        return {};
+    }
+    if (id.isEmpty()) {
+        Prompt::info(u"没有低于最低库存的商品！"_s);
+        return {};
+    }
+    // Opened as the operator would open it: a disabled entry opens nothing.
+    Tform1 *main = Tform1::instance();
+    QAction *entry = main ? main->action(u"YW_RKD"_s) : nullptr;
+    if (entry && entry->isEnabled()) {
+        entry->trigger();
+        if (QWidget *window = main->child(u"YW_RKD"_s))
+            if (auto *number = window->findChild<QLineEdit *>(u"Edit_id"_s))
+                number->setText(id);
+    } else {
+        Prompt::info(u"已生成进货单"_s + id + u"。"_s);
+    }
+    return id;
 }
 
 void TKC_KCDTB::list(const ListStatement &rows) {

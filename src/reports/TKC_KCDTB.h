@@ -19,6 +19,9 @@ class RowSetModel;
 // category). The footer counts the articles and sums KCSL and KCJE of the listed articles; the
 // filter Edit1 (code, name, short spelling) narrows the rows and leaves the footer as it is.
 // Cost CBJJ and stock value KCJE are hidden from operators without the rights "10" and "11".
+// "只显示低于最低库存的商品" (CheckBox2) lists only the articles below their minimum stock ZDKC
+// (of the category chosen next, or of every category when ticked); "生成进货单" (SpeedButton6)
+// orders what they lack on one new purchase receipt and opens it in 采购入库单.
 class TKC_KCDTB final : public QWidget {
     Q_OBJECT
 
@@ -34,6 +37,11 @@ public:
     void TV_LBChange(const QString &categoryKey);
     void TV_LBClick();
     void CheckBox1Click();
+    void CheckBox2Click();
+    // 生成进货单: asks for the supplier (the company's default supplier first), then
+    // makePurchaseReceipt(). Returns the new receipt's number, empty when none was made.
+    QString makePurchaseReceipt();
+    QString makePurchaseReceipt(const QString &supplierCode);
     void exportList();
     ReportOutput::PrintPath printList();
     void designFormats();
@@ -52,6 +60,8 @@ private:
     DataGrid *m_grid;
     CategoryTree *m_tree;
     QCheckBox *m_showZero;
+    QCheckBox *m_belowMinimum;
+    QString m_belowKey;  // the category of the articles below their minimum listed ("": all)
     QLineEdit *m_filter;
 };
 

@@ -114,8 +114,8 @@ private Q_SLOTS:
             u"BB_RKDCX"_s,   u"BB_THDCX"_s,   u"BB_XSDCX"_s,   u"BB_XTDCX"_s,   u"BB_PDDCX"_s,
             u"BB_FKDCX"_s,   u"BB_SKDCX"_s,   u"BB_SRDCX"_s,   u"BB_ZCDCX"_s,   u"N32"_s,
             u"BB_RKDMXCX"_s, u"BB_THDMXCX"_s, u"BB_XSDMXCX"_s, u"BB_XTDMXCX"_s, u"BB_FKDMXCX"_s,
-            u"BB_SKDMXCX"_s, u"N4"_s,         u"N6"_s,         u"BZ"_s,         u"N2"_s,
-            u"BZ_GY"_s,      u"BZ_TC"_s};
+            u"BB_SKDMXCX"_s, u"N4"_s,         u"N6"_s,         u"N70"_s,        u"BB_JYGK"_s,
+            u"BZ"_s,         u"N2"_s,         u"BZ_GY"_s,      u"BZ_TC"_s};
         QCOMPARE(form.menuNames(), expected);
         for (const QString &name : expected) {
             auto *a = form.findChild<QAction *>(name);

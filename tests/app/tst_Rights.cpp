@@ -52,9 +52,10 @@ private Q_SLOTS:
         const RightStrings s = Rights::build(all);
         QCOMPARE(s[1], u"QX-16,10,11,13,14,15,17,19,20,"_s);
         QCOMPARE(s[2], u"QX-10,11,12,13,14,16,17,19,20,21,"_s);
-        QCOMPARE(s[3], u"QX-10,11,13,14,16,18,19,21,22,"_s);
-        QCOMPARE(s[4], u"QX-10,11,12,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32"_s);
-        QCOMPARE(s[4].size(), 68);  // the longest string, what the rights columns must hold
+        QCOMPARE(s[3], u"QX-10,11,13,14,16,18,19,21,22,40,"_s);
+        QCOMPARE(s[4],
+                 u"QX-10,11,12,33,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32"_s);
+        QCOMPARE(s[4].size(), 71);  // the longest string, what the rights columns must hold
         QCOMPARE(s[5], u"QX-10,11,12,13,14,"_s);  // 13 开钱箱, 14 收银设置 of the counter
 
         const RightStrings none = Rights::build({});
