@@ -1,9 +1,9 @@
 // Opening the goods and customer windows on 100,000 rows, and one keystroke of their quick
 // filter. Run offscreen: QT_QPA_PLATFORM=offscreen build/<dir>/bench/bench_masterdata
+#include "data/RowSetModel.h"
 #include "masterdata/TBM_KH.h"
 #include "masterdata/TFormSP.h"
 #include "support/BenchData.h"
-#include "data/RowSetModel.h"
 
 #include <QApplication>
 #include <QLineEdit>

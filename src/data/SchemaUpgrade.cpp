@@ -60,9 +60,10 @@ bool hasPrimaryKey(Database &db, const QString &table) {
 // cannot add a key to a table, so the table is rebuilt with its rows.
 void toVersion3(Database &db) {
     // The goods labels have a print code of their own.
-    db.exec(u"INSERT INTO gg_dj (DM, MC, DZ) SELECT ?, ?, ? WHERE NOT EXISTS "
-            u"(SELECT 1 FROM gg_dj WHERE DM = ?)"_s,
-            {u"spbq"_s, u"商品标签"_s, u"spbq.frf"_s, u"spbq"_s});
+    db.exec(
+        u"INSERT INTO gg_dj (DM, MC, DZ) SELECT ?, ?, ? WHERE NOT EXISTS "
+        u"(SELECT 1 FROM gg_dj WHERE DM = ?)"_s,
+        {u"spbq"_s, u"商品标签"_s, u"spbq.frf"_s, u"spbq"_s});
     if (hasPrimaryKey(db, u"gg_dj"_s))
         return;
     if (db.dialect().isPostgres()) {

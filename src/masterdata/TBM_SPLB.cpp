@@ -1,9 +1,9 @@
 #include "masterdata/TBM_SPLB.h"
 
+#include "data/RowSetModel.h"
 #include "ui/CategoryTree.h"
 #include "ui/DBNavigator.h"
 #include "ui/DataGrid.h"
-#include "data/RowSetModel.h"
 
 #include <QCloseEvent>
 #include <QToolButton>

@@ -1,11 +1,11 @@
 #include "masterdata/TSRTX.h"
 
 #include "core/Log.h"
+#include "data/RowSetModel.h"
 #include "data/Session.h"
 #include "masterdata/BirthdayQuery.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompt.h"
-#include "data/RowSetModel.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "masterdata/Txz_xm.h"
 
-#include "data/Session.h"
 #include "data/RowSetModel.h"
+#include "data/Session.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -2,10 +2,10 @@
 
 #include "data/Database.h"
 #include "documents/printing/PrintService.h"
-#include "report/TablePrint.h"
-#include "reportui/PrintDataSet.h"
 #include "report/ReportEngine.h"
+#include "report/TablePrint.h"
 #include "reports/ReportLog.h"
+#include "reportui/PrintDataSet.h"
 
 #include <QFileInfo>
 

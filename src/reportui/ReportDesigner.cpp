@@ -1,9 +1,9 @@
 #include "reportui/ReportDesigner.h"
 
-#include "reportui/DesignerCommands.h"
 #include "report/ReportEngine.h"
 #include "report/ReportExpression.h"
 #include "report/ReportRenderer.h"
+#include "reportui/DesignerCommands.h"
 #include "ui/FileChooser.h"
 #include "ui/Prompt.h"
 
@@ -97,9 +97,9 @@ protected:
                 p->drawText(r, Qt::AlignCenter, u"图片"_s);
                 break;
             case ReportItem::Barcode:
-                p->drawText(r, Qt::AlignCenter,
-                            BarcodeSymbol::typeName(symbolType(m_item.barcode)) + u' ' +
-                                m_item.text);
+                p->drawText(
+                    r, Qt::AlignCenter,
+                    BarcodeSymbol::typeName(symbolType(m_item.barcode)) + u' ' + m_item.text);
                 break;
         }
         if (isSelected()) {
@@ -545,8 +545,8 @@ void ReportDesigner::updatePropertyPanel() {
         return;
     m_updatingPanel = true;
     const bool one = !m_selection.isEmpty();
-    for (QWidget *w : QList<QWidget *>{m_text, m_font, m_size, m_bold, m_align, m_frame, m_wrap,
-                                            m_format})
+    for (QWidget *w :
+         QList<QWidget *>{m_text, m_font, m_size, m_bold, m_align, m_frame, m_wrap, m_format})
         w->setEnabled(one);
     if (one) {
         const ReportItem &it =
@@ -789,8 +789,7 @@ void ReportDesigner::keyPressEvent(QKeyEvent *e) {
 bool ReportDesigner::save() {
     QString path = m_engine->templatePath();
     if (path.isEmpty()) {
-        path = FileChooser::save(this, u"保存报表模板"_s, u"report.frf"_s,
-                                       u"报表模板 (*.frf)"_s);
+        path = FileChooser::save(this, u"保存报表模板"_s, u"report.frf"_s, u"报表模板 (*.frf)"_s);
         if (path.isEmpty())
             return false;
         m_engine->setTemplatePath(path);
@@ -810,7 +809,7 @@ bool ReportDesigner::save() {
 void ReportDesigner::reject() {
     if (isModified()) {
         const int answer = Prompt::ask(u"当前还没有保存，是否现在保存？"_s,
-                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel)
             return;
         if (answer == QMessageBox::Yes && !save())

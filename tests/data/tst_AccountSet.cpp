@@ -144,7 +144,7 @@ private Q_SLOTS:
                                 u"bb_thd"_s,   u"bb_pdd"_s,   u"bb_skd"_s,   u"bb_fkd"_s,
                                 u"bb_srd"_s,   u"bb_zcd"_s,   u"bb_czd"_s,   u"bb_djf"_s,
                                 u"bb_xsdmx"_s, u"bb_xtdmx"_s, u"bb_rkdmx"_s, u"bb_thdmx"_s,
-                                u"bb_skdmx"_s, u"bb_fkdmx"_s, u"kc_kcdtb"_s,  u"spbq"_s};
+                                u"bb_skdmx"_s, u"bb_fkdmx"_s, u"kc_kcdtb"_s, u"spbq"_s};
         QCOMPARE(db.scalar(u"select count(*) from gg_dj"_s).toInt(), codes.size());
         for (const QString &code : codes) {
             QSqlQuery f = db.query(u"select MC, DZ from gg_dj where dm=?"_s, {code});

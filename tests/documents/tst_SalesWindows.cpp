@@ -1,9 +1,9 @@
 #include "core/Gbk.h"
 #include "core/IniFile.h"
 #include "core/ProgramFolder.h"
+#include "documents/framework/PaymentEntry.h"
 #include "documents/printing/ReceiptPrinter.h"
 #include "documents/purchasing/Tthd.h"
-#include "documents/framework/PaymentEntry.h"
 #include "documents/sales/Txsd.h"
 #include "documents/sales/Txtd.h"
 #include "masterdata/Txzkh.h"
@@ -280,7 +280,7 @@ private Q_SLOTS:
         Txsd w;
         click(w, u"SpeedButton2"_s);
         for (int i = 0; i < 5; ++i)
-            scan(w, u"6901000000011"_s);  // 50.00: 4.6 -> 5 points
+            scan(w, u"6901000000011"_s);     // 50.00: 4.6 -> 5 points
         m_prompt->answer(QMessageBox::Yes);  // nothing received from the default customer: a debt
         click(w, u"BitBtn_sh"_s);
         QCOMPARE(m_prompt->lastText(), u"审核通过成功！"_s);

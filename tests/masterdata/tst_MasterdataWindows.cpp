@@ -1,4 +1,5 @@
 #include "app/Tform1.h"
+#include "data/RowSetModel.h"
 #include "masterdata/TBMXM.h"
 #include "masterdata/TBM_GHS.h"
 #include "masterdata/TBM_GSXX.h"
@@ -15,7 +16,6 @@
 #include "ui/CategoryTree.h"
 #include "ui/DBNavigator.h"
 #include "ui/DataGrid.h"
-#include "data/RowSetModel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "reportui/ReportDesigner.h"
 #include "report/ReportEngine.h"
+#include "reportui/ReportDesigner.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QGraphicsItem>

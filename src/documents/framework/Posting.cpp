@@ -126,7 +126,8 @@ PostingStatement customerPointsRedeemed(const DocumentKind &kind, Sign sign) {
     const Sign back = sign == Sign::Plus ? Sign::Minus : Sign::Plus;
     return {u"update bm_kh set syjf="_s +
                 kept(u"coalesce(syjf,0)"_s + op(back) + headerValue(kind, u"bcjf"_s)) +
-                u",dxjf="_s + kept(u"coalesce(dxjf,0)"_s + op(sign) + headerValue(kind, u"bcjf"_s)) +
+                u",dxjf="_s +
+                kept(u"coalesce(dxjf,0)"_s + op(sign) + headerValue(kind, u"bcjf"_s)) +
                 u" where bm=(select kh from "_s + kind.headerTable + u" where id=?)"_s,
             3};
 }

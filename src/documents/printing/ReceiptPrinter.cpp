@@ -1,7 +1,7 @@
 #include "documents/printing/ReceiptPrinter.h"
 
-#include "core/Settings.h"
 #include "core/ProgramFolder.h"
+#include "core/Settings.h"
 #include "data/Session.h"
 #include "ui/Prompt.h"
 

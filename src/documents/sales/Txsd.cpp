@@ -295,9 +295,9 @@ void Txsd::printDocument() {
         SalesDocumentWindow::printDocument();
         return;
     }
-    const QByteArray bytes = TillPrinter::receipt(header(), DocumentStore::linesOf(*lines()),
-                                                  m_till, TillPrinter::currentExtras(db()),
-                                                  std::max(0, grid()->currentRow()));
+    const QByteArray bytes =
+        TillPrinter::receipt(header(), DocumentStore::linesOf(*lines()), m_till,
+                             TillPrinter::currentExtras(db()), std::max(0, grid()->currentRow()));
     QString error;
     if (!TillPrinter::send(bytes, m_till.port, &error)) {
         Prompt::error(error);
