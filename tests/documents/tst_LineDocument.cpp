@@ -111,6 +111,30 @@ private Q_SLOTS:
         QVERIFY(DocumentStore(db, k).lines(id).isEmpty());
     }
 
+    // Saved and loaded again, the lines come back in the order they were entered, whatever their
+    // quantities (an index that leads with ID and a line figure would order them by it).
+    void linesComeBackInTheOrderEntered_data() { addKinds(); }
+    void linesComeBackInTheOrderEntered() {
+        QFETCH(QString, kind);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        const DocumentKind &k = DocumentKinds::get(kind);
+        LineDocument doc(db, k);
+        start(doc);
+        const QList<std::pair<QString, double>> entered{{u"B1"_s, 5}, {u"A1"_s, 1}, {u"B1"_s, 3}};
+        for (const auto &[code, sl] : entered)
+            edit(doc, addLine(doc, code), k.lineRule == LineRule::StockTake ? u"XSL"_s : u"SL"_s,
+                 sl);
+        QVERIFY(doc.save().ok);
+
+        LineDocument again(db, k);
+        QVERIFY(again.load(doc.number()).ok);
+        QCOMPARE(again.lines()->rowCount(), int(entered.size()));
+        for (int row = 0; row < entered.size(); ++row)
+            QCOMPARE(again.lines()->value(row, u"SPBM"_s).toString(), entered.at(row).first);
+    }
+
     // A line whose article code is cleared goes, with its message: saved and approved, the
     // document posts only the lines that name an article.
     void clearedArticleCodeRemovesTheLine_data() { addKinds(); }
