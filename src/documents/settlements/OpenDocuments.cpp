@@ -22,9 +22,15 @@ QVariant dateOf(const QVariant &v) {
 
 }  // namespace
 
-QList<QVariantMap> list(Database &db, const DocumentKind &settlementKind,
-                        const QString &partyCode) {
-    QList<QVariantMap> out;
+QVariantMap OpenDocument::line() const {
+    return {{u"DJLX"_s, type}, {u"DJ_ID"_s, id},     {u"RQ"_s, date},   {u"JBR"_s, handler},
+            {u"ZDR"_s, maker}, {u"ZSL"_s, quantity}, {u"ZJE"_s, total}, {u"SS"_s, paid},
+            {u"QK"_s, open},   {u"BCSK"_s, open},    {u"BZ"_s, remark}};
+}
+
+QList<OpenDocument> documents(Database &db, const DocumentKind &settlementKind,
+                              const QString &partyCode) {
+    QList<OpenDocument> out;
     const SettlementRule *rule = Settlements::rule(settlementKind);
     if (!rule || partyCode.isEmpty())
         return out;
@@ -36,20 +42,28 @@ QList<QVariantMap> list(Database &db, const DocumentKind &settlementKind,
                      {partyCode});
         const double sign = side.isReturn ? -1.0 : 1.0;
         while (q.next()) {
-            const double open = LineArithmetic::round4(sign * q.value(7).toDouble());
-            out << QVariantMap{{u"DJLX"_s, side.documentType},
-                               {u"DJ_ID"_s, q.value(0)},
-                               {u"RQ"_s, dateOf(q.value(1))},
-                               {u"JBR"_s, q.value(2)},
-                               {u"ZDR"_s, q.value(3)},
-                               {u"ZSL"_s, q.value(4).toDouble()},
-                               {u"ZJE"_s, q.value(5).toDouble()},
-                               {u"SS"_s, q.value(6).toDouble()},
-                               {u"QK"_s, open},
-                               {u"BCSK"_s, open},
-                               {u"BZ"_s, q.value(8)}};
+            OpenDocument d;
+            d.type = side.documentType;
+            d.id = q.value(0).toString();
+            d.date = dateOf(q.value(1));
+            d.handler = q.value(2).toString();
+            d.maker = q.value(3).toString();
+            d.quantity = q.value(4).toDouble();
+            d.total = q.value(5).toDouble();
+            d.paid = q.value(6).toDouble();
+            d.open = LineArithmetic::round4(sign * q.value(7).toDouble());
+            d.remark = q.value(8);
+            out << d;
         }
     }
+    return out;
+}
+
+QList<QVariantMap> list(Database &db, const DocumentKind &settlementKind,
+                        const QString &partyCode) {
+    QList<QVariantMap> out;
+    for (const OpenDocument &d : documents(db, settlementKind, partyCode))
+        out << d.line();
     return out;
 }
 

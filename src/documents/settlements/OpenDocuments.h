@@ -18,6 +18,25 @@ class Database;
 // BZ. Throws DbError.
 namespace OpenDocuments {
 
+// One listed document, as it becomes a line.
+struct OpenDocument {
+    QString type;  // DJLX
+    QString id;    // DJ_ID
+    QVariant date;
+    QString handler;  // JBR
+    QString maker;    // ZDR
+    double quantity = 0;
+    double total = 0;
+    double paid = 0;  // SS
+    double open = 0;  // QK (negative for a return); BCSK starts equal
+    QVariant remark;
+    // The settlement line (upper-case keys of the line table).
+    QVariantMap line() const;
+};
+
+QList<OpenDocument> documents(Database &db, const DocumentKind &settlementKind,
+                              const QString &partyCode);
+// documents() as settlement lines.
 QList<QVariantMap> list(Database &db, const DocumentKind &settlementKind, const QString &partyCode);
 
 // The footer total of BCSK over lines, to two decimals (the receipt's SS or CS).
