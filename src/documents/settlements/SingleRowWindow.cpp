@@ -419,7 +419,8 @@ void SingleRowWindow::customerCodeEntered() {
     bool found = false;
     try {
         QSqlQuery q = db().query(u"select bm,mc,"_s + balanceColumn() + u" from bm_kh where "_s +
-                                     db().dialect().caseless(u"bm"_s),
+                                     db().dialect().caseless(u"bm"_s) + u"="_s +
+                                     db().dialect().caseless(u"?"_s),
                                  {code});
         if (q.next()) {
             found = true;
