@@ -76,6 +76,49 @@ private Q_SLOTS:
         QCOMPARE(got, expected);
     }
 
+    // Every kind of this module through save, approve, cancel and delete: afterwards every table
+    // it touches is as it was before the document was made.
+    void eachKindLeavesEveryTableAsItWas_data() {
+        QTest::addColumn<QString>("code");
+        for (const char *code : {"skd", "fkd", "czd", "djf", "srd", "zcd"})
+            QTest::newRow(code) << QString::fromLatin1(code);
+    }
+    void eachKindLeavesEveryTableAsItWas() {
+        QFETCH(QString, code);
+        TestShop shop;
+        Database &db = shop.db();
+        customerWithSaleAndReturn(db);
+        addSupplier(db, u"G1"_s, u"供货商"_s, 600, 350);
+        addPartyDocument(db, "rkd", u"r1"_s, u"G1"_s, 600, 100, 500);
+        addPartyDocument(db, "thd", u"p1"_s, u"G1"_s, 200, 50, 150);
+        const DocumentKind &k = DocumentKinds::get(code);
+        const QStringList before = snapshot(db, touchedTables());
+        const QString id = u"2024030600000001"_s;
+        SettlementApproval approval(db, k);
+        if (k.hasLines()) {
+            saveSettlement(db, qPrintable(code), id, code == u"skd" ? u"K1"_s : u"G1"_s);
+            QVERIFY(approval.approve(id).ok());
+            QVERIFY(snapshot(db, touchedTables()) != before);
+            QVERIFY(approval.unapprove(id).ok());
+        } else {
+            QVariantMap row{{u"ID"_s, id}, {u"RQ"_s, QDate(2024, 3, 6)}, {u"BZ"_s, u"备注"_s}};
+            if (k.hasApproval) {
+                row.insert(u"KH"_s, u"K1"_s);
+                row.insert(code == u"djf" ? u"BCJF"_s : u"JE"_s, 120.0);
+                QVERIFY(approval.approve(row).ok());
+                QVERIFY(approval.unapprove(row).ok());
+            } else {
+                row.insert(u"XM"_s, u"房租"_s);
+                row.insert(u"JE"_s, -50.0);
+                DocumentStore(db, k).save(row, {}, true);
+                QCOMPARE(figure(db, k.headerTable, u"je"_s, id), -50.0);
+            }
+        }
+        QVERIFY(snapshot(db, touchedTables()) != before);
+        QCOMPARE(DocumentStore(db, k).remove(id), DocumentStore::DeleteResult::Deleted);
+        QCOMPARE(snapshot(db, touchedTables()), before);
+    }
+
     void receiptApprovalSettlesAndCancelRestores_data() {
         QTest::addColumn<Settle>("bcsk");
         QTest::addColumn<bool>("storedValue");

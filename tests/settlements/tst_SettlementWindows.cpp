@@ -9,10 +9,12 @@
 #include "ui/DataGrid.h"
 #include "ui/GridPickList.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
@@ -108,6 +110,8 @@ private Q_SLOTS:
         RowSetModel *m = w->lines();
         QVERIFY(m->setData(m->index(0, m->fieldIndex(u"BCSK"_s)), 70, Qt::EditRole));
         QCOMPARE(text(w, u"SS"_s), u"30.00"_s);
+        leave(child<QLineEdit>(w, u"KHBM"_s));  // walking past the code keeps what was typed
+        QCOMPARE(m->value(0, u"BCSK"_s).toDouble(), 70.0);
         QVERIFY(m->column(m->fieldIndex(u"QK"_s)).readOnly);
         click(w, u"CheckBox3"_s);
         QCOMPARE(text(w, u"SS"_s), u"0.00"_s);
@@ -242,6 +246,11 @@ private Q_SLOTS:
         QCOMPARE(main.prompt.lastText(), u"审核成功！"_s);
         QCOMPARE(field(db, u"bm_kh"_s, u"syjf"_s, u"K1"_s).toDouble(), 200.0);
         QCOMPARE(field(db, u"bm_kh"_s, u"dxjf"_s, u"K1"_s).toDouble(), 400.0);
+        // Ctrl with the keypad 0 runs the main window's stock detail entry.
+        QSignalSpy stockDetail(main.window->action(u"BB_KCMX"_s), &QAction::triggered);
+        QTest::keyClick(child<QLineEdit>(w, u"DBMemo1"_s), Qt::Key_0,
+                        Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(stockDetail.count(), 1);
     }
 
     void expenseWindow() {

@@ -156,8 +156,17 @@ void SettlementWindow::partyChosen() {
     listOpenDocuments();
 }
 
+void SettlementWindow::partyCodeEntered() {
+    // Walking through the code box again keeps the lines and the amounts typed on them; only
+    // another code lists again.
+    if (lines()->rowCount() > 0 && partyCodeBox()->text() == m_listedFor)
+        return;
+    LineDocumentWindow::partyCodeEntered();
+}
+
 void SettlementWindow::listOpenDocuments() {
     const QString party = headerValue(kind().partyCodeColumn).toString();
+    m_listedFor = party;
     QList<QVariantMap> open;
     try {
         open = OpenDocuments::list(db(), kind(), party);
@@ -180,6 +189,8 @@ void SettlementWindow::listOpenDocuments() {
 }
 
 void SettlementWindow::afterLoad() {
+    m_listedFor =
+        lines()->rowCount() > 0 ? headerValue(kind().partyCodeColumn).toString() : QString();
     if (m_useStored) {
         m_useStored->setChecked(LineArithmetic::number(headerValue(u"CS"_s)) != 0);
     }

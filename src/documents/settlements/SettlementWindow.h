@@ -41,6 +41,7 @@ protected:
     void addBottomControls(QHBoxLayout *row) override;
     void afterLinePosted() override;
     void partyChosen() override;
+    void partyCodeEntered() override;
     void afterLoad() override;
     void onNewDocument() override;
     bool checksPass(CheckPurpose purpose) override;
@@ -54,6 +55,7 @@ private:
     QLineEdit *m_balance = nullptr;  // TYE
     QCheckBox *m_useStored = nullptr;
     DBNavigator *m_lineNavigator = nullptr;
+    QString m_listedFor;  // the party code the lines were listed (or loaded) for
 };
 
 }  // namespace qimora
