@@ -35,6 +35,7 @@ DocumentKind baseKind(const QString &code, const QString &caption, const QString
         k.lineTable = code + u"_mx"_s;
     k.printCode = code;
     k.unapproveFailedText = u"取消审核失败！"_s;
+    k.unapproveDoneText = u"取消审核成功！"_s;
     return k;
 }
 
@@ -43,6 +44,7 @@ DocumentKind lineKind(const QString &code, const QString &caption, const QString
     DocumentKind k = baseKind(code, caption, window, action, DocumentShape::Lines);
     k.unapproveRight = u"12"_s;
     k.approveFailedText = u"审核通过失败！"_s;
+    k.approveDoneText = u"审核通过成功！"_s;
     k.partyMissingText = u"请输入客户编码和姓名!"_s;
     k.noLinesText = u"请先选择商品！"_s;
     k.quickNotFoundText = u"您输入的编码不存！"_s;
@@ -78,6 +80,7 @@ DocumentKind singleKind(const QString &code, const QString &caption, const QStri
                         const QString &action) {
     DocumentKind k = baseKind(code, caption, window, action, DocumentShape::SingleRow);
     k.approveFailedText = u"审核失败！"_s;
+    k.approveDoneText = u"审核成功！"_s;
     k.approvedEditableColumns = {u"RQ"_s, u"BZ"_s};
     return k;
 }
@@ -99,6 +102,7 @@ QList<DocumentKind> buildKinds() {
     xsd.quickNotFoundText = u"您输入的商品不存在！"_s;
     xsd.approvedEditableColumns << u"JF"_s;
     xsd.columnsNotSaved = {u"HK"_s};
+    xsd.settledColumns = {u"QK"_s, u"HK"_s};
     kinds << xsd;
 
     DocumentKind xtd = lineKind(u"xtd"_s, u"销售退货单"_s, u"Txtd"_s, u"YW_XTD"_s);
@@ -113,6 +117,7 @@ QList<DocumentKind> buildKinds() {
     xtd.lineRule = LineRule::SalesReturn;
     xtd.approvedEditableColumns << u"JF"_s;
     xtd.columnsNotSaved = {u"HK"_s};
+    xtd.settledColumns = {u"QK"_s, u"HK"_s};
     kinds << xtd;
 
     DocumentKind rkd = lineKind(u"rkd"_s, u"采购入库单"_s, u"Trkd"_s, u"YW_RKD"_s);
@@ -125,6 +130,7 @@ QList<DocumentKind> buildKinds() {
     rkd.paymentColumn = u"SF"_s;
     rkd.lineRule = LineRule::Receipt;
     rkd.columnsNotSaved = {u"HK"_s};
+    rkd.settledColumns = {u"QK"_s, u"HK"_s};
     kinds << rkd;
 
     DocumentKind thd = lineKind(u"thd"_s, u"采购退货单"_s, u"Tthd"_s, u"YW_THD"_s);
@@ -137,6 +143,7 @@ QList<DocumentKind> buildKinds() {
     thd.lineRule = LineRule::PurchaseReturn;
     thd.stockedGoodsOnly = true;
     thd.columnsNotSaved = {u"HK"_s};
+    thd.settledColumns = {u"QK"_s, u"HK"_s};
     kinds << thd;
 
     DocumentKind pdd = lineKind(u"pdd"_s, u"盘点单"_s, u"Tpdd"_s, u"YW_PDD"_s);
@@ -148,6 +155,7 @@ QList<DocumentKind> buildKinds() {
     pdd.partyMissingText.clear();
     pdd.noLinesText = u"请先选择您要盘点的商品！"_s;
     pdd.lineRule = LineRule::StockTake;
+    pdd.saveBeforeUnapprove = true;
     kinds << pdd;
 
     DocumentKind skd = lineKind(u"skd"_s, u"收款单"_s, u"Tskd"_s, u"YW_SKD"_s);
@@ -177,6 +185,9 @@ QList<DocumentKind> buildKinds() {
     srd.checks = CheckRule::ItemName;
     srd.partyMissingText = u"请输入项目名称!"_s;
     srd.approvedEditableColumns.clear();
+    srd.mainColumn = u"XM"_s;
+    srd.approveDoneText.clear();
+    srd.unapproveDoneText.clear();
     kinds << srd;
 
     DocumentKind zcd = srd;
@@ -196,6 +207,8 @@ QList<DocumentKind> buildKinds() {
     czd.printCode = u"srd"_s;
     czd.checks = CheckRule::CustomerCode;
     czd.partyMissingText = u"请输入姓名!"_s;
+    czd.mainColumn = u"JE"_s;
+    czd.closeAfterApproval = true;
     kinds << czd;
 
     DocumentKind djf = czd;
@@ -205,6 +218,7 @@ QList<DocumentKind> buildKinds() {
     djf.actionName = u"N5"_s;
     djf.headerTable = u"djf_zb"_s;
     djf.headerColumns = {u"ID"_s, u"RQ"_s, u"KH"_s, u"BCJF"_s, u"BZ"_s, u"SH"_s};
+    djf.mainColumn = u"BCJF"_s;
     kinds << djf;
 
     return kinds;

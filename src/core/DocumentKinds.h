@@ -98,6 +98,19 @@ struct DocumentKind {
     QStringList approvedEditableColumns;
     // Header columns a document window never writes (HK: written by the settlements).
     QStringList columnsNotSaved;
+    // Header columns other documents change while this one is open (QK and HK of an approved
+    // goods document, settled by receipts and payments): read back from the store after an
+    // approval or a cancellation, never written from an old copy.
+    QStringList settledColumns;
+    // Cancelling an approval saves the document first (the stock-take).
+    bool saveBeforeUnapprove = false;
+    // Single-row kinds: the column whose empty value makes a loaded row a new one (XM, JE, BCJF).
+    QString mainColumn;
+    // Success texts of approval and cancellation.
+    QString approveDoneText;    // "审核通过成功！" / "审核成功！"
+    QString unapproveDoneText;  // "取消审核成功！"
+    // A successful approval empties the screen (the recharge and the points redemption).
+    bool closeAfterApproval = false;
 
     bool hasLines() const { return shape == DocumentShape::Lines; }
     bool hasParty() const { return party != PartyKind::None; }

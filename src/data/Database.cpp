@@ -44,6 +44,10 @@ QString Dialect::caseless(const QString &column) const {
     return u"lower(%1)"_s.arg(column);
 }
 
+QString Dialect::caselessEquals(const QString &column) const {
+    return caseless(column) + u"=lower(?)"_s;
+}
+
 namespace {
 QAtomicInt connectionCounter;
 }

@@ -41,8 +41,12 @@ public:
     QString dateType() const;
     QString boolType() const;
     QString textType(int width) const;  // width 0: unbounded
-    // A text column compared without regard to case ("lower(x)=lower(?)" on both engines).
+    // Codes and login names that people type compare without regard to case, on both engines
+    // alike: caseless(x) is the expression compared ("lower(x)"), served by the schema's
+    // expression index on it; caselessEquals(x) the condition with one bound value
+    // ("lower(x)=lower(?)"). Stored values keep their case as typed.
     QString caseless(const QString &column) const;
+    QString caselessEquals(const QString &column) const;
 
 private:
     Engine m_engine;

@@ -208,7 +208,9 @@ private Q_SLOTS:
         QCOMPARE(GoodsLookup::count(db, k, text), count);
         QCOMPARE(GoodsLookup::matches(db, k, text).size(), count);
         QVERIFY(GoodsLookup::article(db, u"AB"_s));
-        QVERIFY(!GoodsLookup::article(db, u"ab"_s));
+        // A typed code finds its article without regard to case, as stored.
+        QCOMPARE(GoodsLookup::article(db, u"ab"_s).value_or(QVariantMap()).value(u"bm"_s),
+                 QVariant(u"AB"_s));
     }
 
     void searchIndexFollowsArticleChanges() {

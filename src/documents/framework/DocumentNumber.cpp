@@ -39,7 +39,10 @@ QString loginNameFromSettings() {
 }
 
 QString employeeCodeOfLogin(Database &db, const QString &loginName) {
-    return db.scalar(u"select bm from bm_yg where dlmc=?"_s, {loginName}).toString();
+    return db
+        .scalar(u"select bm from bm_yg where "_s + db.dialect().caselessEquals(u"dlmc"_s),
+                {loginName})
+        .toString();
 }
 
 QString make(Database &db, const DocumentKind &kind, const QDate &today) {

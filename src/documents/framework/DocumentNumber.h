@@ -19,7 +19,8 @@ namespace DocumentNumber {
 //  - the last number is the highest ID of the kind's header table made today by the signed-in
 //    operator (Session::operatorCode()), found with a range on the key
 //    (ID >= date+code and ID < the next prefix), or "19990101" when there is none;
-//  - the employee code of the number is `bm` of the employee whose dlmc is the login name kept
+//  - the employee code of the number is `bm` of the employee whose dlmc is (without regard to
+//    case) the login name kept
 //    in Default.ini, section dl, key user (default "sa");
 //  - when the last number is below date+code+"00000" the sequence is 00001, otherwise the five
 //    characters at positions 12 to 16 of the last number plus one, with leading zeros.
@@ -31,7 +32,8 @@ QString next(const QString &lastNumber, const QDate &today, const QString &emplo
 
 // The login name kept in Default.ini ([dl] user, "sa" when missing).
 QString loginNameFromSettings();
-// bm of the employee row whose dlmc is loginName; empty when there is none.
+// bm of the employee row whose dlmc is loginName (without regard to case, as sign-in matches
+// it); empty when there is none.
 QString employeeCodeOfLogin(Database &db, const QString &loginName);
 
 }  // namespace DocumentNumber

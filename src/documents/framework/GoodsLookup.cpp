@@ -145,7 +145,10 @@ QString matchCondition(const Database &db, const DocumentKind &kind) {
 }
 
 std::optional<QVariantMap> article(Database &db, const QString &code) {
-    QSqlQuery q = db.query(u"select * from bm_sp where bm=?"_s, {code});
+    // Without regard to case; an article spelled exactly as typed comes first.
+    QSqlQuery q = db.query(u"select * from bm_sp where "_s + db.dialect().caselessEquals(u"bm"_s) +
+                               u" order by case when bm=? then 0 else 1 end"_s,
+                           {code, code});
     if (!q.next())
         return std::nullopt;
     return recordMap(q.record());

@@ -15,7 +15,8 @@ class Database;
 // The article queries of goods line entry. Rows are bm_sp rows keyed by lower-case column name.
 namespace GoodsLookup {
 
-// "select * from bm_sp where bm=?"; nullopt when there is no such article.
+// The article of a code, compared without regard to case (the one spelled exactly as typed
+// first); nullopt when there is no such article.
 std::optional<QVariantMap> article(Database &db, const QString &code);
 
 // The quick selection's match: the short spelling jp or the bar code txm contains the text, or

@@ -68,9 +68,7 @@ int LineDocumentWindow::textWidth(const QWidget *w, int chars, QChar sample) {
 }
 
 LineDocumentWindow::LineDocumentWindow(const QString &kindCode, QWidget *parent)
-    : QWidget(parent),
-      m_store(Session::current().db(), DocumentKinds::get(kindCode)),
-      m_kind(DocumentKinds::get(kindCode)) {
+    : QWidget(parent), m_kind(DocumentKinds::get(kindCode)) {
     setObjectName(m_kind.windowClass);
     setWindowTitle(m_kind.caption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -88,7 +86,7 @@ void LineDocumentWindow::build() {
     if (m_built)
         return;
     m_built = true;
-    m_lines = createLineModel();
+    m_doc = new LineDocument(db(), m_kind, this, createLineModel());
     m_layout = new QVBoxLayout(this);
 
     // Tool bar.
@@ -129,6 +127,7 @@ void LineDocumentWindow::build() {
         auto *party = new QHBoxLayout;
         m_partyCode = new QLineEdit(this);
         m_partyCode->setObjectName(u"KHBM"_s);
+        m_partyCode->setMaxLength(50);  // the width of the party code columns
         m_partyPick = toolButton(this, u"khxz"_s, u"..."_s);
         m_partyName = new QLineEdit(this);
         m_partyName->setObjectName(u"KHMC"_s);
@@ -148,6 +147,7 @@ void LineDocumentWindow::build() {
     m_employee = new QComboBox(this);
     m_employee->setObjectName(u"JBR"_s);
     m_employee->setEditable(true);
+    m_employee->lineEdit()->setMaxLength(50);  // the width of JBR
     head->addWidget(label(this, u"经办人："_s), 1, 0);
     head->addWidget(m_employee, 1, 1);
     m_maker = new QLineEdit(this);
@@ -158,7 +158,7 @@ void LineDocumentWindow::build() {
     head->addWidget(m_maker, 1, 3);
     m_remark = new QLineEdit(this);
     m_remark->setObjectName(u"DBMemo1"_s);
-    m_remark->setMaxLength(100);
+    m_remark->setMaxLength(100);  // BZ of the line document headers holds 100
     head->addWidget(label(this, u"备注："_s), 1, 4);
     head->addWidget(m_remark, 1, 5);
     addHeaderControls(head, 2);
@@ -181,8 +181,8 @@ void LineDocumentWindow::build() {
     // Quick selection row and navigator.
     m_grid = new DataGrid(this);
     m_grid->setObjectName(u"DBGridEh1"_s);
-    m_lines->setColumns(lineColumns());
-    m_grid->setRowSet(m_lines);
+    lines()->setColumns(lineColumns());
+    m_grid->setRowSet(lines());
     setupFooter(m_grid);
     if (m_kind.hasGoodsLines()) {
         auto *quick = new QHBoxLayout;
@@ -204,22 +204,29 @@ void LineDocumentWindow::build() {
         m_layout->addLayout(quick);
     }
     m_layout->addWidget(m_grid, 1);
-    connect(m_lines, &RowSetModel::valueEdited, this, &LineDocumentWindow::onLineEdited);
-    connect(m_lines, &RowSetModel::rowRemoved, this, [this] {
-        if (!m_loading) {
-            m_modified = true;
-            m_freshLine = -1;
-            linePosted();
-        }
-    });
-    connect(m_grid, &DataGrid::rowAppended, this, [this](int row) {
-        m_freshLine = row;
-        setLineValue(row, u"ID"_s, documentNumber());
-        m_modified = true;
-    });
-    connect(m_grid, &DataGrid::columnEntered, this, &LineDocumentWindow::onColumnEntered);
-    connect(m_grid, &DataGrid::columnLeft, this, &LineDocumentWindow::onColumnLeft);
+    m_doc->setDeferCodeRule([this] { return m_grid->isEditing(); });
+    connect(m_grid, &DataGrid::rowAppended, m_doc, &LineDocument::lineAppended);
+    // Posting on leaving a column keeps the totals with every cell; it marks nothing changed.
+    connect(m_grid, &DataGrid::columnLeft, this, [this] { m_doc->postLines(true); });
     connect(m_grid, &DataGrid::buttonClicked, this, &LineDocumentWindow::onGridButton);
+
+    // The document speaks, the controls follow.
+    connect(m_doc, &Document::headerValueChanged, this, [this](const QString &column) {
+        if (column != m_writing)
+            refreshBound(column);
+    });
+    connect(m_doc, &Document::numberChanged, this, [this](const QString &number) {
+        m_loading = true;  // the same document under its new number: nothing to load
+        m_number->setText(number);
+        m_loading = false;
+    });
+    connect(m_doc, &Document::loaded, this, &LineDocumentWindow::refreshAllBound);
+    connect(m_doc, &Document::approvalStateChanged, this, [this](bool approved) {
+        applyApprovedLook(approved);
+        afterApprovalStateRefreshed();
+    });
+    connect(m_doc, &Document::messageRaised, this, &LineDocumentWindow::showOutcome);
+    connect(m_doc, &LineDocument::linesPosted, this, &LineDocumentWindow::updatePaymentFields);
 
     // Bottom.
     auto *bottom = new QHBoxLayout;
@@ -288,48 +295,7 @@ QString LineDocumentWindow::partyLabel() const {
 }
 
 QList<RowSetColumn> LineDocumentWindow::lineColumns() const {
-    using C = RowSetColumn;
-    QList<RowSetColumn> cols;
-    cols << C::text(u"ID"_s, u"单号"_s).setHidden();
-    cols << C::text(u"SPBM"_s, u"商品编码"_s, 50).setButton();
-    cols << C::text(u"SPMC"_s, u"商品名称"_s).setReadOnly();
-    cols << C::text(u"TXM"_s, u"条形码"_s).setReadOnly();
-    cols << C::text(u"XH"_s, u"型号"_s).setReadOnly();
-    cols << C::text(u"DW"_s, u"单位"_s).setReadOnly();
-    cols << C::text(u"SCCJ"_s, u"生产厂家"_s).setReadOnly();
-    switch (m_kind.lineRule) {
-        case LineRule::Sales:
-        case LineRule::SalesReturn: {
-            const bool ret = m_kind.lineRule == LineRule::SalesReturn;
-            if (ret) {
-                for (int i = 2; i < cols.size(); ++i)
-                    cols[i].setReadOnly(false);
-            }
-            cols << C::number(u"ZQDJ"_s, u"原价"_s, u"#0.00"_s);
-            cols << C::number(u"SL"_s, u"数量"_s);
-            cols << C::number(u"ZK"_s, u"折扣"_s);
-            cols << C::number(u"DJ"_s, u"单价"_s, u"#0.00"_s);
-            cols << C::number(u"JE"_s, u"金额"_s, u"#0.00"_s);
-            cols << C::number(u"JJ"_s, u"进价"_s, u"#0.00"_s).setHidden(!ret);
-            cols << C::number(u"ML"_s, ret ? u"扣出毛利"_s : u"毛利"_s, u"#0.00"_s).setHidden(!ret);
-            break;
-        }
-        case LineRule::StockTake:
-            cols << C::number(u"SL"_s, u"库存数量"_s).setReadOnly();
-            cols << C::number(u"XSL"_s, u"实际数量"_s);
-            cols << C::number(u"YKSL"_s, u"盈亏数量"_s).setReadOnly();
-            cols << C::number(u"JE"_s, u"库存金额"_s, u"#0.00"_s).setReadOnly();
-            cols << C::number(u"XJE"_s, u"实际金额"_s, u"#0.00"_s);
-            cols << C::number(u"YKJE"_s, u"盈亏金额"_s, u"#0.00"_s).setReadOnly();
-            break;
-        default:
-            cols << C::number(u"SL"_s, u"数量"_s);
-            cols << C::number(u"DJ"_s, u"单价"_s, u"#0.00"_s);
-            cols << C::number(u"JE"_s, u"金额"_s, u"#0.00"_s);
-            break;
-    }
-    cols << C::text(u"BZ"_s, u"备注"_s, 50);
-    return cols;
+    return LineDocument::lineColumns(m_kind);
 }
 
 void LineDocumentWindow::setupFooter(DataGrid *grid) {
@@ -351,8 +317,13 @@ void LineDocumentWindow::bindHeader(const QString &column, QWidget *widget, bool
     const QString col = column.toUpper();
     m_bound.insert(col, widget);
     m_money.insert(col, money);
+    const auto write = [this, col](const QVariant &v) {
+        m_writing = col;
+        m_doc->setHeaderValue(col, v);
+        m_writing.clear();
+    };
     if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
-        connect(edit, &QLineEdit::textChanged, this, [this, col, edit, money](const QString &t) {
+        connect(edit, &QLineEdit::textChanged, this, [this, edit, money, write](const QString &t) {
             if (m_loading || edit->property("qimoraSync").toBool())
                 return;
             QVariant v = t;
@@ -361,22 +332,20 @@ void LineDocumentWindow::bindHeader(const QString &column, QWidget *widget, bool
                 const double d = t.trimmed().toDouble(&ok);
                 v = t.trimmed().isEmpty() ? QVariant() : (ok ? QVariant(d) : QVariant(t));
             }
-            m_header.insert(col, v);
-            m_modified = true;
+            write(v);
         });
     } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
-        connect(combo, &QComboBox::currentTextChanged, this, [this, col, combo](const QString &t) {
-            if (m_loading || combo->property("qimoraSync").toBool())
-                return;
-            m_header.insert(col, t);
-            m_modified = true;
-        });
+        connect(combo, &QComboBox::currentTextChanged, this,
+                [this, combo, write](const QString &t) {
+                    if (m_loading || combo->property("qimoraSync").toBool())
+                        return;
+                    write(t);
+                });
     } else if (auto *date = qobject_cast<QDateEdit *>(widget)) {
-        connect(date, &QDateEdit::dateChanged, this, [this, col, date](const QDate &d) {
+        connect(date, &QDateEdit::dateChanged, this, [this, date, write](const QDate &d) {
             if (m_loading || date->property("qimoraSync").toBool())
                 return;
-            m_header.insert(col, d);
-            m_modified = true;
+            write(d);
         });
     }
 }
@@ -385,14 +354,15 @@ void LineDocumentWindow::refreshBound(const QString &column) {
     QWidget *w = m_bound.value(column);
     if (!w)
         return;
-    const QVariant v = m_header.value(column);
+    const QVariant v = m_doc->headerValue(column);
     w->setProperty("qimoraSync", true);
     if (auto *edit = qobject_cast<QLineEdit *>(w)) {
         const QString text = m_money.value(column) ? moneyText(v) : v.toString();
         if (edit->text() != text)
             edit->setText(text);
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
-        combo->setCurrentText(v.toString());
+        if (combo->currentText() != v.toString())
+            combo->setCurrentText(v.toString());
     } else if (auto *date = qobject_cast<QDateEdit *>(w)) {
         QDate d = v.toDate();
         if (!d.isValid())
@@ -402,174 +372,77 @@ void LineDocumentWindow::refreshBound(const QString &column) {
     w->setProperty("qimoraSync", false);
 }
 
-QVariant LineDocumentWindow::headerValue(const QString &column) const {
-    return m_header.value(column.toUpper());
-}
-
-void LineDocumentWindow::setHeaderValue(const QString &column, const QVariant &value, bool quiet) {
-    const QString col = column.toUpper();
-    m_header.insert(col, value);
-    refreshBound(col);
-    if (!quiet)
-        m_modified = true;
-}
-
-double LineDocumentWindow::headerNumber(const QString &column) const {
-    return LineArithmetic::number(headerValue(column));
-}
-
-std::optional<double> LineDocumentWindow::paymentValue() const {
-    if (!m_kind.hasPayment())
-        return std::nullopt;
-    const QVariant v = headerValue(m_kind.paymentColumn);
-    if (isBlank(v))
-        return std::nullopt;
-    return LineArithmetic::number(v);
+void LineDocumentWindow::refreshAllBound() {
+    if (m_number->text() != m_doc->number()) {
+        m_loading = true;  // the document loaded (or closed) already
+        m_number->setText(m_doc->number());
+        m_loading = false;
+    }
+    for (auto it = m_bound.constBegin(); it != m_bound.constEnd(); ++it)
+        refreshBound(it.key());
 }
 
 void LineDocumentWindow::collectHeader() {
-    m_header.insert(u"ID"_s, documentNumber());
-    m_header.insert(u"JBR"_s, m_employee->currentText());
-    m_header.insert(u"RQ"_s, m_date->date());
-    m_header.insert(u"BZ"_s, m_remark->text());
+    if (!m_doc->isLoaded())
+        return;
+    const auto keep = [this](const QString &column, const QVariant &v) {
+        m_writing = column;
+        m_doc->setHeaderValue(column, v, true);
+        m_writing.clear();
+    };
+    keep(u"JBR"_s, m_employee->currentText());
+    keep(u"RQ"_s, m_date->date());
+    keep(u"BZ"_s, m_remark->text());
     if (m_partyCode)
-        m_header.insert(m_kind.partyCodeColumn, m_partyCode->text());
+        keep(m_kind.partyCodeColumn, m_partyCode->text());
 }
 
 // --- lines ---------------------------------------------------------------------------------------
 
 QVariant LineDocumentWindow::lineValue(int row, const QString &field) const {
-    return m_lines->value(row, field);
+    return lines()->value(row, field);
 }
 
 void LineDocumentWindow::setLineValue(int row, const QString &field, const QVariant &value) {
-    m_lines->setValue(row, field, value);
+    lines()->setValue(row, field, value);
 }
 
 QVariantMap LineDocumentWindow::lineMap(int row) const {
-    QVariantMap out;
-    const QVariantMap raw = m_lines->rowValues(row);
-    for (auto it = raw.constBegin(); it != raw.constEnd(); ++it)
-        out.insert(it.key().toUpper(), it.value());
-    return out;
+    return m_doc->lineMap(row);
 }
 
 void LineDocumentWindow::setLineMap(int row, const QVariantMap &values) {
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        if (m_lines->fieldIndex(it.key()) >= 0)
-            m_lines->setValue(row, it.key(), it.value());
-    }
-}
-
-void LineDocumentWindow::recomputeLine(int row, const QString &changed) {
-    QVariantMap line = lineMap(row);
-    const QStringList set = LineArithmetic::apply(m_kind.lineRule, changed, line);
-    for (const QString &c : set)
-        setLineValue(row, c, line.value(c));
-}
-
-LineArithmetic::LineContext LineDocumentWindow::lineContext() const {
-    LineArithmetic::LineContext c;
-    c.documentId = documentNumber();
-    return c;
+    m_doc->setLineMap(row, values);
 }
 
 void LineDocumentWindow::fillLine(int row, const QVariantMap &article,
                                   LineArithmetic::FillSource source) {
     QVariantMap line = lineMap(row);
-    LineArithmetic::fillFromArticle(m_kind.lineRule, article, lineContext(), source, line);
+    LineArithmetic::LineContext context;
+    context.documentId = m_doc->number();
+    context.priceLevel = m_doc->priceLevel();
+    context.customerDiscount = m_doc->customerDiscount();
+    LineArithmetic::fillFromArticle(m_kind.lineRule, article, context, source, line);
     setLineMap(row, line);
-}
-
-void LineDocumentWindow::lineValueEdited(int row, const QString &field) {
-    recomputeLine(row, field);
 }
 
 bool LineDocumentWindow::setLineArticle(int row, const QString &code,
                                         LineArithmetic::FillSource source) {
-    std::optional<QVariantMap> article;
-    try {
-        article = GoodsLookup::article(db(), code);
-    } catch (const DbError &) {
-    }
-    if (!article) {
-        showFailure(u"您输入的编码不存！"_s);
-        if (row >= 0 && row < m_lines->rowCount())
-            m_lines->removeRow(row);
-        return false;
-    }
-    setLineValue(row, u"SPBM"_s, code);
-    fillLine(row, *article, source);
-    if (row == m_freshLine)
-        m_freshLine = -1;
-    m_modified = true;
-    return true;
+    const DocumentOutcome o = m_doc->setLineArticle(row, code, source);
+    showOutcome(o);
+    return o.ok;
 }
 
 int LineDocumentWindow::newLine() {
-    if (m_freshLine >= 0 && m_freshLine < m_lines->rowCount() &&
-        isBlank(lineValue(m_freshLine, u"SPBM"_s)))
-        return m_freshLine;
-    const int row = m_lines->appendRow();
-    setLineValue(row, u"ID"_s, documentNumber());
-    m_freshLine = row;
-    m_modified = true;
-    return row;
+    return m_doc->newLine();
 }
 
 void LineDocumentWindow::linePosted() {
-    afterLinePosted();
-}
-
-void LineDocumentWindow::afterLinePosted() {
-    setHeaderValue(u"ZJE"_s, LineArithmetic::footerTotal(m_lines->sum(u"JE"_s)), true);
-    setHeaderValue(u"ZSL"_s, m_lines->sum(u"SL"_s), true);
-    updatePaymentFields();
+    m_doc->postLines();
 }
 
 void LineDocumentWindow::updatePaymentFields() {
-    if (!m_kind.hasPayment() || !m_kind.headerColumns.contains(u"QK"_s))
-        return;
-    setHeaderValue(u"QK"_s, LineArithmetic::openAmount(headerNumber(u"ZJE"_s), paymentValue()),
-                   true);
-}
-
-void LineDocumentWindow::onLineEdited(int row, const QString &field) {
-    const QString f = field.toUpper();
-    m_modified = true;
-    if (f == u"SPBM") {
-        const QString code = lineValue(row, u"SPBM"_s).toString().trimmed();
-        if (code.isEmpty())
-            return;
-        const auto enter = [this, code](int line) {
-            setLineArticle(line, code, LineArithmetic::FillSource::CodeEntry);
-            linePosted();
-        };
-        if (!m_grid->isEditing()) {
-            enter(row);
-            return;
-        }
-        // Typed into the grid: the editor finishes closing first, so that a not-found message
-        // and the removal of the line do not pull the row away from under it.
-        const QPersistentModelIndex line = m_lines->index(row, 0);
-        QTimer::singleShot(0, this, [line, enter] {
-            if (line.isValid())
-                enter(line.row());
-        });
-        return;
-    }
-    lineValueEdited(row, f);
-    // The line is posted with the edit, so the totals follow every cell.
-    linePosted();
-}
-
-void LineDocumentWindow::onColumnEntered(const QString &) {}
-
-void LineDocumentWindow::onColumnLeft(const QString &) {
-    // Posting on leaving a column keeps the totals with every cell; it marks nothing changed.
-    const bool was = m_modified;
-    linePosted();
-    m_modified = was;
+    m_doc->updatePayment();
 }
 
 void LineDocumentWindow::onGridButton(const QString &field, int) {
@@ -578,7 +451,7 @@ void LineDocumentWindow::onGridButton(const QString &field, int) {
 }
 
 void LineDocumentWindow::openGoodsPick() {
-    if (!m_loaded)
+    if (!isLoaded())
         return;
     TXZSP *list = TXZSP::instance();
     if (!list)
@@ -600,15 +473,13 @@ void LineDocumentWindow::receivePick(const QString &listName, const QVariantMap 
 void LineDocumentWindow::receivePartyPick(const QString &code, const QString &name) {
     if (!m_partyCode)
         return;
-    setHeaderValue(m_kind.partyCodeColumn, code);
-    if (!m_kind.partyNameColumn.isEmpty())
-        setHeaderValue(m_kind.partyNameColumn, name);
+    m_doc->setParty(code, name);
     partyChosen();
 }
 
 void LineDocumentWindow::receiveGoodsPick(const QString &code) {
     int row = m_grid->currentRow();
-    if (row < 0 || row >= m_lines->rowCount())
+    if (row < 0 || row >= lines()->rowCount())
         row = newLine();
     if (setLineArticle(row, code, LineArithmetic::FillSource::CodeEntry))
         linePosted();
@@ -628,30 +499,17 @@ void LineDocumentWindow::receiveMatchPick(const QString &code) {
 }
 
 void LineDocumentWindow::quickSelect() {
-    if (!m_loaded || !m_quick)
+    if (!isLoaded() || !m_quick)
         return;
     const QString text = m_quick->text();
-    if (text.isEmpty())
-        return;
-    try {
-        // One query tells none, one or several apart.
-        const QList<QVariantMap> rows = GoodsLookup::matches(db(), m_kind, text, 2);
-        const qsizetype n = rows.size();
-        if (n == 1) {
-            const int row = newLine();
-            if (setLineArticle(row, rows.first().value(u"bm"_s).toString(),
-                               LineArithmetic::FillSource::QuickSelection))
-                linePosted();
-            m_quick->clear();
-            m_quick->setFocus();
-        } else if (n > 1) {
-            if (Txspx *list = Txspx::instance())
-                list->showFor(goodsPickTag(), m_kind, text);
-        } else {
-            showFailure(m_kind.quickNotFoundText);
-        }
-    } catch (const DbError &) {
-        showFailure(u"您输入的编码不存！"_s);
+    const LineDocument::QuickResult r = m_doc->quickSelect(text);
+    showOutcome(r.outcome);
+    if (r.status == LineDocument::QuickResult::Added) {
+        m_quick->clear();
+        m_quick->setFocus();
+    } else if (r.status == LineDocument::QuickResult::Several) {
+        if (Txspx *list = Txspx::instance())
+            list->showFor(goodsPickTag(), m_kind, text);
     }
 }
 
@@ -669,145 +527,56 @@ void LineDocumentWindow::setDocumentNumber(const QString &id) {
         m_number->setText(id);
 }
 
-bool LineDocumentWindow::isApproved() const {
-    return m_header.value(u"SH"_s).toString().trimmed() == u"T";
-}
-
 void LineDocumentWindow::loadDocument(const QString &id) {
     if (id.isEmpty())
         return;
     m_loading = true;
-    m_freshLine = -1;
-    try {
-        m_store.loadLines(*m_lines, id);
-    } catch (const DbError &) {
-        m_lines->clear();
-    }
-    std::optional<QVariantMap> stored;
-    try {
-        stored = m_store.header(id);
-    } catch (const DbError &) {
-    }
-    // A new document holds every header column from the start (empty until typed), so that a
-    // template printing one of them shows it blank rather than its name.
-    m_header.clear();
-    for (const QString &c : m_kind.headerColumns)
-        m_header.insert(c, QVariant());
-    if (stored)
-        m_header.insert(*stored);
-    m_stored = stored.has_value();
-    m_header.insert(u"ID"_s, id);
-    if (m_lines->rowCount() == 0) {
-        m_header.insert(u"RQ"_s, QDate::currentDate());
-        m_header.insert(u"SH"_s, u"F"_s);
-        if (!m_kind.partyNameColumn.isEmpty())
-            m_header.insert(m_kind.partyNameColumn, QString());
-        m_header.insert(u"BZ"_s, QString());
-    }
-    for (auto it = m_bound.constBegin(); it != m_bound.constEnd(); ++it)
-        refreshBound(it.key());
-    m_loaded = true;
+    const DocumentOutcome o = m_doc->load(id);
     m_loading = false;
-    // Loading puts the header into editing.
-    m_modified = true;
-    refreshApprovalState();
     afterLoad();
-}
-
-void LineDocumentWindow::renumber(const QString &number) {
-    m_header.insert(u"ID"_s, number);
-    m_loading = true;  // the same document under its new number: nothing to load
-    m_number->setText(number);
-    for (int r = 0; r < m_lines->rowCount(); ++r)
-        m_lines->setValue(r, u"ID"_s, number);
-    m_loading = false;
+    showOutcome(o);
 }
 
 void LineDocumentWindow::makeDocumentNumber() {
-    QString number;
-    try {
-        number = DocumentNumber::make(db(), m_kind);
-    } catch (const DbError &) {
-        return;
-    }
-    setDocumentNumber(number);
+    DocumentOutcome failed;
+    if (const std::optional<QString> number = m_doc->makeNumber(&failed))
+        setDocumentNumber(*number);
+    else
+        showOutcome(failed);
 }
 
 void LineDocumentWindow::newDocument() {
     onNewDocument();
-    makeDocumentNumber();
-    if (m_kind.hasDefaultParty())
-        fillDefaultParty();
-    fillEmployees();
-}
-
-void LineDocumentWindow::fillDefaultParty() {
-    if (!m_partyCode)
-        return;
-    if (focusPartyOnNew())
-        m_partyCode->setFocus();
-    try {
-        QSqlQuery q = db().query(u"select "_s + m_kind.defaultPartyCodeColumn + u","_s +
-                                 m_kind.defaultPartyNameColumn + u" from bm_gsxx"_s);
-        if (q.next()) {
-            setHeaderValue(m_kind.partyCodeColumn, q.value(0).toString());
-            if (!m_kind.partyNameColumn.isEmpty())
-                setHeaderValue(m_kind.partyNameColumn, q.value(1).toString());
-            partyChosen();
+    m_loading = true;
+    const DocumentOutcome o = m_doc->newDocument();
+    m_loading = false;
+    if (m_doc->isLoaded()) {
+        afterLoad();
+        fillEmployeeList();
+        if (m_kind.hasDefaultParty() && m_partyCode) {
+            if (focusPartyOnNew())
+                m_partyCode->setFocus();
+            if (!isBlankValue(headerValue(m_kind.partyCodeColumn)))
+                partyChosen();
         }
-    } catch (const DbError &) {
     }
+    showOutcome(o);
 }
 
-void LineDocumentWindow::fillEmployees() {
-    try {
-        const QString current = m_employee->currentText();
-        m_employee->setProperty("qimoraSync", true);
-        m_employee->clear();
-        QSqlQuery q = db().query(u"select mc from bm_yg"_s);
-        while (q.next())
-            m_employee->addItem(q.value(0).toString());
-        m_employee->setCurrentText(current);
-        m_employee->setProperty("qimoraSync", false);
-        const QString name = db().scalar(u"select mc from bm_yg where dlmc=?"_s,
-                                         {DocumentNumber::loginNameFromSettings()})
-                                 .toString();
-        if (name.isEmpty())
-            throw DbError(u"no employee"_s);
-        setHeaderValue(u"JBR"_s, name);
-        setHeaderValue(u"ZDR"_s, name);
-    } catch (const DbError &) {
-        m_employee->setProperty("qimoraSync", false);
-        Prompt::plain(u"请在“基础资料-员工资料”中输入至少一个有姓名的员工"_s);
-    }
-}
-
-bool LineDocumentWindow::writeDocument() {
-    collectHeader();
-    try {
-        try {
-            m_store.save(m_header, DocumentStore::linesOf(*m_lines), !m_stored);
-        } catch (const DocumentStore::NumberTaken &) {
-            // Another till saved a document under this number since it was made here (the
-            // same operator on two tills): this one takes the next free number instead of
-            // overwriting that one.
-            renumber(DocumentNumber::make(db(), m_kind));
-            m_store.save(m_header, DocumentStore::linesOf(*m_lines), true);
-        }
-    } catch (const DbError &) {
-        return false;
-    }
-    m_stored = true;
-    m_lines->acceptChanges();
-    m_modified = false;
-    return true;
+void LineDocumentWindow::fillEmployeeList() {
+    const QString current = m_doc->headerValue(u"JBR"_s).toString();
+    m_employee->setProperty("qimoraSync", true);
+    m_employee->clear();
+    m_employee->addItems(m_doc->employeeNames());
+    m_employee->setCurrentText(current);
+    m_employee->setProperty("qimoraSync", false);
 }
 
 bool LineDocumentWindow::saveDocument() {
-    if (writeDocument())
-        return true;
-    showFailure(u"保存失败！"_s);
-    return false;
+    collectHeader();
+    const DocumentOutcome o = m_doc->save();
+    showOutcome(o);
+    return o.ok;
 }
 
 void LineDocumentWindow::commitPartyCode() {
@@ -820,102 +589,38 @@ void LineDocumentWindow::commitPartyCode() {
     }
 }
 
-bool LineDocumentWindow::checksPass(CheckPurpose purpose) {
-    int filled = 0;
-    for (int r = 0; r < m_lines->rowCount(); ++r) {
-        const QVariantMap line = lineMap(r);
-        for (auto it = line.constBegin(); it != line.constEnd(); ++it) {
-            if (it.key() != u"ID" && !isBlank(it.value())) {
-                ++filled;
-                break;
-            }
-        }
-    }
-    switch (m_kind.checks) {
-        case CheckRule::PartyAndLines: {
-            const bool nameEmpty =
-                !m_kind.partyNameColumn.isEmpty() && isBlank(headerValue(m_kind.partyNameColumn));
-            const bool codeEmpty = !m_partyCode || m_partyCode->text().trimmed().isEmpty();
-            if (nameEmpty || codeEmpty) {
-                showFailure(m_kind.partyMissingText);
-                return false;
-            }
-            if (filled == 0) {
-                showFailure(m_kind.noLinesText);
-                return false;
-            }
-            return true;
-        }
-        case CheckRule::LinesOnSave:
-            if (purpose == CheckPurpose::Save && filled == 0) {
-                showSuccess(m_kind.noLinesText);
-                return false;
-            }
-            return true;
-        default:
-            return true;
-    }
-}
-
 void LineDocumentWindow::saveClicked() {
-    if (!m_loaded)
+    if (!isLoaded())
         return;
     commitPartyCode();
-    if (!checksPass(CheckPurpose::Save))
-        return;
-    if (saveDocument())
-        showSuccess(u"保存成功！"_s);
+    collectHeader();
+    showOutcome(m_doc->saveChecked());
 }
 
 void LineDocumentWindow::deleteClicked() {
-    const QString id = documentNumber();
-    if (id.isEmpty())
-        return;
-    if (isApproved()) {
-        Prompt::plain(u"当前单据已“收款确认”不能删除！"_s);
-        return;
-    }
-    try {
-        if (m_store.remove(id) == DocumentStore::DeleteResult::RefusedApproved) {
-            Prompt::plain(u"当前单据已“收款确认”不能删除！"_s);
-            refreshApprovalState();
-            return;
-        }
-    } catch (const DbError &) {
-        showFailure(u"删除失败！"_s);
-        return;
-    }
-    showSuccess(u"删除成功!"_s);
-    m_loading = true;
-    m_lines->clear();
-    m_header.clear();
-    m_number->clear();
-    for (auto it = m_bound.constBegin(); it != m_bound.constEnd(); ++it)
-        refreshBound(it.key());
-    m_loading = false;
-    m_loaded = false;
-    m_modified = false;
-    m_freshLine = -1;
-    afterDocumentClosed();
+    const DocumentOutcome o = m_doc->remove();
+    showOutcome(o);
+    if (o.ok && !m_doc->isLoaded())
+        afterDocumentClosed();
 }
 
 void LineDocumentWindow::printClicked() {
-    if (!m_loaded)
+    if (!isLoaded())
         return;
     commitPartyCode();
-    if (!checksPass(CheckPurpose::Print))
-        return;
-    if (!saveDocument())
-        return;
-    printDocument();
+    collectHeader();
+    const DocumentOutcome o = m_doc->prepareToPrint();
+    showOutcome(o);
+    if (o.ok)
+        printDocument();
 }
 
 void LineDocumentWindow::printDocument() {
     PrintJob job;
     job.code = m_kind.printCode;
-    job.header = m_header;
+    job.header = header();
     job.lines = m_grid->tableSource();
-    job.rows = DocumentStore::linesOf(*m_lines);
+    job.rows = DocumentStore::linesOf(*lines());
     job.mode = m_noPreview->isChecked() ? PrintMode::Direct : PrintMode::Preview;
     PrintService(db()).print(job, this);
 }
@@ -924,67 +629,21 @@ void LineDocumentWindow::designClicked() {
     PrintService(db()).showFormats(m_kind.printCode, this);
 }
 
-QList<PostingStatement> LineDocumentWindow::approvalStatements() const {
-    return Posting::approve(m_kind, db().dialect());
-}
-
-QList<PostingStatement> LineDocumentWindow::unapprovalStatements() const {
-    return Posting::unapprove(m_kind, db().dialect());
-}
-
 void LineDocumentWindow::approveDocument() {
-    if (!m_loaded)
+    if (!isLoaded())
         return;
     commitPartyCode();
     if (m_printOnApprove->isChecked())
         printClicked();
-    if (!checksPass(CheckPurpose::Approve))
-        return;
-    if (!saveDocument())
-        return;
-    ApprovalRunner runner(db(), m_kind);
-    const ApprovalRunner::Result r = runner.approve(documentNumber(), approvalStatements());
-    if (r.ok()) {
-        m_header.insert(u"SH"_s, u"T"_s);
-        refreshApprovalState();
-        showSuccess(u"审核通过成功！"_s);
-    } else if (r.status == ApprovalRunner::Result::StateChanged) {
-        refreshApprovalState();
-        showFailure(u"当前单据已审核，不能重复审核！"_s);
-    } else {
-        m_header.insert(u"SH"_s, u"F"_s);
-        refreshApprovalState();
-        showFailure(runner.failureText(true, r));
-    }
+    collectHeader();
+    showOutcome(m_doc->approve());
 }
 
 void LineDocumentWindow::unapproveDocument() {
-    if (!m_loaded)
+    if (!isLoaded())
         return;
-    if (!m_kind.unapproveRight.isEmpty() &&
-        !Rights::mayCancelApproval(db(), Session::current().operatorName())) {
-        Prompt::plain(u"您没有权限取消审核，请联系管理员！"_s);
-        return;
-    }
-    if (saveBeforeUnapprove() && !saveDocument())
-        return;
-    ApprovalRunner runner(db(), m_kind);
-    const ApprovalRunner::Result r = runner.unapprove(documentNumber(), unapprovalStatements());
-    if (r.ok()) {
-        m_header.insert(u"SH"_s, u"F"_s);
-        refreshApprovalState();
-        if (writeDocument())
-            showSuccess(u"取消审核成功！"_s);
-        else
-            showFailure(m_kind.unapproveFailedText);
-    } else if (r.status == ApprovalRunner::Result::StateChanged) {
-        refreshApprovalState();
-        showFailure(u"当前单据未审核，不能取消审核！"_s);
-    } else {
-        m_header.insert(u"SH"_s, u"T"_s);
-        refreshApprovalState();
-        showFailure(runner.failureText(false, r));
-    }
+    collectHeader();
+    showOutcome(m_doc->unapprove(Session::current().operatorName()));
 }
 
 QList<QWidget *> LineDocumentWindow::lockedWhenApproved() const {
@@ -1003,19 +662,6 @@ QList<QWidget *> LineDocumentWindow::lockedWhenApproved() const {
     return out;
 }
 
-void LineDocumentWindow::refreshApprovalState() {
-    QString mark;
-    try {
-        mark = m_store.approvalMark(documentNumber());
-    } catch (const DbError &) {
-        mark = m_header.value(u"SH"_s).toString().trimmed();
-    }
-    const bool approved = !(mark.isEmpty() || mark == u"F");
-    m_header.insert(u"SH"_s, approved ? u"T"_s : u"F"_s);
-    applyApprovedLook(approved);
-    afterApprovalStateRefreshed();
-}
-
 void LineDocumentWindow::applyApprovedLook(bool approved) {
     m_approve->setEnabled(!approved);
     m_unapprove->setEnabled(approved);
@@ -1030,29 +676,12 @@ void LineDocumentWindow::applyApprovedLook(bool approved) {
 void LineDocumentWindow::partyCodeEntered() {
     if (!m_partyCode || m_partyCode->text().trimmed().isEmpty())
         return;
-    const QString code = m_partyCode->text();
-    QString name;
-    bool found = false;
-    try {
-        QSqlQuery q =
-            db().query(u"select mc from "_s + m_kind.partyTable + u" where bm=?"_s, {code});
-        found = q.next();
-        if (found)
-            name = q.value(0).toString();
-    } catch (const DbError &) {
-    }
-    if (found) {
-        setHeaderValue(m_kind.partyCodeColumn, code);
-        if (!m_kind.partyNameColumn.isEmpty())
-            setHeaderValue(m_kind.partyNameColumn, name);
+    const DocumentOutcome o = m_doc->enterPartyCode(m_partyCode->text());
+    showOutcome(o);
+    if (o.ok)
         partyChosen();
-    } else {
-        Prompt::plain(u"您所输入的编码不存在！"_s);
-        setHeaderValue(m_kind.partyCodeColumn, QString());
-        if (!m_kind.partyNameColumn.isEmpty())
-            setHeaderValue(m_kind.partyNameColumn, QString());
+    else
         m_partyCode->setFocus();
-    }
 }
 
 QString LineDocumentWindow::partyPickList() const {
@@ -1080,7 +709,7 @@ void LineDocumentWindow::writePrintOptions() {
 void LineDocumentWindow::closeEvent(QCloseEvent *event) {
     writePrintOptions();
     // With no document loaded there is nothing the flag could stand for.
-    if (m_modified && m_loaded) {
+    if (isModified() && isLoaded()) {
         PromptRequest ask;
         ask.caption = Prompt::defaultCaption();
         ask.text = u"当前还没有保存，是否现在保存？"_s;
@@ -1091,16 +720,14 @@ void LineDocumentWindow::closeEvent(QCloseEvent *event) {
             event->ignore();
             return;
         }
-        if (answer == QMessageBox::Yes) {
-            collectHeader();
-            try {
-                m_store.save(m_header, DocumentStore::linesOf(*m_lines));
-            } catch (const DbError &) {
-                // Rolled back; the window closes all the same.
-            }
+        // Yes saves as every other save does (a number another till took meanwhile moves this
+        // document on). A failed save says why and keeps the window, so nothing typed is lost.
+        if (answer == QMessageBox::Yes && !saveDocument()) {
+            event->ignore();
+            return;
         }
     }
-    m_modified = false;
+    setModified(false);
     event->accept();
 }
 
@@ -1108,15 +735,15 @@ bool LineDocumentWindow::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == m_quick && key->key() == Qt::Key_Down &&
-            key->modifiers() == Qt::NoModifier && m_lines->rowCount() > 0 && m_grid->isEnabled()) {
+            key->modifiers() == Qt::NoModifier && lines()->rowCount() > 0 && m_grid->isEnabled()) {
             // Down from the quick selection goes to the quantity of the last line: the article
             // just scanned is the one whose quantity is corrected (the counted one on a
             // stock-take).
-            const int row = m_lines->rowCount() - 1;
+            const int row = lines()->rowCount() - 1;
             m_grid->setCurrentRow(row);
             for (const QString &field : {u"SL"_s, u"XSL"_s}) {
-                const int c = m_lines->fieldIndex(field);
-                if (c >= 0 && !m_lines->column(c).readOnly) {
+                const int c = lines()->fieldIndex(field);
+                if (c >= 0 && !lines()->column(c).readOnly) {
                     m_grid->setCurrentCell(row, field);
                     break;
                 }
@@ -1162,6 +789,22 @@ void LineDocumentWindow::showSuccess(const QString &text) {
 
 void LineDocumentWindow::showFailure(const QString &text) {
     Prompt::info(text);
+}
+
+void LineDocumentWindow::showOutcome(const DocumentOutcome &outcome) {
+    switch (outcome.message) {
+        case DocumentOutcome::Message::None:
+            return;
+        case DocumentOutcome::Message::Success:
+            showSuccess(outcome.text);
+            return;
+        case DocumentOutcome::Message::Failure:
+            showFailure(outcome.text);
+            return;
+        case DocumentOutcome::Message::Plain:
+            Prompt::plain(outcome.text);
+            return;
+    }
 }
 
 }  // namespace qimora

@@ -115,8 +115,28 @@ PostingStatement customerTotals(const DocumentKind &kind, Sign sign) {
             5};
 }
 
+PostingStatement customerBalance(const DocumentKind &kind, Sign sign) {
+    return {u"update bm_kh set zhye="_s +
+                kept(u"coalesce(zhye,0)"_s + op(sign) + headerValue(kind, u"je"_s)) +
+                u" where bm=(select kh from "_s + kind.headerTable + u" where id=?)"_s,
+            2};
+}
+
+PostingStatement customerPointsRedeemed(const DocumentKind &kind, Sign sign) {
+    const Sign back = sign == Sign::Plus ? Sign::Minus : Sign::Plus;
+    return {u"update bm_kh set syjf="_s +
+                kept(u"coalesce(syjf,0)"_s + op(back) + headerValue(kind, u"bcjf"_s)) +
+                u",dxjf="_s + kept(u"coalesce(dxjf,0)"_s + op(sign) + headerValue(kind, u"bcjf"_s)) +
+                u" where bm=(select kh from "_s + kind.headerTable + u" where id=?)"_s,
+            3};
+}
+
 QList<PostingStatement> approve(const DocumentKind &kind, const Dialect &d) {
     const QString c = kind.code;
+    if (c == u"czd")
+        return {customerBalance(kind, Sign::Plus)};
+    if (c == u"djf")
+        return {customerPointsRedeemed(kind, Sign::Plus)};
     if (c == u"rkd")
         return {moveStock(kind, Sign::Plus, LineValue::Amount, d), averageCost(kind, d),
                 averageCostZeroStock(kind, d), supplierTotals(kind, Sign::Plus)};
@@ -136,6 +156,10 @@ QList<PostingStatement> approve(const DocumentKind &kind, const Dialect &d) {
 
 QList<PostingStatement> unapprove(const DocumentKind &kind, const Dialect &d) {
     const QString c = kind.code;
+    if (c == u"czd")
+        return {customerBalance(kind, Sign::Minus)};
+    if (c == u"djf")
+        return {customerPointsRedeemed(kind, Sign::Minus)};
     if (c == u"rkd")
         return {moveStock(kind, Sign::Minus, LineValue::Amount, d),
                 supplierTotals(kind, Sign::Minus), averageCost(kind, d),

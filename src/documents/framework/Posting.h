@@ -22,8 +22,10 @@ struct PostingStatement {
 // the header through a sub-query. After the stock quantity and value change, the average cost
 // follows: cbjj = kcje / kcsl where kcsl <> 0, cbjj = kcje where kcsl = 0.
 //
-// Kinds: xsd, xtd, rkd, thd, pdd (four statements for the first four, three for pdd). Other
-// kinds return an empty list; their windows give their own statements (building blocks below).
+// Kinds: xsd, xtd, rkd, thd, pdd (four statements for the first four, three for pdd), czd (the
+// customer's balance zhye +/- JE) and djf (syjf -/+ BCJF, dxjf +/- BCJF). The settlement kinds
+// add theirs here (building blocks below). The customer of czd and djf is named by the stored
+// KH, which the document takes from the customer row as stored.
 namespace Posting {
 
 // The dialect adds a piece on PostgreSQL only: the touched articles also named by key
@@ -53,6 +55,10 @@ PostingStatement averageCostZeroStock(const DocumentKind &kind, const Dialect &d
 PostingStatement supplierTotals(const DocumentKind &kind, Sign sign);
 // Customer: zjf, syjf +/- JF, ljxf +/- ZJE, zhqk +/- QK of the header (xsd, xtd).
 PostingStatement customerTotals(const DocumentKind &kind, Sign sign);
+// Recharge: zhye +/- JE of the header's customer KH.
+PostingStatement customerBalance(const DocumentKind &kind, Sign sign);
+// Points redemption: syjf -/+ BCJF and dxjf +/- BCJF (Plus: approving).
+PostingStatement customerPointsRedeemed(const DocumentKind &kind, Sign sign);
 
 }  // namespace Posting
 

@@ -66,11 +66,6 @@ void Tpdd::addBottomControls(QHBoxLayout *row) {
     bindHeader(u"ZJE"_s, amount, true);
 }
 
-void Tpdd::afterLinePosted() {
-    setHeaderValue(u"ZJE"_s, LineArithmetic::footerTotal(lines()->sum(u"YKJE"_s)), true);
-    setHeaderValue(u"ZSL"_s, lines()->sum(u"YKSL"_s), true);
-}
-
 QList<QWidget *> Tpdd::lockedWhenApproved() const {
     QList<QWidget *> out = LineDocumentWindow::lockedWhenApproved();
     out << m_generate;

@@ -26,8 +26,6 @@ public:
 protected:
     void addHeaderControls(QGridLayout *grid, int row) override;
     void addBottomControls(QHBoxLayout *row) override;
-    void afterLinePosted() override;
-    bool saveBeforeUnapprove() const override { return true; }
     QList<QWidget *> lockedWhenApproved() const override;
     void afterLoad() override;
     void afterDocumentClosed() override;

@@ -23,7 +23,10 @@ CustomerTerms CustomerTerms::load(Database &db, const QString &code) {
     t.code = code;
     if (code.isEmpty())
         return t;
-    QSqlQuery q = db.query(u"select bm, mc, jg, zk, zhye, zhqk from bm_kh where bm=?"_s, {code});
+    QSqlQuery q = db.query(u"select bm, mc, jg, zk, zhye, zhqk from bm_kh where "_s +
+                               db.dialect().caselessEquals(u"bm"_s) +
+                               u" order by case when bm=? then 0 else 1 end"_s,
+                           {code, code});
     if (!q.next())
         return t;
     t.found = true;

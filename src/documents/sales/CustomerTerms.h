@@ -17,7 +17,7 @@ struct CustomerTerms {
     double balance = 0;   // zhye, 0 when empty
     double debt = 0;      // zhqk, 0 when empty
 
-    // "select * from bm_kh where bm=" the code. An unknown or empty code gives found == false and
+    // The customer of the code, compared without regard to case (code: as stored). An unknown or empty code gives found == false and
     // the neutral terms (discount 1, balance and debt 0).
     static CustomerTerms load(Database &db, const QString &code);
 };

@@ -49,6 +49,14 @@ void SalesDocumentWindow::finishBuild() {
         setTabOrder(m_cash, approveButton());
     }
     approveButton()->setAutoDefault(true);
+    // The points follow the totals the document takes.
+    connect(document(), &Document::headerValueChanged, this, [this](const QString &column) {
+        if (column == u"JF" && m_points) {
+            const QString text = pointsText(headerValue(u"JF"_s));
+            if (m_points->text() != text && !m_typingPoints)
+                m_points->setText(text);
+        }
+    });
 }
 
 void SalesDocumentWindow::addHeaderControls(QGridLayout *grid, int row) {
@@ -56,6 +64,8 @@ void SalesDocumentWindow::addHeaderControls(QGridLayout *grid, int row) {
     m_level->setObjectName(u"ComboBox1"_s);
     m_level->addItems({u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s});
     m_level->setCurrentIndex(0);
+    connect(m_level, &QComboBox::currentIndexChanged, this,
+            [this](int level) { document()->setPriceLevel(level); });
     m_level->setMaximumWidth(textWidth(m_level, 4) + 24);  // and the drop-down arrow
     auto *caption = new QLabel(u"价格等级："_s, this);
     grid->addWidget(caption, row, 0);
@@ -71,13 +81,6 @@ void SalesDocumentWindow::setPriceLevel(int level) {
         m_level->setCurrentIndex(level);
 }
 
-LineArithmetic::LineContext SalesDocumentWindow::lineContext() const {
-    LineArithmetic::LineContext c = LineDocumentWindow::lineContext();
-    c.priceLevel = priceLevel();
-    c.customerDiscount = m_discount;
-    return c;
-}
-
 // --- customer --------------------------------------------------------------------------------
 
 void SalesDocumentWindow::loadCustomerTerms() {
@@ -86,7 +89,7 @@ void SalesDocumentWindow::loadCustomerTerms() {
         terms = CustomerTerms::load(db(), partyCodeBox() ? partyCodeBox()->text() : QString());
     } catch (const DbError &) {
     }
-    m_discount = terms.discount;
+    document()->setCustomerDiscount(terms.discount);
     showTerms(terms);
 }
 
@@ -102,7 +105,7 @@ void SalesDocumentWindow::lookupCustomer(bool evenIfEmpty) {
     } catch (const DbError &) {
     }
     if (terms.found) {
-        setHeaderValue(kind().partyCodeColumn, code->text());
+        setHeaderValue(kind().partyCodeColumn, terms.code);
         setHeaderValue(kind().partyNameColumn, terms.name);
         const int level = LineArithmetic::levelOfPriceType(terms.priceType);
         if (level >= 0)
@@ -133,17 +136,6 @@ void SalesDocumentWindow::afterApprovalStateRefreshed() {
 
 bool SalesDocumentWindow::hasDue() const {
     return !blank(headerValue(u"ZJE"_s));
-}
-
-void SalesDocumentWindow::afterLinePosted() {
-    LineDocumentWindow::afterLinePosted();  // ZJE, ZSL, then the payment fields
-    setHeaderValue(u"ZML"_s, LineArithmetic::footerTotal(lines()->sum(u"ML"_s)), true);
-    double rate = 0;
-    try {
-        rate = SalesPoints::rate(db());
-    } catch (const DbError &) {
-    }
-    setPoints(SalesPoints::earned(headerNumber(u"ZJE"_s), rate));
 }
 
 double SalesDocumentWindow::points() const {
@@ -216,7 +208,9 @@ QLineEdit *SalesDocumentWindow::addPointsBox(QHBoxLayout *row) {
     connect(m_points, &QLineEdit::textEdited, this, [this](const QString &text) {
         bool ok = false;
         const double v = text.toDouble(&ok);
+        m_typingPoints = true;
         setHeaderValue(u"JF"_s, ok ? QVariant(v) : QVariant());
+        m_typingPoints = false;
     });
     connect(m_points, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (!text.isEmpty() && text != u"0")

@@ -14,8 +14,8 @@ class PaymentEntry;
 // What the sale (Txsd) and the sales return (Txtd) share on top of the line document window:
 // the customer looked up by code or pick with the price level from its price type, the customer
 // terms (discount) read on every change of the customer name, the price level drop-down
-// ComboBox1, the cash box with its payment-entry mark, the totals with the margin and the points
-// of the sale.
+// ComboBox1, the cash box with its payment-entry mark and the points box (the document takes the
+// totals with the margin and the points).
 class SalesDocumentWindow : public LineDocumentWindow {
     Q_OBJECT
 
@@ -27,7 +27,7 @@ public:
     int priceLevel() const;
     void setPriceLevel(int level);
     // zk of the document's customer, 1 when empty.
-    double customerDiscount() const { return m_discount; }
+    double customerDiscount() const { return document()->customerDiscount(); }
     // The points of the document (JF), 0 when empty.
     double points() const;
     void setPoints(double points);
@@ -49,11 +49,9 @@ protected:
     void finishBuild();
 
     void addHeaderControls(QGridLayout *grid, int row) override;
-    LineArithmetic::LineContext lineContext() const override;
     void partyCodeEntered() override;
     void openPartyPick() override;
     void afterApprovalStateRefreshed() override;
-    void afterLinePosted() override;
     void afterLoad() override;
     void onNewDocument() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -84,7 +82,7 @@ private:
     QLineEdit *m_cash = nullptr;
     QLineEdit *m_points = nullptr;
     PaymentEntry *m_payment = nullptr;
-    double m_discount = 1;
+    bool m_typingPoints = false;
 };
 
 }  // namespace qimora

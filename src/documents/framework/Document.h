@@ -1,0 +1,199 @@
+#pragma once
+
+// Document: the widget-free business document, base of LineDocument (header + goods or
+// settlement lines) and SingleRowDocument (one header row).
+//
+// A document holds its header values (upper-case column names of the kinds table), its
+// loaded / stored / modified state and the whole life cycle: number, load, save (renumbering when
+// another till took the number), delete, the kind's checks, approve and cancel through
+// ApprovalRunner, and the look-ups of party, employee and default party. It never shows a
+// message: every operation returns a DocumentOutcome (ok, or the text to show and how), and a
+// rule that runs from a signal (an article code typed into the grid) emits messageRaised().
+//
+// How a kind gets a document and a window
+// ---------------------------------------
+// 1. The kind's row in DocumentKinds says everything that is data: tables, columns, party,
+//    default party, checks and their texts, approval texts and right, the payment column, the
+//    columns other documents change (settledColumns), whether cancelling saves first.
+// 2. Its rules sit in the document, one place per kind: LineDocument fills and recomputes goods
+//    lines by the kind's LineRule and takes the header totals per rule; the approval statements
+//    come from Posting::approve / Posting::unapprove for the kind (a new kind adds its statements
+//    there). A kind with more state derives from LineDocument or SingleRowDocument and overrides
+//    the virtual rules (checks(), approvalStatements(), postLines() ...).
+// 3. Widget-free use (tests, batch work):
+//        LineDocument doc(db, DocumentKinds::get(u"rkd"_s));
+//        doc.newDocument();                    // number, default party, maker
+//        doc.setLineArticle(doc.newLine(), u"A01"_s);
+//        if (DocumentOutcome o = doc.approve(); !o.ok) ... o.text
+// 4. A window binds controls to the document: LineDocumentWindow (seven line kinds) and
+//    SingleRowDocumentWindow (srd zcd czd djf) create the document, show its header values
+//    (headerValueChanged), write edits back with setHeaderValue(), run the tool bar through the
+//    life cycle and show each outcome through Prompt (LineDocumentWindow::showOutcome). A kind's
+//    window adds only its own controls.
+//
+// Rules kept here:
+//  - A document that failed to load (loadFailed()) is never saved: what is stored stays.
+//  - There is one save path: save(). It takes the guard against a number another till stored
+//    meanwhile (the document moves to the next free number) for every caller: the save button,
+//    print, approve, cancel and the closing question.
+//  - "保存失败！" is followed by the engine's reason on a second line; every caught DbError is
+//    logged through lcDocuments.
+//  - Columns other documents change (the kind's settledColumns: QK and HK of the goods kinds,
+//    written by receipts and payments) are read again from the store after an approval or a
+//    cancellation, so a window's stale copy never writes them back.
+
+#include "core/DocumentKinds.h"
+#include "data/Database.h"
+#include "documents/framework/ApprovalRunner.h"
+#include "documents/framework/DocumentStore.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace qimora {
+
+// The result of a life cycle step: whether it succeeded and the message to show, if any.
+struct DocumentOutcome {
+    enum class Message {
+        None,     // nothing to show
+        Success,  // "保存成功！" and the like: caption "提示", OK only, no icon
+        Failure,  // checks and failures: caption "提示", information icon
+        Plain     // a plain message: the application's title
+    };
+    bool ok = true;
+    Message message = Message::None;
+    QString text;
+
+    bool hasMessage() const { return message != Message::None; }
+    static DocumentOutcome done() { return {}; }
+    static DocumentOutcome success(const QString &text) { return {true, Message::Success, text}; }
+    static DocumentOutcome failure(const QString &text) { return {false, Message::Failure, text}; }
+    static DocumentOutcome plain(const QString &text, bool ok = false) {
+        return {ok, Message::Plain, text};
+    }
+};
+
+// A party (customer, supplier, item) found by its code: the code as stored and its name.
+struct DocumentParty {
+    QString code;
+    QString name;
+};
+
+class Document : public QObject {
+    Q_OBJECT
+
+public:
+    ~Document() override;
+    Q_DISABLE_COPY_MOVE(Document)
+
+    const DocumentKind &kind() const { return m_kind; }
+    Database &db() const { return m_db; }
+
+    // --- state ---------------------------------------------------------------------------------
+    QString number() const { return m_number; }
+    // A document is loaded once a number was loaded (stored or new under that number).
+    bool isLoaded() const { return m_loaded; }
+    // The number's header was read from (or written to) the database.
+    bool isStored() const { return m_stored; }
+    // Loading failed: the document shows what it could read and refuses every save.
+    bool loadFailed() const { return m_loadFailed; }
+    // The unsaved-changes flag.
+    bool isModified() const { return m_modified; }
+    void setModified(bool on = true) { m_modified = on; }
+    // SH of the loaded header is "T".
+    bool isApproved() const;
+
+    // --- header ----------------------------------------------------------------------------
+    const QVariantMap &header() const { return m_header; }
+    QVariant headerValue(const QString &column) const;
+    double headerNumber(const QString &column) const;
+    // Sets a header value (emits headerValueChanged); marks the document modified unless quiet.
+    void setHeaderValue(const QString &column, const QVariant &value, bool quiet = false);
+
+    // --- life cycle ------------------------------------------------------------------------
+    // MakeDocumentNumber: the next number of the kind for the signed-in operator. nullopt when
+    // the database failed (outcome tells why).
+    std::optional<QString> makeNumber(DocumentOutcome *outcome = nullptr) const;
+    // Loads the document of the number (nothing stored: a new document under it). An empty
+    // number closes the document. A failing read is reported and blocks saving.
+    virtual DocumentOutcome load(const QString &number) = 0;
+    // SaveDocument: writes header (and lines) in one transaction; no checks, no success
+    // message. Failure: "保存失败！" and the engine's reason on the next line.
+    DocumentOutcome save();
+    // The save button: the kind's save checks, save(), "保存成功！".
+    virtual DocumentOutcome saveChecked() = 0;
+    // Delete; closes the document on success ("删除成功!").
+    virtual DocumentOutcome remove() = 0;
+    // 审核通过 / 取消审核 (the operator's name decides the right to cancel).
+    virtual DocumentOutcome approve() = 0;
+    virtual DocumentOutcome unapprove(const QString &operatorName) = 0;
+    // RefreshApprovalState: rereads SH (an empty SH counts as "F"); returns whether approved.
+    bool refreshApprovalState();
+    // Empties the document: nothing loaded, no number.
+    virtual void close();
+
+    // --- look-ups --------------------------------------------------------------------------
+    // The kind's party by code, compared without regard to case; nullopt when there is none.
+    std::optional<DocumentParty> findParty(const QString &code, DocumentOutcome *outcome = nullptr);
+    // The default party of 新增 (bm_gsxx); nullopt when the kind has none or it is empty.
+    std::optional<DocumentParty> defaultParty(DocumentOutcome *outcome = nullptr);
+    // mc of every employee in table order (the 经办人 list).
+    QStringList employeeNames(DocumentOutcome *outcome = nullptr) const;
+    // mc of the employee signed in (login name of Default.ini, without regard to case); empty
+    // when there is none.
+    QString operatorEmployeeName(DocumentOutcome *outcome = nullptr) const;
+
+    // Logs a caught database failure of a step ("保存", "审核") with the engine's reason.
+    void logFailure(const char *step, const QString &reason) const;
+
+Q_SIGNALS:
+    // A header value was set (by the document or through setHeaderValue).
+    void headerValueChanged(const QString &column);
+    // The number changed without a load (renumbered on save, emptied on delete).
+    void numberChanged(const QString &number);
+    // A number was loaded (or the document was closed: isLoaded() false).
+    void loaded();
+    // The approval state was read or changed.
+    void approvalStateChanged(bool approved);
+    // A message of a rule that ran from a signal (no caller to return it to).
+    void messageRaised(const DocumentOutcome &outcome);
+
+protected:
+    Document(Database &db, const DocumentKind &kind, QObject *parent);
+
+    // The lines to save (line kinds).
+    virtual QList<QVariantMap> linesToSave() const { return {}; }
+    // After a successful save (the line model accepts its changes).
+    virtual void afterSaved() {}
+    // The document takes another number (its lines follow).
+    virtual void renumber(const QString &number);
+    // Header columns into the header, as the kind's table lists them, all empty.
+    void resetHeader(const QString &number);
+    // Reads the kind's settledColumns back from the store (after approval or cancellation).
+    void rereadSettledColumns();
+    // Runs the approval or cancellation through ApprovalRunner; sets SH in the loaded header.
+    ApprovalRunner::Result runApproval(bool approving, const QList<PostingStatement> &statements);
+    // "保存失败！" + reason, logged.
+    DocumentOutcome saveFailed(const QString &reason) const;
+
+    Database &m_db;
+    const DocumentKind &m_kind;
+    DocumentStore m_store;
+    QVariantMap m_header;
+    QString m_number;
+    bool m_loaded = false;
+    bool m_stored = false;
+    bool m_loadFailed = false;
+    bool m_modified = false;
+};
+
+// Text of a failure with the engine's reason on a second line.
+QString withReason(const QString &text, const QString &reason);
+// Empty, null or blank text.
+bool isBlankValue(const QVariant &v);
+
+}  // namespace qimora

@@ -1,0 +1,481 @@
+#include "documents/framework/LineDocument.h"
+
+#include "app/Rights.h"
+#include "documents/framework/GoodsLookup.h"
+#include "documents/framework/Posting.h"
+#include "documents/sales/SalesPoints.h"
+
+#include <QDate>
+#include <QPersistentModelIndex>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+LineDocument::LineDocument(Database &db, const DocumentKind &kind, QObject *parent,
+                           RowSetModel *lines)
+    : Document(db, kind, parent), m_lines(lines ? lines : new RowSetModel(this)) {
+    if (m_lines->columns().isEmpty())
+        m_lines->setColumns(lineColumns(kind));
+    connect(m_lines, &RowSetModel::valueEdited, this, &LineDocument::onLineEdited);
+    connect(m_lines, &RowSetModel::rowRemoved, this, [this] {
+        if (m_loading)
+            return;
+        m_modified = true;
+        m_freshLine = -1;
+        postLines();
+    });
+}
+
+LineDocument::~LineDocument() = default;
+
+QList<RowSetColumn> LineDocument::lineColumns(const DocumentKind &kind) {
+    using C = RowSetColumn;
+    QList<RowSetColumn> cols;
+    cols << C::text(u"ID"_s, u"单号"_s).setHidden();
+    cols << C::text(u"SPBM"_s, u"商品编码"_s, 50).setButton();
+    cols << C::text(u"SPMC"_s, u"商品名称"_s, 100).setReadOnly();
+    cols << C::text(u"TXM"_s, u"条形码"_s, 50).setReadOnly();
+    cols << C::text(u"XH"_s, u"型号"_s, 50).setReadOnly();
+    cols << C::text(u"DW"_s, u"单位"_s, 100).setReadOnly();
+    cols << C::text(u"SCCJ"_s, u"生产厂家"_s, 100).setReadOnly();
+    switch (kind.lineRule) {
+        case LineRule::Sales:
+        case LineRule::SalesReturn: {
+            const bool ret = kind.lineRule == LineRule::SalesReturn;
+            if (ret) {
+                for (int i = 2; i < cols.size(); ++i)
+                    cols[i].setReadOnly(false);
+            }
+            cols << C::number(u"ZQDJ"_s, u"原价"_s, u"#0.00"_s);
+            cols << C::number(u"SL"_s, u"数量"_s);
+            cols << C::number(u"ZK"_s, u"折扣"_s);
+            cols << C::number(u"DJ"_s, u"单价"_s, u"#0.00"_s);
+            cols << C::number(u"JE"_s, u"金额"_s, u"#0.00"_s);
+            cols << C::number(u"JJ"_s, u"进价"_s, u"#0.00"_s).setHidden(!ret);
+            cols << C::number(u"ML"_s, ret ? u"扣出毛利"_s : u"毛利"_s, u"#0.00"_s).setHidden(!ret);
+            break;
+        }
+        case LineRule::StockTake:
+            cols << C::number(u"SL"_s, u"库存数量"_s).setReadOnly();
+            cols << C::number(u"XSL"_s, u"实际数量"_s);
+            cols << C::number(u"YKSL"_s, u"盈亏数量"_s).setReadOnly();
+            cols << C::number(u"JE"_s, u"库存金额"_s, u"#0.00"_s).setReadOnly();
+            cols << C::number(u"XJE"_s, u"实际金额"_s, u"#0.00"_s);
+            cols << C::number(u"YKJE"_s, u"盈亏金额"_s, u"#0.00"_s).setReadOnly();
+            break;
+        default:
+            cols << C::number(u"SL"_s, u"数量"_s);
+            cols << C::number(u"DJ"_s, u"单价"_s, u"#0.00"_s);
+            cols << C::number(u"JE"_s, u"金额"_s, u"#0.00"_s);
+            break;
+    }
+    cols << C::text(u"BZ"_s, u"备注"_s, 50);
+    return cols;
+}
+
+// --- life cycle ----------------------------------------------------------------------------------
+
+DocumentOutcome LineDocument::load(const QString &number) {
+    if (number.isEmpty())
+        return DocumentOutcome::done();
+    m_loading = true;
+    m_freshLine = -1;
+    QString reason;
+    try {
+        m_store.loadLines(*m_lines, number);
+    } catch (const DbError &e) {
+        reason = e.message();
+        m_lines->clear();
+    }
+    std::optional<QVariantMap> stored;
+    try {
+        stored = m_store.header(number);
+    } catch (const DbError &e) {
+        if (reason.isEmpty())
+            reason = e.message();
+    }
+    m_loadFailed = !reason.isEmpty();
+    m_number = number;
+    resetHeader(number);
+    if (stored)
+        m_header.insert(*stored);
+    m_header.insert(u"ID"_s, number);
+    m_stored = stored.has_value();
+    if (m_lines->rowCount() == 0 && !m_loadFailed) {
+        m_header.insert(u"RQ"_s, QDate::currentDate());
+        m_header.insert(u"SH"_s, u"F"_s);
+        if (!m_kind.partyNameColumn.isEmpty())
+            m_header.insert(m_kind.partyNameColumn, QString());
+        m_header.insert(u"BZ"_s, QString());
+    }
+    m_loaded = true;
+    m_loading = false;
+    // Loading puts the header into editing.
+    m_modified = true;
+    Q_EMIT loaded();
+    refreshApprovalState();
+    if (m_loadFailed) {
+        logFailure("读取", reason);
+        return DocumentOutcome::failure(withReason(u"读取单据失败！"_s, reason));
+    }
+    return DocumentOutcome::done();
+}
+
+DocumentOutcome LineDocument::newDocument() {
+    DocumentOutcome failed;
+    const std::optional<QString> number = makeNumber(&failed);
+    if (!number)
+        return failed;
+    if (DocumentOutcome o = load(*number); !o.ok)
+        return o;
+    if (std::optional<DocumentParty> party = defaultParty())
+        setParty(party->code, party->name);
+    const QString name = operatorEmployeeName();
+    if (name.isEmpty())
+        return DocumentOutcome::plain(u"请在“基础资料-员工资料”中输入至少一个有姓名的员工"_s);
+    setHeaderValue(u"JBR"_s, name);
+    setHeaderValue(u"ZDR"_s, name);
+    return DocumentOutcome::done();
+}
+
+int LineDocument::filledLineCount() const {
+    int filled = 0;
+    for (int r = 0; r < m_lines->rowCount(); ++r) {
+        const QVariantMap line = m_lines->rowValues(r);
+        for (auto it = line.constBegin(); it != line.constEnd(); ++it) {
+            if (it.key().compare(u"ID"_s, Qt::CaseInsensitive) != 0 && !isBlankValue(it.value())) {
+                ++filled;
+                break;
+            }
+        }
+    }
+    return filled;
+}
+
+DocumentOutcome LineDocument::checks(CheckPurpose purpose) const {
+    switch (m_kind.checks) {
+        case CheckRule::PartyAndLines: {
+            const bool nameEmpty = !m_kind.partyNameColumn.isEmpty() &&
+                                   isBlankValue(headerValue(m_kind.partyNameColumn));
+            const bool codeEmpty = isBlankValue(headerValue(m_kind.partyCodeColumn));
+            if (nameEmpty || codeEmpty)
+                return DocumentOutcome::failure(m_kind.partyMissingText);
+            if (filledLineCount() == 0)
+                return DocumentOutcome::failure(m_kind.noLinesText);
+            return DocumentOutcome::done();
+        }
+        case CheckRule::LinesOnSave:
+            if (purpose == CheckPurpose::Save && filledLineCount() == 0)
+                return {false, DocumentOutcome::Message::Success, m_kind.noLinesText};
+            return DocumentOutcome::done();
+        default:
+            return DocumentOutcome::done();
+    }
+}
+
+DocumentOutcome LineDocument::saveChecked() {
+    if (!m_loaded)
+        return DocumentOutcome::done();
+    if (DocumentOutcome c = checks(CheckPurpose::Save); !c.ok)
+        return c;
+    if (DocumentOutcome s = save(); !s.ok)
+        return s;
+    return DocumentOutcome::success(u"保存成功！"_s);
+}
+
+DocumentOutcome LineDocument::prepareToPrint() {
+    if (!m_loaded)
+        return {false, DocumentOutcome::Message::None, {}};
+    if (DocumentOutcome c = checks(CheckPurpose::Print); !c.ok)
+        return c;
+    return save();
+}
+
+DocumentOutcome LineDocument::remove() {
+    if (m_number.isEmpty())
+        return {false, DocumentOutcome::Message::None, {}};
+    const QString refused = u"当前单据已“收款确认”不能删除！"_s;
+    if (isApproved())
+        return DocumentOutcome::plain(refused);
+    try {
+        if (m_store.remove(m_number) == DocumentStore::DeleteResult::RefusedApproved) {
+            refreshApprovalState();
+            return DocumentOutcome::plain(refused);
+        }
+    } catch (const DbError &e) {
+        logFailure("删除", e.message());
+        return DocumentOutcome::failure(withReason(u"删除失败！"_s, e.message()));
+    }
+    close();
+    return DocumentOutcome::success(u"删除成功!"_s);
+}
+
+QList<PostingStatement> LineDocument::approvalStatements() const {
+    return Posting::approve(m_kind, m_db.dialect());
+}
+
+QList<PostingStatement> LineDocument::unapprovalStatements() const {
+    return Posting::unapprove(m_kind, m_db.dialect());
+}
+
+DocumentOutcome LineDocument::approve() {
+    if (!m_loaded)
+        return {false, DocumentOutcome::Message::None, {}};
+    if (DocumentOutcome c = checks(CheckPurpose::Approve); !c.ok)
+        return c;
+    if (DocumentOutcome s = save(); !s.ok)
+        return s;
+    const ApprovalRunner::Result r = runApproval(true, approvalStatements());
+    refreshApprovalState();
+    if (r.ok())
+        return DocumentOutcome::success(m_kind.approveDoneText);
+    if (r.status == ApprovalRunner::Result::StateChanged)
+        return DocumentOutcome::failure(u"当前单据已审核，不能重复审核！"_s);
+    return DocumentOutcome::failure(ApprovalRunner(m_db, m_kind).failureText(true, r));
+}
+
+DocumentOutcome LineDocument::unapprove(const QString &operatorName) {
+    if (!m_loaded)
+        return {false, DocumentOutcome::Message::None, {}};
+    if (!m_kind.unapproveRight.isEmpty() && !Rights::mayCancelApproval(m_db, operatorName))
+        return DocumentOutcome::plain(u"您没有权限取消审核，请联系管理员！"_s);
+    if (m_kind.saveBeforeUnapprove) {
+        if (DocumentOutcome s = save(); !s.ok)
+            return s;
+    }
+    const ApprovalRunner::Result r = runApproval(false, unapprovalStatements());
+    refreshApprovalState();
+    if (r.ok()) {
+        // SH is stored by the runner; this keeps what was edited while approved (date,
+        // 经办人, remark). The settled columns were read back first.
+        if (DocumentOutcome s = save(); !s.ok)
+            return DocumentOutcome::failure(withReason(m_kind.unapproveFailedText, s.text));
+        return DocumentOutcome::success(m_kind.unapproveDoneText);
+    }
+    if (r.status == ApprovalRunner::Result::StateChanged)
+        return DocumentOutcome::failure(u"当前单据未审核，不能取消审核！"_s);
+    return DocumentOutcome::failure(ApprovalRunner(m_db, m_kind).failureText(false, r));
+}
+
+void LineDocument::close() {
+    m_loading = true;
+    m_lines->clear();
+    m_freshLine = -1;
+    m_loading = false;
+    Document::close();
+}
+
+QList<QVariantMap> LineDocument::linesToSave() const {
+    return DocumentStore::linesOf(*m_lines);
+}
+
+void LineDocument::afterSaved() {
+    m_lines->acceptChanges();
+}
+
+void LineDocument::renumber(const QString &number) {
+    Document::renumber(number);
+    for (int r = 0; r < m_lines->rowCount(); ++r)
+        m_lines->setValue(r, u"ID"_s, number);
+}
+
+// --- party ---------------------------------------------------------------------------------------
+
+void LineDocument::setParty(const QString &code, const QString &name) {
+    if (m_kind.partyCodeColumn.isEmpty())
+        return;
+    setHeaderValue(m_kind.partyCodeColumn, code);
+    if (!m_kind.partyNameColumn.isEmpty())
+        setHeaderValue(m_kind.partyNameColumn, name);
+}
+
+DocumentOutcome LineDocument::enterPartyCode(const QString &code) {
+    if (code.trimmed().isEmpty())
+        return DocumentOutcome::done();
+    DocumentOutcome failed;
+    if (std::optional<DocumentParty> party = findParty(code, &failed)) {
+        setParty(party->code, party->name);
+        return DocumentOutcome::done();
+    }
+    setParty(QString(), QString());
+    return failed.hasMessage() ? failed : DocumentOutcome::plain(u"您所输入的编码不存在！"_s);
+}
+
+// --- lines ---------------------------------------------------------------------------------------
+
+QVariantMap LineDocument::lineMap(int row) const {
+    QVariantMap out;
+    const QVariantMap raw = m_lines->rowValues(row);
+    for (auto it = raw.constBegin(); it != raw.constEnd(); ++it)
+        out.insert(it.key().toUpper(), it.value());
+    return out;
+}
+
+void LineDocument::setLineMap(int row, const QVariantMap &values) {
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (m_lines->fieldIndex(it.key()) >= 0)
+            m_lines->setValue(row, it.key(), it.value());
+    }
+}
+
+void LineDocument::recomputeLine(int row, const QString &changed) {
+    QVariantMap line = lineMap(row);
+    const QStringList set = LineArithmetic::apply(m_kind.lineRule, changed, line);
+    for (const QString &c : set)
+        m_lines->setValue(row, c, line.value(c));
+}
+
+LineArithmetic::LineContext LineDocument::lineContext() const {
+    LineArithmetic::LineContext c;
+    c.documentId = m_number;
+    c.priceLevel = m_priceLevel;
+    c.customerDiscount = m_discount;
+    return c;
+}
+
+DocumentOutcome LineDocument::setLineArticle(int row, const QString &code,
+                                             LineArithmetic::FillSource source) {
+    std::optional<QVariantMap> article;
+    if (!code.trimmed().isEmpty()) {
+        try {
+            article = GoodsLookup::article(m_db, code);
+        } catch (const DbError &e) {
+            logFailure("读取商品", e.message());
+        }
+    }
+    if (!article) {
+        // A line without its article would be saved with a name, a quantity and an amount but
+        // post money without stock: it goes.
+        if (row >= 0 && row < m_lines->rowCount())
+            m_lines->removeRow(row);
+        return DocumentOutcome::failure(u"您输入的编码不存！"_s);
+    }
+    // The line keeps the article's code as stored, so posting finds the article by its key.
+    m_lines->setValue(row, u"SPBM"_s, article->value(u"bm"_s));
+    QVariantMap line = lineMap(row);
+    LineArithmetic::fillFromArticle(m_kind.lineRule, *article, lineContext(), source, line);
+    setLineMap(row, line);
+    if (row == m_freshLine)
+        m_freshLine = -1;
+    m_modified = true;
+    return DocumentOutcome::done();
+}
+
+int LineDocument::newLine() {
+    if (m_freshLine >= 0 && m_freshLine < m_lines->rowCount() &&
+        isBlankValue(m_lines->value(m_freshLine, u"SPBM"_s)))
+        return m_freshLine;
+    const int row = m_lines->appendRow();
+    m_lines->setValue(row, u"ID"_s, m_number);
+    m_freshLine = row;
+    m_modified = true;
+    return row;
+}
+
+void LineDocument::lineAppended(int row) {
+    m_freshLine = row;
+    m_lines->setValue(row, u"ID"_s, m_number);
+    m_modified = true;
+}
+
+void LineDocument::postLines(bool quiet) {
+    const bool was = m_modified;
+    takeTotals();
+    updatePayment();
+    Q_EMIT linesPosted();
+    if (quiet)
+        m_modified = was;
+}
+
+void LineDocument::takeTotals() {
+    if (!m_kind.headerColumns.contains(u"ZJE"_s))
+        return;
+    const bool stockTake = m_kind.lineRule == LineRule::StockTake;
+    setHeaderValue(
+        u"ZJE"_s, LineArithmetic::footerTotal(m_lines->sum(stockTake ? u"YKJE"_s : u"JE"_s)), true);
+    setHeaderValue(u"ZSL"_s, m_lines->sum(stockTake ? u"YKSL"_s : u"SL"_s), true);
+    if (m_kind.lineRule == LineRule::Sales || m_kind.lineRule == LineRule::SalesReturn) {
+        setHeaderValue(u"ZML"_s, LineArithmetic::footerTotal(m_lines->sum(u"ML"_s)), true);
+        double rate = 0;
+        try {
+            rate = SalesPoints::rate(m_db);
+        } catch (const DbError &e) {
+            logFailure("积分", e.message());
+        }
+        setHeaderValue(u"JF"_s, SalesPoints::earned(headerNumber(u"ZJE"_s), rate), true);
+    }
+}
+
+std::optional<double> LineDocument::paymentValue() const {
+    if (!m_kind.hasPayment())
+        return std::nullopt;
+    const QVariant v = headerValue(m_kind.paymentColumn);
+    if (isBlankValue(v))
+        return std::nullopt;
+    return LineArithmetic::number(v);
+}
+
+void LineDocument::updatePayment() {
+    if (!m_kind.hasPayment() || !m_kind.headerColumns.contains(u"QK"_s))
+        return;
+    setHeaderValue(u"QK"_s, LineArithmetic::openAmount(headerNumber(u"ZJE"_s), paymentValue()),
+                   true);
+}
+
+void LineDocument::onLineEdited(int row, const QString &field) {
+    const QString f = field.toUpper();
+    m_modified = true;
+    if (f == u"SPBM") {
+        if (m_defer && m_defer()) {
+            const QPersistentModelIndex line = m_lines->index(row, 0);
+            QTimer::singleShot(0, this, [this, line] {
+                if (line.isValid())
+                    runCodeRule(line.row());
+            });
+            return;
+        }
+        runCodeRule(row);
+        return;
+    }
+    recomputeLine(row, f);
+    // The line is posted with the edit, so the totals follow every cell.
+    postLines();
+}
+
+void LineDocument::runCodeRule(int row) {
+    const QString code = m_lines->value(row, u"SPBM"_s).toString().trimmed();
+    const DocumentOutcome o = setLineArticle(row, code);
+    if (o.ok)
+        postLines();
+    else
+        Q_EMIT messageRaised(o);
+}
+
+LineDocument::QuickResult LineDocument::quickSelect(const QString &text) {
+    QuickResult result;
+    if (!m_loaded || text.isEmpty())
+        return result;
+    try {
+        // One query tells none, one or several apart.
+        const QList<QVariantMap> rows = GoodsLookup::matches(m_db, m_kind, text, 2);
+        if (rows.size() == 1) {
+            result.status = QuickResult::Added;
+            result.outcome = setLineArticle(newLine(), rows.first().value(u"bm"_s).toString(),
+                                            LineArithmetic::FillSource::QuickSelection);
+            if (result.outcome.ok)
+                postLines();
+        } else if (rows.size() > 1) {
+            result.status = QuickResult::Several;
+        } else {
+            result.outcome = DocumentOutcome::failure(m_kind.quickNotFoundText);
+        }
+    } catch (const DbError &e) {
+        logFailure("快捷选择", e.message());
+        result.outcome = DocumentOutcome::failure(u"您输入的编码不存！"_s);
+    }
+    return result;
+}
+
+}  // namespace qimora

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "core/LineArithmetic.h"
+#include "data/RowSetModel.h"
+#include "documents/framework/Document.h"
+
+#include <functional>
+
+namespace qimora {
+
+// The widget-free line document (xsd xtd rkd thd pdd skd fkd): the header of Document and its
+// lines in a RowSetModel, with the goods line rules of the kind (see Document.h for how a kind
+// gets a document and a window).
+//
+// Lines: an article code set on a line (typed, picked, quick-selected) runs the code rule: the
+// article is looked up without regard to case and fills the line by the kind's LineRule (the
+// line keeps the article's code as stored); an empty code or one that is no article removes the
+// line with "您输入的编码不存！". A changed value runs the kind's line arithmetic. After each
+// change the header totals follow (postLines): ZJE and ZSL from JE and SL (the stock-take from
+// YKJE and YKSL), the sales kinds also ZML and the points JF, then the open amount QK of kinds
+// with a payment column.
+class LineDocument : public Document {
+    Q_OBJECT
+
+public:
+    // lines: the model to hold the lines (a window's own subclass); nullptr makes a plain one.
+    // A model without columns gets lineColumns(kind).
+    LineDocument(Database &db, const DocumentKind &kind, QObject *parent = nullptr,
+                 RowSetModel *lines = nullptr);
+    ~LineDocument() override;
+    Q_DISABLE_COPY_MOVE(LineDocument)
+
+    // The line columns of a kind, in grid order (titles, formats, read-only and hidden columns).
+    static QList<RowSetColumn> lineColumns(const DocumentKind &kind);
+
+    RowSetModel *lines() const { return m_lines; }
+
+    // --- life cycle ------------------------------------------------------------------------
+    DocumentOutcome load(const QString &number) override;
+    // 新增: the next number (loaded as a new document), the default party, 经办人 and 制单人
+    // from the signed-in employee ("请在“基础资料-员工资料”中输入至少一个有姓名的员工" as a
+    // plain message when there is none; the new document stays).
+    DocumentOutcome newDocument();
+    enum class CheckPurpose { Save, Print, Approve };
+    // The kind's checks (party name and code, at least one line, ...).
+    virtual DocumentOutcome checks(CheckPurpose purpose) const;
+    DocumentOutcome saveChecked() override;
+    // Print: checks and save (the caller prints when ok).
+    DocumentOutcome prepareToPrint();
+    DocumentOutcome remove() override;
+    // Checks, save, then SH and the kind's statements in one transaction.
+    DocumentOutcome approve() override;
+    // The right to cancel, (the stock-take: save), then SH and the reversing statements; the
+    // settled columns are read back and the document saved (the editable columns).
+    DocumentOutcome unapprove(const QString &operatorName) override;
+    void close() override;
+
+    virtual QList<PostingStatement> approvalStatements() const;
+    virtual QList<PostingStatement> unapprovalStatements() const;
+
+    // --- party -----------------------------------------------------------------------------
+    // Looks a typed party code up: found, code (as stored) and name go into the header;
+    // not found, both are emptied and the plain message "您所输入的编码不存在！" returned.
+    DocumentOutcome enterPartyCode(const QString &code);
+    void setParty(const QString &code, const QString &name);
+
+    // --- lines -----------------------------------------------------------------------------
+    // Sales kinds: the price level and the customer discount new lines take.
+    int priceLevel() const { return m_priceLevel; }
+    void setPriceLevel(int level) { m_priceLevel = level; }
+    double customerDiscount() const { return m_discount; }
+    void setCustomerDiscount(double discount) { m_discount = discount; }
+
+    // Sets the article code of a line and runs the code rule; not found (or empty): the line is
+    // removed and "您输入的编码不存！" returned.
+    DocumentOutcome setLineArticle(
+        int row, const QString &code,
+        LineArithmetic::FillSource source = LineArithmetic::FillSource::CodeEntry);
+    // A new line at the end (an empty line just added and not yet filled is reused).
+    int newLine();
+    // A line the grid appended (the navigator's insert): it takes the number.
+    void lineAppended(int row);
+    // Header totals (and the open amount) after a line changed (Query_MXAfterPost). quiet:
+    // the modified flag stays as it was (posting on leaving a column).
+    void postLines(bool quiet = false);
+    // Runs the kind's line arithmetic for a changed column.
+    void recomputeLine(int row, const QString &changed);
+    // The line's values as a map (upper-case keys) and back.
+    QVariantMap lineMap(int row) const;
+    void setLineMap(int row, const QVariantMap &values);
+    // Lines with any value besides ID.
+    int filledLineCount() const;
+
+    // Quick selection: one match becomes a line, several are for the match list.
+    struct QuickResult {
+        enum Status { Nothing, Added, Several } status = Nothing;
+        DocumentOutcome outcome;
+    };
+    QuickResult quickSelect(const QString &text);
+
+    // Whether a code typed into the grid is looked up after the current event (the grid's
+    // editor finishes closing first, so a removed line is not pulled away from under it).
+    void setDeferCodeRule(std::function<bool()> defer) { m_defer = std::move(defer); }
+
+    // The payment value (the kind's payment column), nullopt when empty.
+    std::optional<double> paymentValue() const;
+    // QK from ZJE and the payment (kinds with a payment column and QK).
+    virtual void updatePayment();
+
+Q_SIGNALS:
+    // The totals were taken again (a window recomputes what it shows from them).
+    void linesPosted();
+
+protected:
+    QList<QVariantMap> linesToSave() const override;
+    void afterSaved() override;
+    void renumber(const QString &number) override;
+    // The totals of the kind's rule.
+    virtual void takeTotals();
+    LineArithmetic::LineContext lineContext() const;
+
+private:
+    void onLineEdited(int row, const QString &field);
+    void runCodeRule(int row);
+
+    RowSetModel *m_lines = nullptr;
+    std::function<bool()> m_defer;
+    int m_freshLine = -1;  // a line just added and not yet filled
+    int m_priceLevel = 0;
+    double m_discount = 1;
+    bool m_loading = false;
+};
+
+}  // namespace qimora

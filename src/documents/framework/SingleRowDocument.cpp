@@ -1,0 +1,155 @@
+#include "documents/framework/SingleRowDocument.h"
+
+#include "documents/framework/Posting.h"
+
+#include <QDate>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+SingleRowDocument::SingleRowDocument(Database &db, const DocumentKind &kind, QObject *parent)
+    : Document(db, kind, parent) {}
+
+SingleRowDocument::~SingleRowDocument() = default;
+
+DocumentOutcome SingleRowDocument::load(const QString &number) {
+    if (number.isEmpty())
+        return DocumentOutcome::done();
+    std::optional<QVariantMap> stored;
+    QString reason;
+    try {
+        stored = m_store.header(number);
+    } catch (const DbError &e) {
+        reason = e.message();
+    }
+    m_loadFailed = !reason.isEmpty();
+    m_number = number;
+    resetHeader(number);
+    if (stored)
+        m_header.insert(*stored);
+    m_header.insert(u"ID"_s, number);
+    m_stored = stored.has_value();
+    if (!m_loadFailed && isBlankValue(m_header.value(m_kind.mainColumn))) {
+        m_header.insert(u"RQ"_s, QDate::currentDate());
+        m_header.insert(m_kind.partyCodeColumn, QString());
+    }
+    m_loaded = true;
+    m_modified = false;
+    Q_EMIT loaded();
+    if (m_kind.hasApproval)
+        refreshApprovalState();
+    if (m_loadFailed) {
+        logFailure("读取", reason);
+        return DocumentOutcome::failure(withReason(u"读取单据失败！"_s, reason));
+    }
+    return DocumentOutcome::done();
+}
+
+DocumentOutcome SingleRowDocument::newDocument() {
+    DocumentOutcome failed;
+    const std::optional<QString> number = makeNumber(&failed);
+    if (!number)
+        return failed;
+    return load(*number);
+}
+
+QString SingleRowDocument::party() const {
+    return headerValue(m_kind.partyCodeColumn).toString();
+}
+
+void SingleRowDocument::setParty(const QString &codeOrItem) {
+    setHeaderValue(m_kind.partyCodeColumn, codeOrItem);
+}
+
+DocumentOutcome SingleRowDocument::enterCustomerCode(const QString &code, DocumentParty *found) {
+    if (code.trimmed().isEmpty())
+        return DocumentOutcome::done();
+    DocumentOutcome failed;
+    if (std::optional<DocumentParty> party = findParty(code, &failed)) {
+        setParty(party->code);
+        if (found)
+            *found = *party;
+        return DocumentOutcome::done();
+    }
+    setParty(QString());
+    return failed.hasMessage() ? failed : DocumentOutcome::plain(u"您所输入的编码不存在！"_s);
+}
+
+DocumentOutcome SingleRowDocument::checks() const {
+    if (isBlankValue(headerValue(m_kind.partyCodeColumn)))
+        return DocumentOutcome::failure(m_kind.partyMissingText);
+    return DocumentOutcome::done();
+}
+
+DocumentOutcome SingleRowDocument::saveChecked() {
+    if (!m_loaded)
+        return DocumentOutcome::done();
+    if (DocumentOutcome c = checks(); !c.ok)
+        return c;
+    if (DocumentOutcome s = save(); !s.ok)
+        return s;
+    return DocumentOutcome::success(u"保存成功！"_s);
+}
+
+DocumentOutcome SingleRowDocument::closingSave() {
+    if (m_number.isEmpty()) {
+        m_modified = false;
+        return DocumentOutcome::done();
+    }
+    if (isBlankValue(headerValue(m_kind.partyCodeColumn)))
+        return DocumentOutcome::failure(u"请输入项目名称!"_s);
+    return save();
+}
+
+DocumentOutcome SingleRowDocument::remove() {
+    if (m_number.isEmpty())
+        return {false, DocumentOutcome::Message::None, {}};
+    try {
+        m_store.remove(m_number);
+    } catch (const DbError &e) {
+        logFailure("删除", e.message());
+        return DocumentOutcome::failure(withReason(u"删除失败！"_s, e.message()));
+    }
+    close();
+    return DocumentOutcome::success(u"删除成功!"_s);
+}
+
+QList<PostingStatement> SingleRowDocument::approvalStatements() const {
+    return Posting::approve(m_kind, m_db.dialect());
+}
+
+QList<PostingStatement> SingleRowDocument::unapprovalStatements() const {
+    return Posting::unapprove(m_kind, m_db.dialect());
+}
+
+DocumentOutcome SingleRowDocument::runApprovalStep(bool approving) {
+    if (!m_kind.hasApproval || !m_loaded)
+        return {false, DocumentOutcome::Message::None, {}};
+    if (DocumentOutcome c = checks(); !c.ok)
+        return c;
+    const QString failedText = approving ? m_kind.approveFailedText : m_kind.unapproveFailedText;
+    if (DocumentOutcome s = save(); !s.ok)
+        return DocumentOutcome::failure(withReason(failedText, s.text.section(u'\n', 1)));
+    const ApprovalRunner::Result r =
+        runApproval(approving, approving ? approvalStatements() : unapprovalStatements());
+    refreshApprovalState();
+    if (r.status == ApprovalRunner::Result::StateChanged)
+        return DocumentOutcome::failure(approving ? u"当前单据已审核，不能重复审核！"_s
+                                                  : u"当前单据未审核，不能取消审核！"_s);
+    if (!r.ok())
+        return DocumentOutcome::failure(failedText);
+    if (approving && m_kind.closeAfterApproval)
+        close();
+    return DocumentOutcome::success(approving ? m_kind.approveDoneText : m_kind.unapproveDoneText);
+}
+
+DocumentOutcome SingleRowDocument::approve() {
+    return runApprovalStep(true);
+}
+
+DocumentOutcome SingleRowDocument::unapprove(const QString &) {
+    return runApprovalStep(false);
+}
+
+}  // namespace qimora
