@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -47,7 +48,7 @@ void SettlementWindow::buildSettlement() {
         row->addWidget(m_useStored);
         connect(m_useStored, &QCheckBox::clicked, this, [this] {
             setModified(true);
-            afterLinePosted();
+            updatePaymentFields();
         });
         m_useStored->installEventFilter(this);
     }
@@ -59,6 +60,10 @@ void SettlementWindow::buildSettlement() {
     setTabOrder(m_useStored ? static_cast<QWidget *>(m_useStored) : m_lineNavigator, grid());
 
     // The approval of the settlement kinds (refusals of a changed listing included).
+    if (auto *print = findChild<QToolButton *>(u"SpeedButton6"_s)) {
+        print->disconnect(this);
+        connect(print, &QToolButton::clicked, this, &SettlementWindow::printSettlement);
+    }
     approveButton()->disconnect(this);
     unapproveButton()->disconnect(this);
     connect(approveButton(), &QPushButton::clicked, this, &SettlementWindow::approveSettlement);
@@ -119,7 +124,7 @@ void SettlementWindow::addBottomControls(QHBoxLayout *row) {
     }
 }
 
-void SettlementWindow::afterLinePosted() {
+void SettlementWindow::updatePaymentFields() {
     if (isApproved())
         return;  // what was posted stays what is shown
     const double total = OpenDocuments::settledTotal(DocumentStore::linesOf(*lines()));
@@ -146,13 +151,9 @@ void SettlementWindow::partyChosen() {
     showBalance();
     if (!isLoaded() || isApproved())
         return;
-    if (!isReceipt(kind())) {
-        // The payment lists only while it has no lines; later choices change the header only.
-        for (int r = 0; r < lines()->rowCount(); ++r) {
-            if (!lineValue(r, u"DJ_ID"_s).toString().isEmpty())
-                return;
-        }
-    }
+    // The payment lists only while it has no lines; later choices change the header only.
+    if (!isReceipt(kind()) && hasListedLines())
+        return;
     listOpenDocuments();
 }
 
@@ -212,24 +213,28 @@ void SettlementWindow::afterDocumentClosed() {
         m_balance->clear();
 }
 
-bool SettlementWindow::checksPass(CheckPurpose purpose) {
-    if (purpose == CheckPurpose::Print && isReceipt(kind()) &&
-        headerValue(kind().partyNameColumn).toString().trimmed().isEmpty()) {
-        showFailure(u"请输入客户姓名!"_s);
-        return false;
+bool SettlementWindow::hasListedLines() const {
+    for (int r = 0; r < lines()->rowCount(); ++r) {
+        if (!lineValue(r, u"DJ_ID"_s).toString().isEmpty())
+            return true;
     }
-    bool listed = false;
-    for (int r = 0; r < lines()->rowCount() && !listed; ++r)
-        listed = !lineValue(r, u"DJ_ID"_s).toString().isEmpty();
-    if (purpose != CheckPurpose::Print || !isReceipt(kind())) {
-        if (!LineDocumentWindow::checksPass(purpose))
-            return false;
+    return false;
+}
+
+void SettlementWindow::printSettlement() {
+    if (!isLoaded())
+        return;
+    if (isReceipt(kind())) {
+        if (headerValue(kind().partyNameColumn).toString().trimmed().isEmpty()) {
+            showFailure(u"请输入客户姓名!"_s);
+            return;
+        }
+        if (!hasListedLines()) {
+            showFailure(kind().noLinesText);
+            return;
+        }
     }
-    if (!listed) {
-        showFailure(kind().noLinesText);
-        return false;
-    }
-    return true;
+    printClicked();
 }
 
 QList<QWidget *> SettlementWindow::lockedWhenApproved() const {
@@ -242,16 +247,21 @@ void SettlementWindow::approveSettlement() {
     if (!isLoaded())
         return;
     if (printOnApproveBox()->isChecked())
-        printClicked();
-    if (!checksPass(CheckPurpose::Approve))
+        printSettlement();
+    if (const DocumentOutcome c = document()->checks(LineDocument::CheckPurpose::Approve); !c.ok) {
+        showOutcome(c);
         return;
+    }
+    if (!hasListedLines()) {
+        showFailure(kind().noLinesText);
+        return;
+    }
     if (!saveDocument())
         return;
-    SettlementApproval approval(db(), kind());
-    const SettlementApproval::Result r = approval.approve(documentNumber());
+    const SettlementApproval::Result r = SettlementApproval(db(), kind()).approve(documentNumber());
     refreshApprovalState();
     if (r.ok())
-        showSuccess(u"审核通过成功！"_s);
+        showSuccess(kind().approveDoneText);
     else
         showFailure(r.message);
 }
@@ -263,15 +273,16 @@ void SettlementWindow::unapproveSettlement() {
         Prompt::plain(u"您没有权限取消审核，请联系管理员！"_s);
         return;
     }
-    SettlementApproval approval(db(), kind());
-    const SettlementApproval::Result r = approval.unapprove(documentNumber());
+    const SettlementApproval::Result r =
+        SettlementApproval(db(), kind()).unapprove(documentNumber());
     refreshApprovalState();
     if (!r.ok()) {
         showFailure(r.message);
         return;
     }
+    // SH is stored by the approval; this keeps what was edited while approved.
     if (saveDocument())
-        showSuccess(u"取消审核成功！"_s);
+        showSuccess(kind().unapproveDoneText);
 }
 
 }  // namespace qimora

@@ -39,18 +39,20 @@ protected:
     void setupFooter(DataGrid *grid) override;
     void addHeaderControls(QGridLayout *grid, int row) override;
     void addBottomControls(QHBoxLayout *row) override;
-    void afterLinePosted() override;
+    void updatePaymentFields() override;
     void partyChosen() override;
     void partyCodeEntered() override;
     void afterLoad() override;
     void onNewDocument() override;
-    bool checksPass(CheckPurpose purpose) override;
     QList<QWidget *> lockedWhenApproved() const override;
     void afterDocumentClosed() override;
 
 private:
     // The receipt's stored-value balance box TYE.
     void showBalance();
+    // 打印 of the receipt: the customer's name is enough to ask for ("请输入客户姓名!").
+    void printSettlement();
+    bool hasListedLines() const;
 
     QLineEdit *m_balance = nullptr;  // TYE
     QCheckBox *m_useStored = nullptr;

@@ -3,9 +3,9 @@
 #include "app/Tform1.h"
 #include "core/LineArithmetic.h"
 #include "data/Session.h"
-#include "documents/framework/DocumentNumber.h"
-#include "documents/framework/DocumentStore.h"
+#include "documents/framework/LineDocumentWindow.h"
 #include "documents/printing/PrintService.h"
+#include "documents/settlements/MemberAccountDocument.h"
 #include "documents/settlements/SettlementApproval.h"
 #include "ui/Prompt.h"
 
@@ -44,16 +44,6 @@ QLabel *label(QWidget *parent, const QString &text) {
     return l;
 }
 
-// Messages of the single-row windows: the caption "提示", OK only, no icon.
-void say(const QString &text) {
-    PromptRequest r;
-    r.caption = Prompt::defaultCaption();
-    r.text = text;
-    r.icon = QMessageBox::NoIcon;
-    r.buttons = QMessageBox::Ok;
-    Prompt::show(r);
-}
-
 QString amountText(const QVariant &v) {
     if (!v.isValid() || v.isNull() || v.toString().isEmpty())
         return {};
@@ -70,6 +60,9 @@ QDate dateOf(const QVariant &v) {
 
 SingleRowWindow::SingleRowWindow(const QString &kindCode, QWidget *parent)
     : QWidget(parent), m_kind(DocumentKinds::get(kindCode)) {
+    m_doc = m_kind.hasApproval
+                ? static_cast<SingleRowDocument *>(new MemberAccountDocument(db(), m_kind, this))
+                : new SingleRowDocument(db(), m_kind, this);
     setObjectName(m_kind.windowClass);
     setWindowTitle(m_kind.caption);
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
@@ -175,6 +168,12 @@ SingleRowWindow::SingleRowWindow(const QString &kindCode, QWidget *parent)
         if (!m_loading)
             load(text);
     });
+    connect(m_doc, &Document::numberChanged, this, [this](const QString &number) {
+        m_loading = true;
+        m_number->setText(number);
+        m_loading = false;
+    });
+    connect(m_doc, &Document::approvalStateChanged, this, [this] { refreshApprovalButtons(); });
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     refreshApprovalButtons();
@@ -206,72 +205,56 @@ void SingleRowWindow::setDocumentNumber(const QString &id) {
         m_number->setText(id);
 }
 
-void SingleRowWindow::startNewRow() {
-    m_stored = false;
-    m_approved = false;
-    m_date->setDate(QDate::currentDate());
-    m_party->clear();
-    if (m_name)
-        m_name->clear();
-    if (m_balance)
-        m_balance->clear();
-    m_amount->clear();
-    m_remark->clear();
-}
-
 void SingleRowWindow::load(const QString &id) {
     if (id.isEmpty())
         return;
+    LineDocumentWindow::showOutcome(m_doc->load(id));
+    showDocument();
+}
+
+void SingleRowWindow::showDocument() {
     m_loading = true;
-    std::optional<QVariantMap> stored;
-    try {
-        stored = DocumentStore(db(), m_kind).header(id);
-    } catch (const DbError &) {
-    }
-    const QString main = hasCustomer() ? amountColumn() : u"XM"_s;
-    if (!stored || stored->value(main).toString().isEmpty()) {
-        startNewRow();
-        m_stored = stored.has_value();
-    } else {
-        m_stored = true;
-        const QDate d = dateOf(stored->value(u"RQ"_s));
-        m_date->setDate(d.isValid() ? d : QDate::currentDate());
-        if (hasCustomer()) {
-            m_party->setText(stored->value(u"KH"_s).toString());
-            if (m_name)
-                m_name->clear();
-            if (m_balance)
-                m_balance->clear();
-        } else {
-            m_party->setText(stored->value(u"XM"_s).toString());
-        }
-        m_amount->setText(amountText(stored->value(amountColumn())));
-        m_remark->setText(stored->value(u"BZ"_s).toString());
-        m_approved = stored->value(u"SH"_s).toString().trimmed() == u"T";
-    }
-    m_loaded = true;
+    const bool loaded = m_doc->isLoaded();
+    if (m_number->text() != m_doc->number())
+        m_number->setText(m_doc->number());
+    const QDate d = loaded ? dateOf(m_doc->headerValue(u"RQ"_s)) : QDate();
+    m_date->setDate(d.isValid() ? d : QDate::currentDate());
+    m_party->setText(loaded ? m_doc->party() : QString());
+    if (m_name)
+        m_name->clear();  // loading shows the stored code only
+    if (m_balance)
+        m_balance->clear();
+    m_amount->setText(loaded ? amountText(m_doc->headerValue(amountColumn())) : QString());
+    m_remark->setText(loaded ? m_doc->headerValue(u"BZ"_s).toString() : QString());
     m_loading = false;
-    m_modified = false;
     showAmountColour();
     refreshApprovalButtons();
+}
+
+void SingleRowWindow::collect() {
+    if (!m_doc->isLoaded())
+        return;
+    const bool was = m_doc->isModified();
+    const QString amount = m_amount->text().trimmed();
+    m_doc->setHeaderValue(u"RQ"_s, m_date->date(), true);
+    m_doc->setHeaderValue(m_kind.partyCodeColumn, m_party->text().trimmed(), true);
+    m_doc->setHeaderValue(amountColumn(),
+                          amount.isEmpty() ? QVariant() : QVariant(amount.toDouble()), true);
+    m_doc->setHeaderValue(u"BZ"_s, m_remark->text(), true);
+    m_doc->setModified(was);
 }
 
 void SingleRowWindow::refreshApprovalButtons() {
     if (!m_kind.hasApproval)
         return;
-    if (m_loaded && !documentNumber().isEmpty()) {
-        try {
-            m_approved = DocumentStore(db(), m_kind).isApproved(documentNumber());
-        } catch (const DbError &) {
-        }
-    }
-    const bool loaded = m_loaded && !documentNumber().isEmpty();
-    m_approve->setEnabled(loaded && !m_approved);
-    m_unapprove->setEnabled(loaded && m_approved);
+    const bool loaded = m_doc->isLoaded() && !m_doc->number().isEmpty();
+    const bool approved = loaded && m_doc->isApproved();
+    m_approve->setEnabled(loaded && !approved);
+    m_unapprove->setEnabled(approved);
     // What was posted stays what is stored: the customer and the amount wait for 取消审核.
     for (QWidget *w : {static_cast<QWidget *>(m_party), static_cast<QWidget *>(m_pick),
                        static_cast<QWidget *>(m_amount)})
-        w->setEnabled(!(loaded && m_approved));
+        w->setEnabled(!approved);
 }
 
 void SingleRowWindow::showAmountColour() {
@@ -281,93 +264,35 @@ void SingleRowWindow::showAmountColour() {
     m_amount->setPalette(p);
 }
 
-QVariantMap SingleRowWindow::row() const {
-    QVariantMap r{
-        {u"ID"_s, documentNumber()}, {u"RQ"_s, m_date->date()}, {u"BZ"_s, m_remark->text()}};
-    const QString amount = m_amount->text().trimmed();
-    r.insert(amountColumn(), amount.isEmpty() ? QVariant() : QVariant(amount.toDouble()));
-    r.insert(hasCustomer() ? u"KH"_s : u"XM"_s, m_party->text().trimmed());
-    return r;
-}
-
-bool SingleRowWindow::partyGiven(bool quietly) {
-    if (!m_party->text().trimmed().isEmpty())
-        return true;
-    if (!quietly)
-        say(m_kind.partyMissingText);
-    return false;
-}
-
-bool SingleRowWindow::write() {
-    DocumentStore store(db(), m_kind);
-    try {
-        try {
-            store.save(row(), {}, !m_stored);
-        } catch (const DocumentStore::NumberTaken &) {
-            // Another till saved under this number since it was made here: take the next one.
-            m_loading = true;
-            m_number->setText(DocumentNumber::make(db(), m_kind));
-            m_loading = false;
-            store.save(row(), {}, true);
-        }
-    } catch (const DbError &) {
-        return false;
-    }
-    m_stored = true;
-    m_modified = false;
-    return true;
-}
-
 void SingleRowWindow::newDocument() {
-    QString number;
-    try {
-        number = DocumentNumber::make(db(), m_kind);
-    } catch (const DbError &) {
-        say(u"保存失败！"_s);
-        return;
-    }
-    setDocumentNumber(number);
+    LineDocumentWindow::showOutcome(m_doc->newDocument());
+    showDocument();
     if (hasCustomer())
         m_party->setFocus();
 }
 
 void SingleRowWindow::saveClicked() {
-    if (!m_loaded || documentNumber().isEmpty())
+    if (!m_doc->isLoaded())
         return;
-    if (!partyGiven())
-        return;
-    if (write())
-        say(u"保存成功！"_s);
-    else
-        say(u"保存失败！"_s);
+    collect();
+    LineDocumentWindow::showOutcome(m_doc->saveChecked());
 }
 
 void SingleRowWindow::deleteClicked() {
-    const QString id = documentNumber();
-    if (id.isEmpty())
+    if (documentNumber().isEmpty())
         return;
-    try {
-        DocumentStore(db(), m_kind).remove(id);
-    } catch (const DbError &) {
-        say(u"删除失败！"_s);
-        return;
-    }
-    say(u"删除成功!"_s);
-    m_loading = true;
-    m_number->clear();
-    startNewRow();
-    m_loading = false;
-    m_loaded = false;
-    m_modified = false;
-    showAmountColour();
-    refreshApprovalButtons();
+    const DocumentOutcome o = m_doc->remove();
+    LineDocumentWindow::showOutcome(o);
+    if (o.ok)
+        showDocument();
 }
 
 void SingleRowWindow::printClicked() {
+    collect();
     PrintJob job;
     job.code = m_kind.printCode;
-    job.header = row();
-    job.rows = {row()};
+    job.header = m_doc->header();
+    job.rows = {m_doc->header()};
     PrintService(db()).print(job, this);
 }
 
@@ -376,39 +301,21 @@ void SingleRowWindow::designClicked() {
 }
 
 void SingleRowWindow::approveClicked() {
-    if (!m_loaded || documentNumber().isEmpty())
+    if (!m_doc->isLoaded())
         return;
-    if (!partyGiven())
-        return;
-    const SettlementApproval::Result r = SettlementApproval(db(), m_kind).approve(row());
-    if (r.ok()) {
-        m_modified = false;
-        say(u"审核成功！"_s);
-        // The screen then holds an empty new row without a number.
-        m_loading = true;
-        m_number->clear();
-        startNewRow();
-        m_loading = false;
-        m_loaded = false;
-        showAmountColour();
-    } else {
-        say(r.message);
-    }
+    collect();
+    const DocumentOutcome o = m_doc->approve();
+    LineDocumentWindow::showOutcome(o);
+    if (o.ok && !m_doc->isLoaded())
+        showDocument();  // the screen then holds an empty new row without a number
     refreshApprovalButtons();
 }
 
 void SingleRowWindow::unapproveClicked() {
-    if (!m_loaded || documentNumber().isEmpty())
+    if (!m_doc->isLoaded())
         return;
-    if (!partyGiven())
-        return;
-    const SettlementApproval::Result r = SettlementApproval(db(), m_kind).unapprove(row());
-    if (r.ok()) {
-        m_modified = false;
-        say(u"取消审核成功！"_s);
-    } else {
-        say(r.message);
-    }
+    collect();
+    LineDocumentWindow::showOutcome(m_doc->unapprove(Session::current().operatorName()));
     refreshApprovalButtons();
 }
 
@@ -416,26 +323,24 @@ void SingleRowWindow::customerCodeEntered() {
     const QString code = m_party->text().trimmed();
     if (!hasCustomer() || code.isEmpty())
         return;
-    bool found = false;
-    try {
-        QSqlQuery q = db().query(u"select bm,mc,"_s + balanceColumn() + u" from bm_kh where "_s +
-                                     db().dialect().caseless(u"bm"_s) + u"="_s +
-                                     db().dialect().caseless(u"?"_s),
-                                 {code});
-        if (q.next()) {
-            found = true;
-            m_party->setText(q.value(0).toString());
-            m_name->setText(q.value(1).toString());
-            m_balance->setText(amountText(q.value(2)));
+    DocumentParty found;
+    const DocumentOutcome o = m_doc->enterCustomerCode(code, &found);
+    if (!found.code.isEmpty()) {
+        m_party->setText(found.code);
+        m_name->setText(found.name);
+        QVariant balance;
+        try {
+            balance = db().scalar(u"select "_s + balanceColumn() + u" from bm_kh where bm=?"_s,
+                                  {found.code});
+        } catch (const DbError &) {
         }
-    } catch (const DbError &) {
+        m_balance->setText(amountText(balance));
+        return;
     }
-    if (!found) {
-        Prompt::plain(SettlementApproval::unknownCustomerText());
-        m_party->clear();
-        m_name->clear();
-        m_party->setFocus();
-    }
+    LineDocumentWindow::showOutcome(o);
+    m_party->clear();
+    m_name->clear();
+    m_party->setFocus();
 }
 
 void SingleRowWindow::receivePick(const QString &listName, const QVariantMap &picked) {
@@ -489,14 +394,14 @@ bool SingleRowWindow::eventFilter(QObject *watched, QEvent *event) {
             if (watched == m_party) {
                 if (hasCustomer())
                     customerCodeEntered();
-                else if (m_loaded)
-                    m_modified = true;
+                else if (m_doc->isLoaded())
+                    m_doc->setModified(true);
             } else if (watched == m_amount) {
                 showAmountColour();
-                if (m_loaded && !m_amount->text().trimmed().isEmpty())
-                    m_modified = true;
-            } else if (watched == m_remark && m_loaded) {
-                m_modified = true;
+                if (m_doc->isLoaded() && !m_amount->text().trimmed().isEmpty())
+                    m_doc->setModified(true);
+            } else if (watched == m_remark && m_doc->isLoaded()) {
+                m_doc->setModified(true);
             }
         }
     }
@@ -505,8 +410,8 @@ bool SingleRowWindow::eventFilter(QObject *watched, QEvent *event) {
 
 void SingleRowWindow::closeEvent(QCloseEvent *event) {
     if (documentNumber().isEmpty())
-        m_modified = false;
-    if (m_modified) {
+        m_doc->setModified(false);
+    if (m_doc->isModified() && m_doc->isLoaded()) {
         PromptRequest ask;
         ask.caption = Prompt::defaultCaption();
         ask.text = u"当前还没有保存，是否现在保存？"_s;
@@ -518,13 +423,11 @@ void SingleRowWindow::closeEvent(QCloseEvent *event) {
             return;
         }
         if (answer == QMessageBox::Yes) {
-            if (!partyGiven(true))
-                say(u"请输入项目名称!"_s);
-            else if (!write())
-                say(u"保存失败！"_s);
+            collect();
+            LineDocumentWindow::showOutcome(m_doc->closingSave());
         }
     }
-    m_modified = false;
+    m_doc->setModified(false);
     event->accept();
 }
 

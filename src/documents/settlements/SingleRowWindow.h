@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DocumentKinds.h"
+#include "documents/framework/SingleRowDocument.h"
 #include "ui/PickList.h"
 
 #include <QVariantMap>
@@ -17,9 +18,10 @@ class Database;
 
 // The base of the four single-row document windows: other income TSRD and expense TZCD (an item
 // and an amount), stored-value recharge TCZD and points redemption TDXJFD (a customer and an
-// amount, with approval). One row of the kind's header table, loaded by the number in Edit_ID;
-// saving writes it in one transaction; the approval of czd and djf saves the row and moves the
-// balance (or the points) as one unit through SettlementApproval.
+// amount, with approval), bound to a widget-free SingleRowDocument (MemberAccountDocument for
+// czd and djf, whose approval saves the row and moves the balance or the points as one unit).
+// The window shows the document's row in its controls, writes them back before each step and
+// shows each outcome.
 //
 // Controls: SpeedButton1 "新增[&A]", SpeedButton2 "保存[&S]", SpeedButton6 "删除[&D]",
 // SpeedButton4 "设计[&J]", SpeedButton5 "打印[&P]" (both hidden on czd and djf), SpeedButton3
@@ -35,13 +37,14 @@ public:
 
     const DocumentKind &kind() const { return m_kind; }
     Database &db() const;
+    SingleRowDocument *document() const { return m_doc; }
 
     QString documentNumber() const;
     // Setting the number loads that document (empty: nothing loaded).
     void setDocumentNumber(const QString &id);
-    bool isLoaded() const { return m_loaded; }
-    bool isModified() const { return m_modified; }
-    bool isApproved() const { return m_approved; }
+    bool isLoaded() const { return m_doc->isLoaded(); }
+    bool isModified() const { return m_doc->isModified(); }
+    bool isApproved() const { return m_doc->isApproved(); }
 
     void newDocument();     // 新增
     void saveClicked();     // 保存
@@ -67,17 +70,17 @@ private:
     QString amountColumn() const;
     QString balanceColumn() const;  // zhye / syjf
     void load(const QString &id);
-    void startNewRow();
+    // The document's row into the controls (an empty screen when nothing is loaded).
+    void showDocument();
+    // The controls into the document's row.
+    void collect();
     void showAmountColour();
-    QVariantMap row() const;
-    // The party (item or customer code) is filled in; else its message. quietly: no message.
-    bool partyGiven(bool quietly = false);
-    bool write();  // one transaction; false when rolled back
     void refreshApprovalButtons();
     void openPick();
     void openStockDetail();
 
     const DocumentKind &m_kind;
+    SingleRowDocument *m_doc = nullptr;
     QLineEdit *m_number = nullptr;
     QDateEdit *m_date = nullptr;
     QLineEdit *m_party = nullptr;  // the item box or the customer code box
@@ -88,10 +91,6 @@ private:
     QLineEdit *m_remark = nullptr;
     QPushButton *m_approve = nullptr;
     QPushButton *m_unapprove = nullptr;
-    bool m_loaded = false;
-    bool m_stored = false;
-    bool m_modified = false;
-    bool m_approved = false;
     bool m_loading = false;
 };
 
