@@ -1,4 +1,5 @@
 #include "documents/framework/DocumentStore.h"
+#include "documents/settlements/MemberAccountDocument.h"
 #include "documents/settlements/OpenDocuments.h"
 #include "documents/settlements/SettlementApproval.h"
 #include "settlements/SettlementFixture.h"
@@ -423,6 +424,30 @@ private Q_SLOTS:
         QCOMPARE(r.status, SettlementApproval::Result::Refused);
         QCOMPARE(r.message, message);
         QCOMPARE(snapshot(db, touchedTables()), before);
+    }
+
+    // Through the document the window uses: the row, its approval and the balance are one unit.
+    void rechargeDocumentApprovesAsOneUnit() {
+        TestShop shop;
+        Database &db = shop.db();
+        addCustomer(db, u"K1"_s, 0, 50);
+        MemberAccountDocument doc(db, kind("czd"));
+        QVERIFY(doc.newDocument().ok);
+        const QString id = doc.number();
+        doc.setParty(u"K1"_s);
+        QCOMPARE(doc.approve().text, u"请输入充值金额！"_s);
+        doc.setHeaderValue(u"JE"_s, 200.0);
+        failUpdatesOf(db, u"bm_kh"_s);
+        const DocumentOutcome failed = doc.approve();
+        QVERIFY(!failed.ok);
+        QCOMPARE(failed.text, u"审核失败！"_s);
+        QVERIFY(!DocumentStore(db, kind("czd")).header(id));  // not even the row
+        dropFailure(db, u"bm_kh"_s);
+        const DocumentOutcome done = doc.approve();
+        QCOMPARE(done.text, u"审核成功！"_s);
+        QVERIFY(!doc.isLoaded());  // the screen empties
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhye"_s, u"K1"_s).toDouble(), 250.0);
+        QCOMPARE(DocumentStore(db, kind("czd")).approvalMark(id), u"T"_s);
     }
 
     void failingBalanceUpdateLeavesTheRechargeUnapproved() {
