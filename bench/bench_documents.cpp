@@ -1,13 +1,15 @@
 // The document framework on the generated shop of 100,000 articles and 1,000,000 stored lines
 // (QIMORA_BENCH_PG: on PostgreSQL): a scanned bar code on the purchase receipt until its line is
 // posted and the totals shown; approving and cancelling a 1,000-line receipt; loading a
-// 1,000-line receipt by number; MakeDocumentNumber; the quick selection's match alone.
+// 1,000-line receipt by number and saving it; MakeDocumentNumber; the quick selection's match
+// alone.
 #include "core/DocumentKinds.h"
 #include "data/Database.h"
 #include "documents/framework/ApprovalRunner.h"
 #include "documents/framework/DocumentNumber.h"
 #include "documents/framework/DocumentStore.h"
 #include "documents/framework/GoodsLookup.h"
+#include "documents/framework/LineDocument.h"
 #include "documents/purchasing/Tpdd.h"
 #include "documents/purchasing/Trkd.h"
 #include "support/BenchData.h"
@@ -194,6 +196,21 @@ void BM_Load1000LineReceipt(benchmark::State &state) {
     Prompt::setHandler(nullptr);
 }
 BENCHMARK(BM_Load1000LineReceipt)->Unit(benchmark::kMillisecond);
+
+// SaveDocument of the 1,000-line receipt loaded in a widget-free document: the header and every
+// line written again in one transaction.
+void BM_Save1000LineReceipt(benchmark::State &state) {
+    Database &db = shop().shop->db();
+    LineDocument doc(db, DocumentKinds::get(u"rkd"_s));
+    if (!doc.load(bigReceipt).ok || doc.lines()->rowCount() != 1000)
+        state.SkipWithError("loading failed");
+    for (auto _ : state) {
+        doc.setHeaderValue(u"BZ"_s, u"改"_s);
+        if (!doc.save().ok)
+            state.SkipWithError("saving failed");
+    }
+}
+BENCHMARK(BM_Save1000LineReceipt)->Unit(benchmark::kMillisecond);
 
 void BM_MakeDocumentNumber(benchmark::State &state) {
     Database &db = shop().shop->db();

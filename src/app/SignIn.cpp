@@ -17,9 +17,11 @@ namespace qimora {
 SignIn::Result SignIn::attempt(const QString &loginName, const QString &password) {
     if (loginName.isEmpty())
         return Result::EmptyName;
+    // Without regard to case; a login name spelt exactly as typed comes first.
     QSqlQuery q = m_db.query(u"select BM,MC,MM from bm_yg where "_s +
-                                 m_db.dialect().caseless(u"DLMC"_s) + u"=lower(?)"_s,
-                             {loginName});
+                                 m_db.dialect().caselessEquals(u"DLMC"_s) +
+                                 u" order by case when DLMC=? then 0 else 1 end"_s,
+                             {loginName, loginName});
     if (!q.next())
         return Result::UnknownName;
     const QString code = q.value(0).toString();

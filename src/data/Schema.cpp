@@ -37,6 +37,9 @@ ColumnDef integer(const QString &name) {
     return {name, ColumnType::Integer, 0, false};
 }
 
+// The remark box of a line document's header takes 100 characters.
+constexpr int remarkWidth = 100;
+
 // Document numbers are 16 characters (date, operator code, sequence).
 ColumnDef docId() {
     return text(u"ID"_s, 16);
@@ -53,7 +56,7 @@ TableDef purchaseHeader(const QString &name, const QString &paidColumn) {
     return {name,
             {docId(), date(u"RQ"_s), text(u"GHSBM"_s, 50), text(u"GHSMC"_s, 50), text(u"JBR"_s, 50),
              text(u"ZDR"_s, 50), zero(u"ZSL"_s), zero(u"ZJE"_s), zero(paidColumn), zero(u"QK"_s),
-             zero(u"HK"_s), text(u"BZ"_s, 50), text(u"SH"_s, 50)},
+             zero(u"HK"_s), text(u"BZ"_s, remarkWidth), text(u"SH"_s, 50)},
             u"ID"_s,
             {u"RQ"_s, u"GHSBM"_s}};
 }
@@ -100,7 +103,8 @@ QList<TableDef> buildTables() {
                    dec(u"SJ2"_s), dec(u"SJ3"_s), dec(u"SJ4"_s), dec(u"SJ5"_s), text(u"JP"_s, 50),
                    text(u"LB"_s, 50)},
                   u"BM"_s,
-                  {u"TXM"_s, u"LB"_s, u"JP"_s}};
+                  {u"TXM"_s, u"LB"_s, u"JP"_s},
+                  {u"BM"_s}};
     t << TableDef{u"bm_splb"_s, {text(u"BM"_s, 50), text(u"MC"_s, 50)}, u"BM"_s, {}};
     t << TableDef{u"bm_kh"_s,
                   {text(u"BM"_s, 50),  text(u"MC"_s, 50),  text(u"LJ"_s, 50), text(u"XB"_s, 50),
@@ -109,12 +113,14 @@ QList<TableDef> buildTables() {
                    dec(u"ZK"_s),       zero(u"ZJF"_s),     zero(u"DXJF"_s),   zero(u"SYJF"_s),
                    zero(u"LJXF"_s),    zero(u"ZHYE"_s),    zero(u"ZHQK"_s),   text(u"BZ"_s, 50)},
                   u"BM"_s,
-                  {u"JP"_s}};
+                  {u"JP"_s},
+                  {u"BM"_s}};
     t << TableDef{u"bm_ghs"_s,
                   {text(u"BM"_s, 50), text(u"MC"_s, 50), text(u"LXR"_s, 50), text(u"DH"_s, 50),
                    text(u"DZ"_s, 50), zero(u"LJJE"_s), zero(u"ZHQK"_s), text(u"BZ"_s, 50)},
                   u"BM"_s,
-                  {}};
+                  {},
+                  {u"BM"_s}};
     // MM holds a password hash (about 100 characters), the rights columns at least 68.
     t << TableDef{u"bm_yg"_s,
                   {text(u"BM"_s, 50), text(u"MC"_s, 50), text(u"DLMC"_s, 50), text(u"MM"_s, 0),
@@ -122,14 +128,16 @@ QList<TableDef> buildTables() {
                    text(u"BZ"_s, 50), text(u"QX1"_s, 0), text(u"QX2"_s, 0), text(u"QX3"_s, 0),
                    text(u"QX4"_s, 0), text(u"QX5"_s, 0)},
                   u"BM"_s,
-                  {}};
+                  {},
+                  {u"BM"_s, u"DLMC"_s}};
     t << TableDef{u"bm_gsxx"_s,
                   {text(u"GSMC"_s, 0), text(u"DH"_s, 0), text(u"DZ"_s, 0), text(u"MR_GHS"_s, 0),
                    text(u"MR_GHSMC"_s, 0), text(u"MR_KH"_s, 0), text(u"MR_KHMC"_s, 0),
                    text(u"LOG"_s, 0), text(u"BF"_s, 0), integer(u"XJF"_s)},
                   {},
                   {}};
-    t << TableDef{u"bm_xm"_s, {text(u"BM"_s, 50), text(u"MC"_s, 50), yesNo(u"SZ"_s)}, u"BM"_s, {}};
+    t << TableDef{
+        u"bm_xm"_s, {text(u"BM"_s, 50), text(u"MC"_s, 50), yesNo(u"SZ"_s)}, u"BM"_s, {}, {u"BM"_s}};
     t << TableDef{u"BM_JP"_s, {text(u"MC"_s, 10), text(u"JP"_s, 10)}, u"MC"_s, {}};
     t << TableDef{
         u"gg_dj"_s, {text(u"DM"_s, 10), text(u"MC"_s, 50), text(u"DZ"_s, 100)}, {}, {u"DM"_s}};
@@ -143,21 +151,21 @@ QList<TableDef> buildTables() {
                   {docId(), date(u"RQ"_s), text(u"KHBM"_s, 50), text(u"KHMC"_s, 50),
                    text(u"JBR"_s, 50), text(u"ZDR"_s, 50), zero(u"ZSL"_s), zero(u"ZJE"_s),
                    zero(u"SK"_s), zero(u"ZL"_s), zero(u"SS"_s), zero(u"QK"_s), zero(u"HK"_s),
-                   zero(u"ZML"_s), zero(u"JF"_s), text(u"BZ"_s, 50), text(u"SH"_s, 50)},
+                   zero(u"ZML"_s), zero(u"JF"_s), text(u"BZ"_s, remarkWidth), text(u"SH"_s, 50)},
                   u"ID"_s,
                   {u"RQ"_s, u"KHBM"_s}};
     t << salesLines(u"xsd_mx"_s);
-    t << TableDef{
-        u"xtd_zb"_s,
-        {docId(), date(u"RQ"_s), text(u"KHBM"_s, 50), text(u"KHMC"_s, 50), text(u"JBR"_s, 50),
-         text(u"ZDR"_s, 50), zero(u"ZSL"_s), zero(u"ZJE"_s), zero(u"SF"_s), zero(u"QK"_s),
-         zero(u"HK"_s), zero(u"JF"_s), text(u"BZ"_s, 50), text(u"SH"_s, 50), zero(u"ZML"_s)},
-        u"ID"_s,
-        {u"RQ"_s, u"KHBM"_s}};
+    t << TableDef{u"xtd_zb"_s,
+                  {docId(), date(u"RQ"_s), text(u"KHBM"_s, 50), text(u"KHMC"_s, 50),
+                   text(u"JBR"_s, 50), text(u"ZDR"_s, 50), zero(u"ZSL"_s), zero(u"ZJE"_s),
+                   zero(u"SF"_s), zero(u"QK"_s), zero(u"HK"_s), zero(u"JF"_s),
+                   text(u"BZ"_s, remarkWidth), text(u"SH"_s, 50), zero(u"ZML"_s)},
+                  u"ID"_s,
+                  {u"RQ"_s, u"KHBM"_s}};
     t << salesLines(u"xtd_mx"_s);
     t << TableDef{u"pdd_zb"_s,
                   {docId(), date(u"RQ"_s), text(u"JBR"_s, 50), text(u"ZDR"_s, 50), zero(u"ZSL"_s),
-                   zero(u"ZJE"_s), text(u"BZ"_s, 50), text(u"SH"_s, 50)},
+                   zero(u"ZJE"_s), text(u"BZ"_s, remarkWidth), text(u"SH"_s, 50)},
                   u"ID"_s,
                   {u"RQ"_s}};
     {
@@ -167,17 +175,17 @@ QList<TableDef> buildTables() {
              << zero(u"XJE"_s) << zero(u"YKJE"_s) << text(u"BZ"_s, 50);
         t << TableDef{u"pdd_mx"_s, cols, {}, {u"ID"_s, u"SPBM"_s}};
     }
-    t << TableDef{
-        u"skd_zb"_s,
-        {docId(), date(u"RQ"_s), text(u"KHBM"_s, 50), text(u"KHMC"_s, 50), text(u"JBR"_s, 50),
-         text(u"ZDR"_s, 50), zero(u"SS"_s), zero(u"CS"_s), text(u"BZ"_s, 50), text(u"SH"_s, 50)},
-        u"ID"_s,
-        {u"RQ"_s}};
+    t << TableDef{u"skd_zb"_s,
+                  {docId(), date(u"RQ"_s), text(u"KHBM"_s, 50), text(u"KHMC"_s, 50),
+                   text(u"JBR"_s, 50), text(u"ZDR"_s, 50), zero(u"SS"_s), zero(u"CS"_s),
+                   text(u"BZ"_s, remarkWidth), text(u"SH"_s, 50)},
+                  u"ID"_s,
+                  {u"RQ"_s}};
     t << settlementLines(u"skd_mx"_s);
     t << TableDef{
         u"fkd_zb"_s,
         {docId(), date(u"RQ"_s), text(u"GHSBM"_s, 50), text(u"GHSMC"_s, 50), text(u"JBR"_s, 50),
-         text(u"ZDR"_s, 50), zero(u"SS"_s), text(u"BZ"_s, 50), text(u"SH"_s, 50)},
+         text(u"ZDR"_s, 50), zero(u"SS"_s), text(u"BZ"_s, remarkWidth), text(u"SH"_s, 50)},
         u"ID"_s,
         {u"RQ"_s}};
     t << settlementLines(u"fkd_mx"_s);
@@ -246,6 +254,17 @@ QStringList createIndexSql(const TableDef &table) {
     QStringList out;
     for (const QString &c : table.indexed) {
         out << u"CREATE INDEX ix_%1_%2 ON %1 (%2)"_s.arg(table.name.toLower(), c.toLower());
+    }
+    out << createCaselessIndexSql(table);
+    return out;
+}
+
+QStringList createCaselessIndexSql(const TableDef &table) {
+    QStringList out;
+    const Dialect any;  // lower() reads alike on both engines
+    for (const QString &c : table.caseless) {
+        out << u"CREATE INDEX IF NOT EXISTS ix_%1_%2_ci ON %1 (%3)"_s.arg(
+            table.name.toLower(), c.toLower(), any.caseless(c.toLower()));
     }
     return out;
 }

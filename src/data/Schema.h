@@ -22,6 +22,9 @@ struct TableDef {
     QList<ColumnDef> columns;
     QString key;          // primary key column, or empty (line tables, gg_dj, bm_gsxx)
     QStringList indexed;  // columns with an index of their own
+    // Codes and login names people type: compared without regard to case (Dialect::caseless),
+    // served by an expression index on lower(column) named ix_<table>_<column>_ci.
+    QStringList caseless;
 
     const ColumnDef *column(const QString &name) const;
 };
@@ -42,7 +45,10 @@ const TableDef *table(const QString &name);
 // "BM VARCHAR(50) NOT NULL PRIMARY KEY", "KCSL NUMERIC(18,4) DEFAULT 0": also for ALTER TABLE.
 QString columnSql(const ColumnDef &column, const Dialect &dialect, bool primaryKey = false);
 QString createTableSql(const TableDef &table, const Dialect &dialect);
+// The indexes of `indexed` in its order, then the caseless expression indexes.
 QStringList createIndexSql(const TableDef &table);
+// The caseless expression indexes alone ("CREATE INDEX IF NOT EXISTS ...": also for an upgrade).
+QStringList createCaselessIndexSql(const TableDef &table);
 // Every statement that makes an empty database an account set without rows: tables, indexes and
 // the meta table with its version row.
 QStringList createStatements(const Dialect &dialect);

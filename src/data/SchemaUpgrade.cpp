@@ -16,8 +16,22 @@ struct Step {
     std::function<void(Database &)> run;
 };
 
-// Version 2: remarks and widths agree with their boxes.
-void toVersion2(Database &) {}
+// Version 2: remarks and widths agree with their boxes; typed codes and login names are served
+// by their caseless indexes.
+void toVersion2(Database &db) {
+    for (const TableDef &t : Schema::tables()) {
+        if (!db.tableExists(t.name))
+            continue;
+        for (const QString &sql : Schema::createCaselessIndexSql(t))
+            db.exec(sql);
+        // SQLite does not enforce a width; a server column is widened to the schema's.
+        if (!db.dialect().isPostgres() || !t.name.endsWith(u"_zb"_s))
+            continue;
+        if (const ColumnDef *bz = t.column(u"BZ"_s); bz && bz->width > 0)
+            db.exec(u"ALTER TABLE %1 ALTER COLUMN bz TYPE %2"_s.arg(
+                t.name, db.dialect().textType(bz->width)));
+    }
+}
 
 // Version 3: print formats.
 void toVersion3(Database &) {}
@@ -43,15 +57,17 @@ QString metaTable() {
 QStringList existingIndexes(Database &db) {
     QStringList out;
     QSqlQuery q = db.dialect().isPostgres()
-                      ? db.query(u"SELECT t.relname, a.attname FROM pg_index i "
-                                 u"JOIN pg_class t ON t.oid = i.indrelid "
-                                 u"JOIN pg_namespace n ON n.oid = t.relnamespace "
-                                 u"JOIN pg_attribute a ON a.attrelid = t.oid "
-                                 u"AND a.attnum = i.indkey[0] "
-                                 u"WHERE n.nspname = current_schema()"_s)
-                      : db.query(u"SELECT m.tbl_name, ii.name FROM sqlite_master m, "
-                                 u"pragma_index_info(m.name) ii "
-                                 u"WHERE m.type = 'index' AND ii.seqno = 0"_s);
+                      ? db.query(
+                            u"SELECT t.relname, a.attname FROM pg_index i "
+                            u"JOIN pg_class t ON t.oid = i.indrelid "
+                            u"JOIN pg_namespace n ON n.oid = t.relnamespace "
+                            u"JOIN pg_attribute a ON a.attrelid = t.oid "
+                            u"AND a.attnum = i.indkey[0] "
+                            u"WHERE n.nspname = current_schema()"_s)
+                      : db.query(
+                            u"SELECT m.tbl_name, ii.name FROM sqlite_master m, "
+                            u"pragma_index_info(m.name) ii "
+                            u"WHERE m.type = 'index' AND ii.seqno = 0"_s);
     while (q.next())
         out << (q.value(0).toString() + u'.' + q.value(1).toString()).toLower();
     return out;
@@ -78,8 +94,8 @@ QStringList structure(Database &db, bool apply) {
                 continue;
             done << u"数据表 %1 增加字段 %2"_s.arg(t.name, c.name);
             if (apply)
-                db.exec(u"ALTER TABLE %1 ADD COLUMN %2"_s.arg(
-                    t.name, Schema::columnSql(c, db.dialect())));
+                db.exec(u"ALTER TABLE %1 ADD COLUMN %2"_s.arg(t.name,
+                                                              Schema::columnSql(c, db.dialect())));
         }
         const QStringList create = Schema::createIndexSql(t);
         for (qsizetype i = 0; i < t.indexed.size(); ++i) {
@@ -101,8 +117,8 @@ QStringList structure(Database &db, bool apply) {
 
 void checkNotNewer(int stored) {
     if (stored > Schema::version)
-        throw DbError(u"帐套版本 %1 比程序的版本 %2 新，请使用新版程序"_s.arg(stored).arg(
-            Schema::version));
+        throw DbError(
+            u"帐套版本 %1 比程序的版本 %2 新，请使用新版程序"_s.arg(stored).arg(Schema::version));
 }
 
 // An account set without a version row was made before versions were kept: version 1.

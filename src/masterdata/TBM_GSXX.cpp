@@ -209,6 +209,10 @@ void TBM_GSXX::checkCode(QLineEdit *code, QLineEdit *name, const QString &sql) {
     try {
         QSqlQuery q = db().query(sql, {code->text()});
         if (q.next()) {
+            // The code as stored, so the documents made with it name the party by its key.
+            const QString stored = q.value(u"bm"_s).toString();
+            if (code->text() != stored)
+                code->setText(stored);
             name->setText(q.value(u"mc"_s).toString());
         } else {
             code->clear();
@@ -223,11 +227,13 @@ void TBM_GSXX::checkCode(QLineEdit *code, QLineEdit *name, const QString &sql) {
 }
 
 void TBM_GSXX::checkCustomerCode() {
-    checkCode(m_mrKh, m_khmc, u"select * from bm_kh where bm=?"_s);
+    checkCode(m_mrKh, m_khmc,
+              u"select * from bm_kh where "_s + db().dialect().caselessEquals(u"bm"_s));
 }
 
 void TBM_GSXX::checkSupplierCode() {
-    checkCode(m_mrGhs, m_ghsmc, u"select * from bm_ghs where bm=?"_s);
+    checkCode(m_mrGhs, m_ghsmc,
+              u"select * from bm_ghs where "_s + db().dialect().caselessEquals(u"bm"_s));
 }
 
 void TBM_GSXX::checkPointsRate() {

@@ -1,12 +1,40 @@
 #include "core/DocumentKinds.h"
 #include "documents/DocumentFixture.h"
 #include "documents/framework/SingleRowDocument.h"
+#include "documents/framework/SingleRowDocumentWindow.h"
+#include "support/ScriptedPrompt.h"
 
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qimora;
 using namespace qimora::test;
+
+namespace {
+
+// A recharge screen as a kind builds it on the window base: customer code and amount.
+class RechargeWindow final : public SingleRowDocumentWindow {
+public:
+    RechargeWindow() : SingleRowDocumentWindow(u"czd"_s) { build(); }
+
+protected:
+    void addFields(QGridLayout *grid, int row) override {
+        auto *code = new QLineEdit(this);
+        code->setObjectName(u"KHBM"_s);
+        auto *amount = new QLineEdit(this);
+        amount->setObjectName(u"SRD_JE"_s);
+        grid->addWidget(code, row, 1);
+        grid->addWidget(amount, row + 1, 1);
+        bindHeader(u"KH"_s, code, false, true);
+        bindHeader(u"JE"_s, amount, true, true);
+    }
+};
+
+}  // namespace
 
 // The single-row documents without a window: new, load, save, delete, approve and cancel of the
 // recharge, the points redemption and the income and expense documents.
@@ -166,6 +194,47 @@ private Q_SLOTS:
         QVERIFY(!again.isStored());
         QVERIFY(again.party().isEmpty());
         QCOMPARE(again.headerValue(u"RQ"_s).toDate(), QDate::currentDate());
+    }
+
+    // The window base runs the life cycle through the document and shows its outcomes.
+    void windowBaseBindsTheDocument() {
+        TestShop shop;
+        Database &db = shop.db();
+        addCustomer(db, u"K1"_s, 50, 0, 0);
+        ScriptedPrompt prompt;
+        RechargeWindow w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        auto *approve = w.findChild<QPushButton *>(u"BitBtn1"_s);
+        auto *cancel = w.findChild<QPushButton *>(u"BitBtn2"_s);
+        QVERIFY(!approve->isEnabled() && !cancel->isEnabled());
+        QVERIFY(!w.findChild<QToolButton *>(u"SpeedButton5"_s)->isVisibleTo(&w));
+        w.findChild<QToolButton *>(u"SpeedButton1"_s)->click();
+        const QString id = w.documentNumber();
+        QCOMPARE(id.size(), 16);
+        QVERIFY(approve->isEnabled());
+        QTest::keyClicks(w.findChild<QLineEdit *>(u"KHBM"_s), u"K1"_s);
+        QTest::keyClicks(w.findChild<QLineEdit *>(u"SRD_JE"_s), u"200"_s);
+        approve->click();
+        QCOMPARE(prompt.lastText(), u"审核成功！"_s);
+        QCOMPARE(customer(db, u"zhye"_s), 250.0);
+        QVERIFY(w.documentNumber().isEmpty());
+        QVERIFY(w.findChild<QLineEdit *>(u"KHBM"_s)->text().isEmpty());
+        QVERIFY(!approve->isEnabled());
+
+        w.setDocumentNumber(id);
+        QCOMPARE(w.findChild<QLineEdit *>(u"KHBM"_s)->text(), u"K1"_s);
+        QCOMPARE(w.findChild<QLineEdit *>(u"SRD_JE"_s)->text(), u"200.00"_s);
+        QVERIFY(cancel->isEnabled() && !approve->isEnabled());
+        cancel->click();
+        QCOMPARE(prompt.lastText(), u"取消审核成功！"_s);
+        QCOMPARE(customer(db, u"zhye"_s), 50.0);
+        QVERIFY(approve->isEnabled());
+
+        w.findChild<QToolButton *>(u"SpeedButton1"_s)->click();
+        w.document()->setModified(true);
+        prompt.answer(QMessageBox::Yes);
+        QVERIFY(w.close());
+        QCOMPARE(prompt.lastText(), u"请输入项目名称!"_s);
     }
 
     // A row that could not be read is not saved over the stored one.

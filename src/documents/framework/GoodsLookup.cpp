@@ -1,6 +1,7 @@
 #include "documents/framework/GoodsLookup.h"
 
 #include "data/Database.h"
+#include "documents/framework/DocumentLog.h"
 
 #include <QHash>
 #include <QSqlRecord>
@@ -111,7 +112,9 @@ bool ensureSearchIndex(Database &db) {
     bool ok = false;
     try {
         ok = db.dialect().isPostgres() ? ensurePostgresIndex(db) : ensureSqliteIndex(db);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // Matching works without the index, only slower.
+        qCWarning(lcDocuments).noquote() << "search index" << e.message();
         ok = false;
     }
     indexState().insert(key, ok);
@@ -167,9 +170,10 @@ auto withIndex(Database &db, F run) {
     ensureSearchIndex(db);
     try {
         return run();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         if (!indexState().value(db.target()))
             throw;
+        qCWarning(lcDocuments).noquote() << "search index" << e.message();
         indexState().insert(db.target(), false);
         return run();
     }

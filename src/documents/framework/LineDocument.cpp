@@ -3,6 +3,7 @@
 #include "app/Rights.h"
 #include "documents/framework/GoodsLookup.h"
 #include "documents/framework/Posting.h"
+#include "documents/sales/SalesPayment.h"
 #include "documents/sales/SalesPoints.h"
 
 #include <QDate>
@@ -128,6 +129,7 @@ DocumentOutcome LineDocument::newDocument() {
     const std::optional<QString> number = makeNumber(&failed);
     if (!number)
         return failed;
+    m_paymentEntered = false;
     if (DocumentOutcome o = load(*number); !o.ok)
         return o;
     if (std::optional<DocumentParty> party = defaultParty())
@@ -420,6 +422,17 @@ std::optional<double> LineDocument::paymentValue() const {
 void LineDocument::updatePayment() {
     if (!m_kind.hasPayment() || !m_kind.headerColumns.contains(u"QK"_s))
         return;
+    if (m_kind.lineRule == LineRule::Sales) {
+        const std::optional<double> cash = paymentValue();
+        const PaymentSplit split = SalesPayment::split(headerNumber(u"ZJE"_s), cash);
+        setHeaderValue(u"ZL"_s, split.change, true);
+        setHeaderValue(u"QK"_s, split.open, true);
+        // Cash kept follows the change whenever the cash box has been used, so that a line
+        // scanned after the cash was typed leaves SK = SS - ZL true.
+        if (m_paymentEntered)
+            setHeaderValue(u"SK"_s, SalesPayment::kept(cash, split.change), true);
+        return;
+    }
     setHeaderValue(u"QK"_s, LineArithmetic::openAmount(headerNumber(u"ZJE"_s), paymentValue()),
                    true);
 }

@@ -104,7 +104,12 @@ public:
 
     // The payment value (the kind's payment column), nullopt when empty.
     std::optional<double> paymentValue() const;
-    // QK from ZJE and the payment (kinds with a payment column and QK).
+    // The payment box has been entered since 新增 (the sale then keeps SK with the change).
+    bool paymentEntered() const { return m_paymentEntered; }
+    void setPaymentEntered(bool on) { m_paymentEntered = on; }
+    // The payment figures from ZJE and the payment: QK = ZJE - payment, never below 0; the sale
+    // splits it into the change ZL and the open QK (cents), and once the payment was entered
+    // SK = payment - change.
     virtual void updatePayment();
 
 Q_SIGNALS:
@@ -129,6 +134,7 @@ private:
     int m_priceLevel = 0;
     double m_discount = 1;
     bool m_loading = false;
+    bool m_paymentEntered = false;
 };
 
 }  // namespace qimora

@@ -2,14 +2,15 @@
 
 #include "app/Tform1.h"
 #include "data/Database.h"
+#include "data/RowSetModel.h"
 #include "data/Session.h"
 #include "documents/framework/ArticleColumns.h"
+#include "documents/framework/DocumentLog.h"
 #include "documents/framework/GoodsLookup.h"
 #include "report/ExportToExcel.h"
 #include "ui/CategoryTree.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompt.h"
-#include "data/RowSetModel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -128,7 +129,8 @@ void TXZSP::prepareToShow() {
     m_filter->clear();
     try {
         m_tree->load(Session::current().db());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "TXZSP" << e.message();
     }
     // Selecting the root lists every article (with the kind's stock condition).
     if (!m_tree->selectKey(CategoryTree::rootKey()))
@@ -142,7 +144,8 @@ void TXZSP::listCategory(const QString &key) {
     try {
         m_model->load(Session::current().db(), GoodsLookup::categorySql(kind, key),
                       GoodsLookup::categoryValues(key));
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "TXZSP" << e.message();
         m_model->clear();
     }
     if (m_model->rowCount() > 0)
@@ -177,7 +180,18 @@ bool TXZSP::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();
+            // On from the control that took the key, not from whichever the window last
+            // focused (it may still be activating).
+            auto *from = qobject_cast<QWidget *>(watched);
+            QWidget *next = from ? from->nextInFocusChain() : nullptr;
+            while (next && next != from &&
+                   !(isAncestorOf(next) && next->isVisibleTo(this) && next->isEnabled() &&
+                     (next->focusPolicy() & Qt::TabFocus)))
+                next = next->nextInFocusChain();
+            if (from && next && next != from)
+                next->setFocus(Qt::TabFocusReason);
+            else
+                focusNextChild();
             return true;
         }
     }

@@ -2,11 +2,12 @@
 
 #include "app/Tform1.h"
 #include "data/Database.h"
+#include "data/RowSetModel.h"
 #include "data/Session.h"
 #include "documents/framework/ArticleColumns.h"
+#include "documents/framework/DocumentLog.h"
 #include "documents/framework/GoodsLookup.h"
 #include "ui/DataGrid.h"
-#include "data/RowSetModel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -95,7 +96,8 @@ void Txspx::showFor(const QString &tag, const DocumentKind &kind, const QString 
         QVariantList values;
         const QString sql = GoodsLookup::matchSql(db, kind, text, &values);
         m_model->load(db, sql, values);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "Txspx" << e.message();
         m_model->clear();
     }
     if (m_model->rowCount() > 0)

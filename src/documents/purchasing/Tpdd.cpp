@@ -1,6 +1,7 @@
 #include "documents/purchasing/Tpdd.h"
 
 #include "data/Database.h"
+#include "documents/framework/DocumentLog.h"
 #include "ui/WaitCursor.h"
 
 #include <QBrush>
@@ -101,8 +102,11 @@ int Tpdd::generate() {
             fillLine(row, article, LineArithmetic::FillSource::CodeEntry);
             ++made;
         }
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // The lines made so far stay.
+        qCWarning(lcDocuments).noquote() << "pdd"
+                                         << "生成" << e.message();
+        showFailure(withReason(u"生成失败！"_s, e.message()));
     }
     if (made > 0) {
         setModified();

@@ -1,6 +1,7 @@
 #include "documents/sales/SalesDocumentWindow.h"
 
 #include "data/Database.h"
+#include "documents/framework/DocumentLog.h"
 #include "documents/framework/PaymentEntry.h"
 #include "documents/sales/SalesPayment.h"
 #include "documents/sales/SalesPoints.h"
@@ -87,7 +88,8 @@ void SalesDocumentWindow::loadCustomerTerms() {
     CustomerTerms terms;
     try {
         terms = CustomerTerms::load(db(), partyCodeBox() ? partyCodeBox()->text() : QString());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << kind().code << "客户" << e.message();
     }
     document()->setCustomerDiscount(terms.discount);
     showTerms(terms);
@@ -102,7 +104,10 @@ void SalesDocumentWindow::lookupCustomer(bool evenIfEmpty) {
     CustomerTerms terms;
     try {
         terms = CustomerTerms::load(db(), code->text());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << kind().code << "客户" << e.message();
+        showFailure(withReason(u"读取失败！"_s, e.message()));
+        return;
     }
     if (terms.found) {
         setHeaderValue(kind().partyCodeColumn, terms.code);
@@ -159,6 +164,7 @@ void SalesDocumentWindow::afterLoad() {
 void SalesDocumentWindow::onNewDocument() {
     if (m_payment)
         m_payment->clearMark();
+    document()->setPaymentEntered(false);
 }
 
 void SalesDocumentWindow::cashEntered() {
@@ -191,7 +197,10 @@ QLineEdit *SalesDocumentWindow::addBox(QHBoxLayout *row, const QString &name, co
 QLineEdit *SalesDocumentWindow::addCashBox(QHBoxLayout *row, const QString &label) {
     m_cash = addBox(row, kind().paymentBox, label, kind().paymentColumn, true, false);
     m_payment = new PaymentEntry(m_cash);
-    connect(m_payment, &PaymentEntry::entered, this, [this] { cashEntered(); });
+    connect(m_payment, &PaymentEntry::entered, this, [this] {
+        document()->setPaymentEntered(true);
+        cashEntered();
+    });
     connect(m_payment, &PaymentEntry::changed, this, [this] { cashChanged(); });
     connect(m_payment, &PaymentEntry::left, this, [this] { cashLeft(); });
     return m_cash;

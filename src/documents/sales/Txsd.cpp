@@ -99,17 +99,6 @@ void Txsd::addBottomControls(QHBoxLayout *row) {
     m_receipt->setObjectName(u"CheckBox_XP"_s);
 }
 
-void Txsd::updatePaymentFields() {
-    const std::optional<double> cash = paymentValue();
-    const PaymentSplit split = SalesPayment::split(headerNumber(u"ZJE"_s), cash);
-    setHeaderValue(u"ZL"_s, split.change, true);
-    setHeaderValue(u"QK"_s, split.open, true);
-    // Cash kept follows the change whenever the cash box has been used, so that a line scanned
-    // after the cash was typed leaves SK = SS - ZL true.
-    if (paymentEntry() && paymentEntry()->isMarked())
-        setHeaderValue(u"SK"_s, SalesPayment::kept(cash, split.change), true);
-}
-
 void Txsd::cashChanged() {
     if (!hasDue()) {
         setHeaderValue(u"ZL"_s, 0.0);

@@ -23,7 +23,6 @@ public:
 
 protected:
     void addBottomControls(QHBoxLayout *row) override;
-    void updatePaymentFields() override;
     void cashChanged() override;
     void cashLeft() override;
     void pointsShown() override;

@@ -1,0 +1,338 @@
+#include "documents/framework/SingleRowDocumentWindow.h"
+
+#include "data/Schema.h"
+#include "data/Session.h"
+#include "documents/framework/LineDocumentWindow.h"
+#include "documents/printing/PrintService.h"
+#include "ui/Prompt.h"
+
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+namespace {
+
+QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text) {
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+}  // namespace
+
+SingleRowDocumentWindow::SingleRowDocumentWindow(const QString &kindCode, QWidget *parent)
+    : QWidget(parent), m_kind(DocumentKinds::get(kindCode)) {
+    setObjectName(m_kind.windowClass);
+    setWindowTitle(m_kind.caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+SingleRowDocumentWindow::~SingleRowDocumentWindow() = default;
+
+Database &SingleRowDocumentWindow::db() const {
+    return Session::current().db();
+}
+
+void SingleRowDocumentWindow::build() {
+    if (m_built)
+        return;
+    m_built = true;
+    m_doc = new SingleRowDocument(db(), m_kind, this);
+    m_layout = new QVBoxLayout(this);
+
+    auto *bar = new QHBoxLayout;
+    QToolButton *add = toolButton(this, u"SpeedButton1"_s, u"新增[&A]"_s);
+    QToolButton *save = toolButton(this, u"SpeedButton2"_s, u"保存[&S]"_s);
+    QToolButton *del = toolButton(this, u"SpeedButton6"_s, u"删除[&D]"_s);
+    QToolButton *quit = toolButton(this, u"SpeedButton3"_s, u"退出[&E]"_s);
+    QToolButton *design = toolButton(this, u"SpeedButton4"_s, u"设计[&J]"_s);
+    QToolButton *print = toolButton(this, u"SpeedButton5"_s, u"打印[&P]"_s);
+    for (QToolButton *b : {add, save, del, quit, design, print})
+        bar->addWidget(b);
+    bar->addStretch();
+    m_layout->addLayout(bar);
+    design->setVisible(!hidePrinting());
+    print->setVisible(!hidePrinting());
+    connect(add, &QToolButton::clicked, this, &SingleRowDocumentWindow::newDocument);
+    connect(save, &QToolButton::clicked, this, &SingleRowDocumentWindow::saveClicked);
+    connect(del, &QToolButton::clicked, this, &SingleRowDocumentWindow::deleteClicked);
+    connect(quit, &QToolButton::clicked, this, &QWidget::close);
+    connect(design, &QToolButton::clicked, this, &SingleRowDocumentWindow::designClicked);
+    connect(print, &QToolButton::clicked, this, &SingleRowDocumentWindow::printDocument);
+
+    auto *fields = new QGridLayout;
+    m_number = new QLineEdit(this);
+    m_number->setObjectName(u"Edit_ID"_s);
+    m_number->setMaxLength(16);
+    fields->addWidget(new QLabel(u"单号："_s, this), 0, 0);
+    fields->addWidget(m_number, 0, 1);
+    m_date = new QDateEdit(this);
+    m_date->setObjectName(u"RQ"_s);
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(u"yyyy-MM-dd"_s);
+    m_date->setDate(QDate::currentDate());
+    fields->addWidget(new QLabel(u"日期："_s, this), 1, 0);
+    fields->addWidget(m_date, 1, 1);
+    addFields(fields, 2);
+    m_remark = new QLineEdit(this);
+    m_remark->setObjectName(u"DBMemo1"_s);
+    const TableDef *table = Schema::table(m_kind.headerTable);
+    const ColumnDef *bz = table ? table->column(u"BZ"_s) : nullptr;
+    m_remark->setMaxLength(bz && bz->width > 0 ? bz->width : 200);
+    const int remarkRow = fields->rowCount();
+    fields->addWidget(new QLabel(u"备注："_s, this), remarkRow, 0);
+    fields->addWidget(m_remark, remarkRow, 1);
+    m_layout->addLayout(fields);
+    bindHeader(u"RQ"_s, m_date);
+    bindHeader(u"BZ"_s, m_remark, false, true);
+    m_remark->setProperty("qimoraMarksAlways", true);
+
+    if (m_kind.hasApproval) {
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch();
+        m_approve = new QPushButton(u"审核通过"_s, this);
+        m_approve->setObjectName(u"BitBtn1"_s);
+        m_unapprove = new QPushButton(u"取消审核"_s, this);
+        m_unapprove->setObjectName(u"BitBtn2"_s);
+        m_approve->setEnabled(false);
+        m_unapprove->setEnabled(false);
+        buttons->addWidget(m_approve);
+        buttons->addWidget(m_unapprove);
+        m_layout->addLayout(buttons);
+        connect(m_approve, &QPushButton::clicked, this, &SingleRowDocumentWindow::approveDocument);
+        connect(m_unapprove, &QPushButton::clicked, this,
+                &SingleRowDocumentWindow::unapproveDocument);
+    }
+    m_layout->addStretch();
+
+    connect(m_number, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_loading)
+            return;
+        if (text.isEmpty()) {
+            m_doc->close();
+            return;
+        }
+        setDocumentNumber(text);
+    });
+    connect(m_doc, &Document::headerValueChanged, this, [this](const QString &column) {
+        if (column != m_writing)
+            refreshBound(column);
+    });
+    connect(m_doc, &Document::loaded, this, &SingleRowDocumentWindow::refreshAll);
+    connect(m_doc, &Document::numberChanged, this, [this](const QString &number) {
+        m_loading = true;
+        m_number->setText(number);
+        m_loading = false;
+    });
+    connect(m_doc, &Document::approvalStateChanged, this,
+            &SingleRowDocumentWindow::applyApprovalState);
+
+    // Key preview: Enter moves to the next control.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+void SingleRowDocumentWindow::bindHeader(const QString &column, QWidget *widget, bool money,
+                                         bool marksModified) {
+    const QString col = column.toUpper();
+    m_bound.insert(col, widget);
+    m_money.insert(col, money);
+    widget->setProperty("qimoraMarks", marksModified);
+    const auto write = [this, col](const QVariant &v) {
+        m_writing = col;
+        m_doc->setHeaderValue(col, v, true);
+        m_writing.clear();
+    };
+    if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+        const TableDef *table = Schema::table(m_kind.headerTable);
+        if (const ColumnDef *c = table ? table->column(col) : nullptr;
+            c && c->type == ColumnType::Text && c->width > 0)
+            edit->setMaxLength(c->width);
+        connect(edit, &QLineEdit::textEdited, this, [money, write](const QString &t) {
+            if (!money) {
+                write(t);
+                return;
+            }
+            bool ok = false;
+            const double d = t.trimmed().toDouble(&ok);
+            write(t.trimmed().isEmpty() ? QVariant() : (ok ? QVariant(d) : QVariant(t)));
+        });
+    } else if (auto *date = qobject_cast<QDateEdit *>(widget)) {
+        connect(date, &QDateEdit::dateChanged, this, [this, write](const QDate &d) {
+            if (!m_loading)
+                write(d);
+        });
+    }
+}
+
+void SingleRowDocumentWindow::refreshBound(const QString &column) {
+    QWidget *w = m_bound.value(column);
+    if (!w)
+        return;
+    const QVariant v = m_doc->headerValue(column);
+    m_loading = true;
+    if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        const QString text = m_money.value(column) && !isBlankValue(v)
+                                 ? QString::number(LineArithmetic::number(v), 'f', 2)
+                                 : v.toString();
+        if (edit->text() != text)
+            edit->setText(text);
+    } else if (auto *date = qobject_cast<QDateEdit *>(w)) {
+        QDate d = v.toDate();
+        if (!d.isValid())
+            d = QDate::fromString(v.toString().left(10), u"yyyy-MM-dd"_s);
+        date->setDate(d.isValid() ? d : QDate::currentDate());
+    }
+    m_loading = false;
+}
+
+void SingleRowDocumentWindow::refreshAll() {
+    m_loading = true;
+    if (m_number->text() != m_doc->number())
+        m_number->setText(m_doc->number());
+    m_loading = false;
+    for (auto it = m_bound.constBegin(); it != m_bound.constEnd(); ++it)
+        refreshBound(it.key());
+    if (!m_doc->isLoaded())
+        applyApprovalState(false);
+    afterLoad();
+}
+
+void SingleRowDocumentWindow::applyApprovalState(bool approved) {
+    if (!m_approve)
+        return;
+    const bool loaded = m_doc->isLoaded();
+    m_approve->setEnabled(loaded && !approved);
+    m_unapprove->setEnabled(loaded && approved);
+}
+
+void SingleRowDocumentWindow::collectHeader() {
+    if (!m_doc->isLoaded())
+        return;
+    m_writing = u"BZ"_s;
+    m_doc->setHeaderValue(u"BZ"_s, m_remark->text(), true);
+    m_writing = u"RQ"_s;
+    m_doc->setHeaderValue(u"RQ"_s, m_date->date(), true);
+    m_writing.clear();
+}
+
+QString SingleRowDocumentWindow::documentNumber() const {
+    return m_number->text();
+}
+
+void SingleRowDocumentWindow::setDocumentNumber(const QString &id) {
+    if (m_number->text() != id) {
+        m_number->setText(id);  // loads through textChanged
+        return;
+    }
+    m_loading = true;
+    const DocumentOutcome o = m_doc->load(id);
+    m_loading = false;
+    LineDocumentWindow::showOutcome(o);
+}
+
+void SingleRowDocumentWindow::newDocument() {
+    m_loading = true;
+    const DocumentOutcome o = m_doc->newDocument();
+    m_loading = false;
+    LineDocumentWindow::showOutcome(o);
+}
+
+void SingleRowDocumentWindow::saveClicked() {
+    collectHeader();
+    LineDocumentWindow::showOutcome(m_doc->saveChecked());
+}
+
+void SingleRowDocumentWindow::deleteClicked() {
+    LineDocumentWindow::showOutcome(m_doc->remove());
+}
+
+void SingleRowDocumentWindow::approveDocument() {
+    collectHeader();
+    LineDocumentWindow::showOutcome(m_doc->approve());
+}
+
+void SingleRowDocumentWindow::unapproveDocument() {
+    collectHeader();
+    LineDocumentWindow::showOutcome(m_doc->unapprove(Session::current().operatorName()));
+}
+
+void SingleRowDocumentWindow::printDocument() {
+    if (!m_doc->isLoaded())
+        return;
+    collectHeader();
+    PrintJob job;
+    job.code = m_kind.printCode;
+    job.header = m_doc->header();
+    job.mode = PrintMode::Preview;
+    PrintService(db()).print(job, this);
+}
+
+void SingleRowDocumentWindow::designClicked() {
+    PrintService(db()).showFormats(m_kind.printCode, this);
+}
+
+bool SingleRowDocumentWindow::eventFilter(QObject *watched, QEvent *event) {
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (event->type() == QEvent::KeyPress && w) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !qobject_cast<QPushButton *>(w)) {
+            focusNextChild();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut && w && w->property("qimoraMarks").toBool()) {
+        // The unsaved-changes flag: leaving the remark, or a marking box that holds text.
+        auto *edit = qobject_cast<QLineEdit *>(w);
+        if (m_doc->isLoaded() &&
+            (w->property("qimoraMarksAlways").toBool() || (edit && !edit->text().isEmpty())))
+            m_doc->setModified(true);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SingleRowDocumentWindow::closeEvent(QCloseEvent *event) {
+    if (m_number->text().isEmpty())
+        m_doc->setModified(false);
+    if (m_doc->isModified()) {
+        PromptRequest ask;
+        ask.caption = Prompt::defaultCaption();
+        ask.text = u"当前还没有保存，是否现在保存？"_s;
+        ask.icon = QMessageBox::Information;
+        ask.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        const QMessageBox::StandardButton answer = Prompt::show(ask);
+        if (answer == QMessageBox::Cancel) {
+            event->ignore();
+            return;
+        }
+        if (answer == QMessageBox::Yes) {
+            collectHeader();
+            const DocumentOutcome o = m_doc->closingSave();
+            LineDocumentWindow::showOutcome(o);
+            // A failed save keeps the window, so nothing typed is lost; an empty party or item
+            // saves nothing and closes.
+            if (!o.ok && o.text.startsWith(u"保存失败！"_s)) {
+                event->ignore();
+                return;
+            }
+        }
+    }
+    m_doc->setModified(false);
+    event->accept();
+}
+
+}  // namespace qimora

@@ -1,0 +1,106 @@
+#pragma once
+
+// SingleRowDocumentWindow: the window base of the four single-row documents (TSRD, TZCD, TCZD,
+// TDXJFD), bound to a widget-free SingleRowDocument (see Document.h).
+//
+// How a kind window is built on it
+// --------------------------------
+// 1. Derive, pass the kind code and call build() at the end of the constructor:
+//        TCZD(QWidget *p) : SingleRowDocumentWindow(u"czd"_s, p) { build(); }
+//    build() creates the shared controls with their objectNames: SpeedButton1 "新增[&A]",
+//    SpeedButton2 "保存[&S]", SpeedButton6 "删除[&D]", SpeedButton3 "退出[&E]",
+//    SpeedButton4 "设计[&J]", SpeedButton5 "打印[&P]" (hidden where the kind hides them), the
+//    number box Edit_ID ("单号："), the date RQ ("日期："), the remark DBMemo1 ("备注："; the
+//    width of the BZ column) and, on kinds with approval, BitBtn1 "审核通过" and BitBtn2
+//    "取消审核" (disabled until a document is loaded).
+// 2. addFields(grid, row) adds the kind's own controls (item, customer, amount, balance) below
+//    the date; bind each to its header column with bindHeader(column, widget, money,
+//    marksModified): edits go into the document, the document's values show in the control,
+//    and leaving a marking control with text sets the unsaved-changes flag.
+// 3. Party checks, saving, deleting, approving and the closing question are the document's;
+//    the window shows their outcomes. printDocument() and designClicked() are hooks (default:
+//    PrintService with the kind's print code).
+// 4. The window's class name is the kind's windowClass (pick lists deliver by it).
+
+#include "documents/framework/SingleRowDocument.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class QDateEdit;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace qimora {
+
+class SingleRowDocumentWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    ~SingleRowDocumentWindow() override;
+    Q_DISABLE_COPY_MOVE(SingleRowDocumentWindow)
+
+    const DocumentKind &kind() const { return m_kind; }
+    SingleRowDocument *document() const { return m_doc; }
+    Database &db() const;
+
+    QString documentNumber() const;
+    // Setting the number loads that document (empty: nothing loaded).
+    void setDocumentNumber(const QString &id);
+    bool isModified() const { return m_doc->isModified(); }
+
+    void newDocument();
+    void saveClicked();
+    void deleteClicked();
+    void approveDocument();
+    void unapproveDocument();
+    virtual void printDocument();
+    virtual void designClicked();
+
+protected:
+    SingleRowDocumentWindow(const QString &kindCode, QWidget *parent = nullptr);
+
+    void build();
+    // The kind's own controls; row is the first free row of the 2-column field grid.
+    virtual void addFields(QGridLayout *grid, int row) {
+        Q_UNUSED(grid)
+        Q_UNUSED(row)
+    }
+    // Whether the recharge and points screens hide 设计 and 打印.
+    virtual bool hidePrinting() const { return m_kind.printCode != m_kind.code; }
+    // After a load, a new document or a close (the window refreshes what it shows itself).
+    virtual void afterLoad() {}
+
+    // Binds a QLineEdit or QDateEdit to a header column (see the header comment).
+    void bindHeader(const QString &column, QWidget *widget, bool money = false,
+                    bool marksModified = false);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void refreshBound(const QString &column);
+    void refreshAll();
+    void collectHeader();
+    void applyApprovalState(bool approved);
+
+    const DocumentKind &m_kind;
+    SingleRowDocument *m_doc = nullptr;
+    QVBoxLayout *m_layout = nullptr;
+    QLineEdit *m_number = nullptr;
+    QDateEdit *m_date = nullptr;
+    QLineEdit *m_remark = nullptr;
+    QPushButton *m_approve = nullptr;
+    QPushButton *m_unapprove = nullptr;
+    QHash<QString, QPointer<QWidget>> m_bound;
+    QHash<QString, bool> m_money;
+    QString m_writing;
+    bool m_loading = false;
+    bool m_built = false;
+};
+
+}  // namespace qimora

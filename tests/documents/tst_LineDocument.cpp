@@ -1,0 +1,381 @@
+#include "core/DocumentKinds.h"
+#include "core/IniFile.h"
+#include "core/ProgramFolder.h"
+#include "data/Schema.h"
+#include "data/SchemaUpgrade.h"
+#include "documents/DocumentFixture.h"
+#include "documents/framework/LineDocument.h"
+#include "documents/purchasing/Tpdd.h"
+#include "documents/purchasing/Trkd.h"
+#include "documents/purchasing/Tthd.h"
+#include "documents/sales/Txsd.h"
+#include "documents/sales/Txtd.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qimora;
+using namespace qimora::test;
+
+// The line documents' life cycle without a window, and the faults it once had: a cleared article
+// code, the closing question's save, a stale open amount written back, codes typed in another
+// case, a remark wider than its column, a document that failed to load.
+class tst_LineDocument : public QObject {
+    Q_OBJECT
+
+    static void seed(Database &db) {
+        addArticle(db, u"A1"_s, u"苹果"_s, 5, 10, 50, u"6901"_s, u"PG"_s);
+        addArticle(db, u"B1"_s, u"香蕉"_s, 2, 10, 20, u"7001"_s, u"XJ"_s);
+        addSupplier(db, u"G1"_s, u"供货商一"_s);
+        db.exec(
+            u"insert into bm_kh (bm,mc,zk,zhqk,zjf,syjf,ljxf) values ('K1','客户一',1,0,0,0,0)"_s);
+        db.exec(u"update bm_yg set qx5='12' where bm='000'"_s);
+    }
+
+    static void addKinds() {
+        QTest::addColumn<QString>("kind");
+        for (const QString &k : {u"xsd"_s, u"xtd"_s, u"rkd"_s, u"thd"_s, u"pdd"_s})
+            QTest::newRow(k.toLatin1().constData()) << k;
+    }
+
+    // 新增 and the kind's party.
+    static void start(LineDocument &doc) {
+        QVERIFY(doc.newDocument().ok);
+        if (doc.kind().party == PartyKind::Customer)
+            doc.setParty(u"K1"_s, u"客户一"_s);
+        else if (doc.kind().party == PartyKind::Supplier)
+            doc.setParty(u"G1"_s, u"供货商一"_s);
+    }
+
+    static int addLine(LineDocument &doc, const QString &code) {
+        const int row = doc.newLine();
+        if (!doc.setLineArticle(row, code).ok)
+            return -1;
+        doc.postLines();
+        return row;
+    }
+
+    static void edit(LineDocument &doc, int row, const QString &field, const QVariant &v) {
+        RowSetModel *m = doc.lines();
+        QVERIFY(m->setData(m->index(row, m->fieldIndex(field)), v, Qt::EditRole));
+    }
+
+    static QString amountColumn(const DocumentKind &k) {
+        return k.lineRule == LineRule::StockTake ? u"YKJE"_s : u"JE"_s;
+    }
+
+    static double partyDebt(Database &db, const DocumentKind &k) {
+        return k.party == PartyKind::Customer
+                   ? field(db, u"bm_kh"_s, u"zhqk"_s, u"K1"_s).toDouble()
+                   : field(db, u"bm_ghs"_s, u"zhqk"_s, u"G1"_s).toDouble();
+    }
+
+private Q_SLOTS:
+    // New, save, load, approve, cancel and delete of a purchase receipt, with the messages of
+    // each step.
+    void lifeCycle() {
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        const DocumentKind &k = DocumentKinds::get(u"rkd"_s);
+        LineDocument doc(db, k);
+        start(doc);
+        const QString id = doc.number();
+        QCOMPARE(id.size(), 16);
+        QCOMPARE(id.mid(8, 3), u"000"_s);
+        QCOMPARE(doc.headerValue(u"ZDR"_s).toString(), u"系统管理员"_s);
+        QCOMPARE(doc.saveChecked().text, u"请先选择商品！"_s);
+        edit(doc, addLine(doc, u"A1"_s), u"SL"_s, 3.0);
+        QCOMPARE(doc.headerNumber(u"ZJE"_s), 15.0);
+        QCOMPARE(doc.saveChecked().text, u"保存成功！"_s);
+        QVERIFY(!doc.isModified());
+
+        LineDocument again(db, k);
+        QVERIFY(again.load(id).ok);
+        QVERIFY(again.isStored());
+        QVERIFY(again.isModified());  // loading puts the header into editing
+        QCOMPARE(again.lines()->rowCount(), 1);
+        QCOMPARE(again.headerValue(u"GHSMC"_s).toString(), u"供货商一"_s);
+        QCOMPARE(again.approve().text, u"审核通过成功！"_s);
+        QCOMPARE(stock(db, u"A1"_s, u"kcsl"_s), 13.0);
+        QCOMPARE(again.remove().text, u"当前单据已“收款确认”不能删除！"_s);
+        QCOMPARE(again.unapprove(u"无权限的人"_s).text, u"您没有权限取消审核，请联系管理员！"_s);
+        QCOMPARE(again.unapprove(u"系统管理员"_s).text, u"取消审核成功！"_s);
+        QCOMPARE(stock(db, u"A1"_s, u"kcsl"_s), 10.0);
+        QCOMPARE(again.remove().text, u"删除成功!"_s);
+        QVERIFY(!again.isLoaded());
+        QVERIFY(!DocumentStore(db, k).header(id));
+        QVERIFY(DocumentStore(db, k).lines(id).isEmpty());
+    }
+
+    // A line whose article code is cleared goes, with its message: saved and approved, the
+    // document posts only the lines that name an article.
+    void clearedArticleCodeRemovesTheLine_data() { addKinds(); }
+    void clearedArticleCodeRemovesTheLine() {
+        QFETCH(QString, kind);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        const DocumentKind &k = DocumentKinds::get(kind);
+        LineDocument doc(db, k);
+        QStringList raised;
+        connect(&doc, &Document::messageRaised, &doc,
+                [&raised](const DocumentOutcome &o) { raised << o.text; });
+        start(doc);
+        const int a = addLine(doc, u"A1"_s);
+        const int b = addLine(doc, u"B1"_s);
+        QVERIFY(a >= 0 && b >= 0);
+        const double amountOfA = doc.lines()->value(a, amountColumn(k)).toDouble();
+        edit(doc, b, u"SPBM"_s, QString());
+        QCOMPARE(raised, QStringList{u"您输入的编码不存！"_s});
+        QCOMPARE(doc.lines()->rowCount(), 1);
+        QCOMPARE(doc.lines()->value(0, u"SPBM"_s).toString(), u"A1"_s);
+        QCOMPARE(doc.headerNumber(u"ZJE"_s), amountOfA);
+
+        const double debtBefore = k.hasParty() ? partyDebt(db, k) : 0;
+        QVERIFY(doc.approve().ok);
+        const QList<QVariantMap> stored = DocumentStore(db, k).lines(doc.number());
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().value(u"SPBM"_s).toString(), u"A1"_s);
+        QCOMPARE(stock(db, u"B1"_s, u"kcsl"_s), 10.0);
+        if (k.hasParty())
+            QCOMPARE(qAbs(partyDebt(db, k) - debtBefore), amountOfA);
+    }
+
+    // An article code typed in another case finds the article and keeps its code as stored,
+    // so the approval moves that article's stock; a code that is no article removes the line.
+    void typedCodeIsLookedUpWithoutCase() {
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        LineDocument doc(db, DocumentKinds::get(u"rkd"_s));
+        start(doc);
+        const int row = doc.newLine();
+        QVERIFY(doc.setLineArticle(row, u"a1"_s).ok);
+        QCOMPARE(doc.lines()->value(row, u"SPBM"_s).toString(), u"A1"_s);
+        QCOMPARE(doc.enterPartyCode(u"g1"_s).ok, true);
+        QCOMPARE(doc.headerValue(u"GHSBM"_s).toString(), u"G1"_s);
+        QCOMPARE(doc.setLineArticle(doc.newLine(), u"NONE"_s).text, u"您输入的编码不存！"_s);
+        QCOMPARE(doc.lines()->rowCount(), 1);
+        doc.postLines();
+        QVERIFY(doc.approve().ok);
+        QCOMPARE(stock(db, u"A1"_s, u"kcsl"_s), 11.0);
+        QCOMPARE(doc.enterPartyCode(u"nobody"_s).text, u"您所输入的编码不存在！"_s);
+    }
+
+    // Signed in with a login name spelt otherwise than stored: numbers keep the employee code
+    // and continue, 制单人 and 经办人 are the employee's name.
+    void loginNameCaseDoesNotMatter_data() {
+        QTest::addColumn<QString>("login");
+        QTest::newRow("capital") << u"Zhang"_s;
+        QTest::newRow("upper") << u"ZHANG"_s;
+        QTest::newRow("as stored") << u"zhang"_s;
+    }
+    void loginNameCaseDoesNotMatter() {
+        QFETCH(QString, login);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        db.exec(u"insert into bm_yg (bm,mc,dlmc) values ('001','张三','zhang')"_s);
+        IniFile ini(ProgramFolder::file(u"Default.ini"_s));
+        ini.setValue(u"dl"_s, u"user"_s, login);
+        QVERIFY(ini.save());
+        shop.signIn(u"001"_s, u"张三"_s, login);
+        const DocumentKind &k = DocumentKinds::get(u"xsd"_s);
+        QStringList numbers;
+        for (int i = 0; i < 2; ++i) {
+            LineDocument doc(db, k);
+            start(doc);
+            QCOMPARE(doc.headerValue(u"ZDR"_s).toString(), u"张三"_s);
+            QCOMPARE(doc.headerValue(u"JBR"_s).toString(), u"张三"_s);
+            addLine(doc, u"A1"_s);
+            QCOMPARE(doc.saveChecked().text, u"保存成功！"_s);
+            numbers << doc.number();
+        }
+        const QString day = QDate::currentDate().toString(u"yyyyMMdd"_s);
+        QCOMPARE(numbers, (QStringList{day + u"00100001"_s, day + u"00100002"_s}));
+    }
+
+    // Cancelling an approval after a receipt or payment settled part of the document keeps the
+    // settled figures: the next approval posts only what is still open.
+    void cancelKeepsWhatSettlementsChanged_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("sign");  // how the approval moves the party's debt
+        QTest::newRow("xsd") << u"xsd"_s << 1.0;
+        QTest::newRow("xtd") << u"xtd"_s << -1.0;
+        QTest::newRow("rkd") << u"rkd"_s << 1.0;
+        QTest::newRow("thd") << u"thd"_s << -1.0;
+    }
+    void cancelKeepsWhatSettlementsChanged() {
+        QFETCH(QString, kind);
+        QFETCH(double, sign);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        const DocumentKind &k = DocumentKinds::get(kind);
+        LineDocument doc(db, k);
+        start(doc);
+        edit(doc, addLine(doc, u"A1"_s), u"SL"_s, 4.0);
+        const double due = doc.headerNumber(u"QK"_s);
+        QVERIFY(due > 5);
+        QVERIFY(doc.approve().ok);
+        QCOMPARE(partyDebt(db, k), sign * due);
+
+        // Another document settles all but 5 while this one stays open.
+        const double settled = due - 5;
+        db.exec(u"update "_s + k.headerTable + u" set qk=qk-?, hk=coalesce(hk,0)+? where id=?"_s,
+                {settled, settled, doc.number()});
+        db.exec(u"update "_s + k.partyTable + u" set zhqk=zhqk-?"_s, {sign * settled});
+
+        QCOMPARE(doc.unapprove(u"系统管理员"_s).text, u"取消审核成功！"_s);
+        const std::optional<QVariantMap> stored = DocumentStore(db, k).header(doc.number());
+        QCOMPARE(stored->value(u"QK"_s).toDouble(), 5.0);
+        QCOMPARE(stored->value(u"HK"_s).toDouble(), settled);
+        QCOMPARE(doc.headerNumber(u"QK"_s), 5.0);
+        QCOMPARE(partyDebt(db, k), 0.0);
+        QVERIFY(doc.approve().ok);
+        QCOMPARE(partyDebt(db, k), sign * 5);
+    }
+
+    // The remark box takes 100 characters, and so does the column, on both engines.
+    void longRemarkIsSaved_data() { addKinds(); }
+    void longRemarkIsSaved() {
+        QFETCH(QString, kind);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        const DocumentKind &k = DocumentKinds::get(kind);
+        LineDocument doc(db, k);
+        start(doc);
+        addLine(doc, u"A1"_s);
+        const QString remark(100, u'注');
+        doc.setHeaderValue(u"BZ"_s, remark);
+        QCOMPARE(doc.saveChecked().text, u"保存成功！"_s);
+        QCOMPARE(DocumentStore(db, k).header(doc.number())->value(u"BZ"_s).toString(), remark);
+    }
+
+    // An older account set gets the remark width and the caseless indexes by the upgrade.
+    void upgradeWidensRemarksAndAddsCaselessIndexes() {
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        // The caseless index of the article codes, whatever its name (a copied account set
+        // names its indexes otherwise).
+        const QString caselessIndexes =
+            db.dialect().isPostgres()
+                ? u"select indexname from pg_indexes where schemaname=current_schema() and "
+                  u"tablename='bm_sp' and indexdef ilike '%lower(%'"_s
+                : u"select name from sqlite_master where type='index' and tbl_name='bm_sp' and "
+                  u"sql like '%lower(%'"_s;
+        const auto indexes = [&db, &caselessIndexes] {
+            QStringList out;
+            QSqlQuery q = db.query(caselessIndexes);
+            while (q.next())
+                out << q.value(0).toString();
+            return out;
+        };
+        QCOMPARE(indexes().size(), 1);
+        db.exec(u"drop index "_s + indexes().first());
+        if (db.dialect().isPostgres())
+            db.exec(u"alter table xsd_zb alter column bz type varchar(50)"_s);
+        db.exec(u"update "_s + QString::fromLatin1(Schema::metaTable) +
+                u" set value='1' where name='version'"_s);
+        try {
+            SchemaUpgrade::run(db);
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(indexes().size(), 1);
+        LineDocument doc(db, DocumentKinds::get(u"xsd"_s));
+        start(doc);
+        addLine(doc, u"A1"_s);
+        doc.setHeaderValue(u"BZ"_s, QString(100, u'注'));
+        QCOMPARE(doc.saveChecked().text, u"保存成功！"_s);
+    }
+
+    // A document whose lines could not be read says so and is never saved over the stored one;
+    // a failed save names the engine's reason on its second line and keeps the changes.
+    void failuresSayWhyAndStoreNothing() {
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        const DocumentKind &k = DocumentKinds::get(u"rkd"_s);
+        LineDocument doc(db, k);
+        start(doc);
+        addLine(doc, u"A1"_s);
+        QVERIFY(doc.saveChecked().ok);
+        const QString id = doc.number();
+
+        db.exec(u"alter table rkd_mx rename to rkd_mx_away"_s);
+        LineDocument broken(db, k);
+        const DocumentOutcome l = broken.load(id);
+        db.exec(u"alter table rkd_mx_away rename to rkd_mx"_s);
+        QVERIFY(!l.ok);
+        QVERIFY2(l.text.startsWith(u"读取单据失败！\n"_s) && l.text.size() > 8, qPrintable(l.text));
+        QVERIFY(broken.loadFailed());
+        QVERIFY(!broken.approve().ok);
+        const DocumentOutcome s = broken.save();
+        QVERIFY(!s.ok);
+        QVERIFY(s.text.startsWith(u"保存失败！\n"_s));
+        QCOMPARE(DocumentStore(db, k).lines(id).size(), 1);
+
+        LineDocument next(db, k);
+        start(next);
+        addLine(next, u"B1"_s);
+        failUpdatesOf(db, u"rkd_zb"_s, u"INSERT"_s);
+        const DocumentOutcome f = next.save();
+        dropFailure(db, u"rkd_zb"_s, u"INSERT"_s);
+        QVERIFY(!f.ok);
+        QCOMPARE(f.text.section(u'\n', 0, 0), u"保存失败！"_s);
+        QVERIFY2(f.text.section(u'\n', 1).contains(u'x'), qPrintable(f.text));
+        QVERIFY(next.isModified());
+        QVERIFY(!DocumentStore(db, k).header(next.number()));
+    }
+
+    // "是" to the closing question saves as 保存 does: a number another till stored meanwhile
+    // is not written over; this document takes the next number.
+    void closingSaveTakesTheNumberGuard_data() { addKinds(); }
+    void closingSaveTakesTheNumberGuard() {
+        QFETCH(QString, kind);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        ScriptedPrompt prompt;
+        std::unique_ptr<LineDocumentWindow> w;
+        if (kind == u"xsd")
+            w = std::make_unique<Txsd>();
+        else if (kind == u"xtd")
+            w = std::make_unique<Txtd>();
+        else if (kind == u"rkd")
+            w = std::make_unique<Trkd>();
+        else if (kind == u"thd")
+            w = std::make_unique<Tthd>();
+        else
+            w = std::make_unique<Tpdd>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->newDocument();
+        const QString id = w->documentNumber();
+        QCOMPARE(id.size(), 16);
+        w->setLineArticle(w->newLine(), u"A1"_s);
+        w->linePosted();
+
+        const DocumentKind &k = w->kind();
+        DocumentStore store(db, k);
+        store.save({{u"ID"_s, id}, {u"BZ"_s, u"另一台"_s}},
+                   {{{u"SPBM"_s, u"B1"_s}, {u"SL"_s, 1.0}}}, true);
+        prompt.answer(QMessageBox::Yes);
+        QVERIFY(w->close());
+        QCOMPARE(store.header(id)->value(u"BZ"_s).toString(), u"另一台"_s);
+        QCOMPARE(store.lines(id).size(), 1);
+        QCOMPARE(store.lines(id).first().value(u"SPBM"_s).toString(), u"B1"_s);
+        const QString next = id.left(11) + u"00002"_s;
+        QCOMPARE(store.lines(next).size(), 1);
+        QCOMPARE(store.lines(next).first().value(u"SPBM"_s).toString(), u"A1"_s);
+    }
+};
+
+QIMORA_DUAL_ENGINE_TEST_MAIN(tst_LineDocument)
+#include "tst_LineDocument.moc"
