@@ -1,7 +1,7 @@
 #include "app/Tform1.h"
 #include "app/WindowCatalog.h"
 #include "documents/framework/DocumentStore.h"
-#include "documents/settlements/SingleRowWindow.h"
+#include "documents/settlements/SettlementRowWindow.h"
 #include "documents/settlements/Tfkd.h"
 #include "documents/settlements/Tskd.h"
 #include "settlements/SettlementFixture.h"
@@ -195,7 +195,7 @@ private Q_SLOTS:
         Database &db = shop.db();
         seed(db);
         Main main;
-        auto *w = main.open<SingleRowWindow>(u"N3"_s);
+        auto *w = main.open<SettlementRowWindow>(u"N3"_s);
         QVERIFY(w);
         QCOMPARE(QString::fromLatin1(w->metaObject()->className()), u"qimora::TCZD"_s);
         QVERIFY(!child<QPushButton>(w, u"BitBtn1"_s)->isEnabled());
@@ -234,7 +234,7 @@ private Q_SLOTS:
         Database &db = shop.db();
         seed(db);
         Main main;
-        auto *w = main.open<SingleRowWindow>(u"N5"_s);
+        auto *w = main.open<SettlementRowWindow>(u"N5"_s);
         click(w, u"SpeedButton1"_s);
         auto *code = child<QLineEdit>(w, u"KHBM"_s);
         code->setText(u"k1"_s);  // codes compare without case
@@ -258,7 +258,7 @@ private Q_SLOTS:
         Database &db = shop.db();
         seed(db);
         Main main;
-        auto *w = main.open<SingleRowWindow>(u"YW_ZCD"_s);
+        auto *w = main.open<SettlementRowWindow>(u"YW_ZCD"_s);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), u"费用支出单"_s);
         click(w, u"SpeedButton1"_s);
@@ -291,7 +291,7 @@ private Q_SLOTS:
         Database &db = shop.db();
         seed(db);
         Main main;
-        auto *w = main.open<SingleRowWindow>(u"YW_SRD"_s);
+        auto *w = main.open<SettlementRowWindow>(u"YW_SRD"_s);
         click(w, u"SpeedButton1"_s);
         const QString id = text(w, u"Edit_ID"_s);
         pick(w, u"xmxz"_s, u"srd"_s, QString());

@@ -4,7 +4,7 @@
 #include "core/LineArithmetic.h"
 #include "data/Session.h"
 #include "documents/settlements/OpenDocuments.h"
-#include "documents/settlements/SettlementApproval.h"
+#include "documents/settlements/SettlementDocument.h"
 #include "ui/DBNavigator.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompt.h"
@@ -35,6 +35,10 @@ SettlementWindow::SettlementWindow(const QString &kindCode, QWidget *parent)
 
 SettlementWindow::~SettlementWindow() = default;
 
+LineDocument *SettlementWindow::createDocument(RowSetModel *lines) {
+    return new SettlementDocument(db(), kind(), this, lines);
+}
+
 void SettlementWindow::buildSettlement() {
     // Above the grid: the line navigator and, on the receipt, "使用预存款抵扣欠款".
     auto *row = new QHBoxLayout;
@@ -58,16 +62,6 @@ void SettlementWindow::buildSettlement() {
     for (QWidget *w : m_lineNavigator->findChildren<QWidget *>())
         w->installEventFilter(this);
     setTabOrder(m_useStored ? static_cast<QWidget *>(m_useStored) : m_lineNavigator, grid());
-
-    // The approval of the settlement kinds (refusals of a changed listing included).
-    if (auto *print = findChild<QToolButton *>(u"SpeedButton6"_s)) {
-        print->disconnect(this);
-        connect(print, &QToolButton::clicked, this, &SettlementWindow::printSettlement);
-    }
-    approveButton()->disconnect(this);
-    unapproveButton()->disconnect(this);
-    connect(approveButton(), &QPushButton::clicked, this, &SettlementWindow::approveSettlement);
-    connect(unapproveButton(), &QPushButton::clicked, this, &SettlementWindow::unapproveSettlement);
 }
 
 QList<RowSetColumn> SettlementWindow::lineColumns() const {
@@ -152,7 +146,7 @@ void SettlementWindow::partyChosen() {
     if (!isLoaded() || isApproved())
         return;
     // The payment lists only while it has no lines; later choices change the header only.
-    if (!isReceipt(kind()) && hasListedLines())
+    if (!isReceipt(kind()) && static_cast<SettlementDocument *>(document())->hasListedLines())
         return;
     listOpenDocuments();
 }
@@ -213,76 +207,10 @@ void SettlementWindow::afterDocumentClosed() {
         m_balance->clear();
 }
 
-bool SettlementWindow::hasListedLines() const {
-    for (int r = 0; r < lines()->rowCount(); ++r) {
-        if (!lineValue(r, u"DJ_ID"_s).toString().isEmpty())
-            return true;
-    }
-    return false;
-}
-
-void SettlementWindow::printSettlement() {
-    if (!isLoaded())
-        return;
-    if (isReceipt(kind())) {
-        if (headerValue(kind().partyNameColumn).toString().trimmed().isEmpty()) {
-            showFailure(u"请输入客户姓名!"_s);
-            return;
-        }
-        if (!hasListedLines()) {
-            showFailure(kind().noLinesText);
-            return;
-        }
-    }
-    printClicked();
-}
-
 QList<QWidget *> SettlementWindow::lockedWhenApproved() const {
     QList<QWidget *> out = LineDocumentWindow::lockedWhenApproved();
     out << m_lineNavigator << m_useStored;
     return out;
-}
-
-void SettlementWindow::approveSettlement() {
-    if (!isLoaded())
-        return;
-    if (printOnApproveBox()->isChecked())
-        printSettlement();
-    if (const DocumentOutcome c = document()->checks(LineDocument::CheckPurpose::Approve); !c.ok) {
-        showOutcome(c);
-        return;
-    }
-    if (!hasListedLines()) {
-        showFailure(kind().noLinesText);
-        return;
-    }
-    if (!saveDocument())
-        return;
-    const SettlementApproval::Result r = SettlementApproval(db(), kind()).approve(documentNumber());
-    refreshApprovalState();
-    if (r.ok())
-        showSuccess(kind().approveDoneText);
-    else
-        showFailure(r.message);
-}
-
-void SettlementWindow::unapproveSettlement() {
-    if (!isLoaded())
-        return;
-    if (!Rights::mayCancelApproval(db(), Session::current().operatorName())) {
-        Prompt::plain(u"您没有权限取消审核，请联系管理员！"_s);
-        return;
-    }
-    const SettlementApproval::Result r =
-        SettlementApproval(db(), kind()).unapprove(documentNumber());
-    refreshApprovalState();
-    if (!r.ok()) {
-        showFailure(r.message);
-        return;
-    }
-    // SH is stored by the approval; this keeps what was edited while approved.
-    if (saveDocument())
-        showSuccess(kind().unapproveDoneText);
 }
 
 }  // namespace qimora

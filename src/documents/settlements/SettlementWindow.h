@@ -12,8 +12,9 @@ class DBNavigator;
 // The base of the receipt (Tskd) and payment (Tfkd) windows: line documents whose lines are
 // the party's open documents. Choosing the party lists them (the payment only while it has no
 // lines); only BCSK and BZ are typed; the total of BCSK is the header's SS (or, on the receipt
-// with "使用预存款抵扣欠款" ticked, its CS). Approval and cancellation run through
-// SettlementApproval: one transaction each, refused when a listed document changed meanwhile.
+// with "使用预存款抵扣欠款" ticked, its CS). The document is a SettlementDocument: approval and
+// cancellation run through SettlementApproval, one transaction each, refused when a listed
+// document changed meanwhile.
 class SettlementWindow : public LineDocumentWindow {
     Q_OBJECT
 
@@ -23,18 +24,16 @@ public:
 
     // Lists the open documents of the chosen party (replacing every line in the window).
     void listOpenDocuments();
-    // 审核通过 / 取消审核 of the settlement kinds.
-    void approveSettlement();
-    void unapproveSettlement();
 
     // "使用预存款抵扣欠款" (the receipt only; nullptr on the payment).
     QCheckBox *storedValueBox() const { return m_useStored; }
 
 protected:
     SettlementWindow(const QString &kindCode, QWidget *parent);
-    // Completes build(): the navigator row above the grid and the approval buttons.
+    // Completes build(): the navigator row above the grid.
     void buildSettlement();
 
+    LineDocument *createDocument(RowSetModel *lines) override;
     QList<RowSetColumn> lineColumns() const override;
     void setupFooter(DataGrid *grid) override;
     void addHeaderControls(QGridLayout *grid, int row) override;
@@ -50,9 +49,6 @@ protected:
 private:
     // The receipt's stored-value balance box TYE.
     void showBalance();
-    // 打印 of the receipt: the customer's name is enough to ask for ("请输入客户姓名!").
-    void printSettlement();
-    bool hasListedLines() const;
 
     QLineEdit *m_balance = nullptr;  // TYE
     QCheckBox *m_useStored = nullptr;

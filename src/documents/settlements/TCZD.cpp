@@ -4,7 +4,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qimora {
 
-TCZD::TCZD(QWidget *parent) : SingleRowWindow(u"czd"_s, parent) {}
+TCZD::TCZD(QWidget *parent) : SettlementRowWindow(u"czd"_s, parent) {}
 
 TCZD::~TCZD() = default;
 

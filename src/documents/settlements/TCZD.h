@@ -1,11 +1,11 @@
 #pragma once
 
-#include "documents/settlements/SingleRowWindow.h"
+#include "documents/settlements/SettlementRowWindow.h"
 
 namespace qimora {
 
 // "客户充值单" the stored-value recharge. The customer pick list delivers here for the tag "TCZD".
-class TCZD final : public SingleRowWindow {
+class TCZD final : public SettlementRowWindow {
     Q_OBJECT
 
 public:

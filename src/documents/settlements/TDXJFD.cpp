@@ -4,7 +4,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qimora {
 
-TDXJFD::TDXJFD(QWidget *parent) : SingleRowWindow(u"djf"_s, parent) {}
+TDXJFD::TDXJFD(QWidget *parent) : SettlementRowWindow(u"djf"_s, parent) {}
 
 TDXJFD::~TDXJFD() = default;
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "documents/settlements/SingleRowWindow.h"
+#include "documents/settlements/SettlementRowWindow.h"
 
 namespace qimora {
 
 // "积分兑现单" the points redemption. The customer pick list delivers here for the tag "TDXD".
-class TDXJFD final : public SingleRowWindow {
+class TDXJFD final : public SettlementRowWindow {
     Q_OBJECT
 
 public:

@@ -4,7 +4,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qimora {
 
-TSRD::TSRD(QWidget *parent) : SingleRowWindow(u"srd"_s, parent) {}
+TSRD::TSRD(QWidget *parent) : SettlementRowWindow(u"srd"_s, parent) {}
 
 TSRD::~TSRD() = default;
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "documents/settlements/SingleRowWindow.h"
+#include "documents/settlements/SettlementRowWindow.h"
 
 namespace qimora {
 
 // "其它收入单" the other income document. The item pick list delivers here for the tag "srd".
-class TSRD final : public SingleRowWindow {
+class TSRD final : public SettlementRowWindow {
     Q_OBJECT
 
 public:

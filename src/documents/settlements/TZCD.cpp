@@ -4,7 +4,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qimora {
 
-TZCD::TZCD(QWidget *parent) : SingleRowWindow(u"zcd"_s, parent) {}
+TZCD::TZCD(QWidget *parent) : SettlementRowWindow(u"zcd"_s, parent) {}
 
 TZCD::~TZCD() = default;
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "documents/settlements/SingleRowWindow.h"
+#include "documents/settlements/SettlementRowWindow.h"
 
 namespace qimora {
 
 // "费用支出单" the expense document. The item pick list delivers here for the tag "zcd".
-class TZCD final : public SingleRowWindow {
+class TZCD final : public SettlementRowWindow {
     Q_OBJECT
 
 public:
