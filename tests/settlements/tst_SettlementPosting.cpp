@@ -2,6 +2,7 @@
 #include "documents/settlements/MemberAccountDocument.h"
 #include "documents/settlements/OpenDocuments.h"
 #include "documents/settlements/SettlementApproval.h"
+#include "documents/settlements/SettlementDocument.h"
 #include "settlements/SettlementFixture.h"
 
 #include <QtTest>
@@ -255,6 +256,70 @@ private Q_SLOTS:
         QCOMPARE(r.status, SettlementApproval::Result::Refused);
         QVERIFY(r.stale.contains(u"s1"_s));
         QVERIFY(r.message.contains(u"s1"_s));
+        QCOMPARE(snapshot(db, touchedTables()), before);
+    }
+
+    // The receipt as a document: approval settles through SettlementApproval, cancelling needs
+    // the right and keeps what was edited while approved.
+    void receiptDocumentApprovesAndCancels() {
+        TestShop shop;
+        Database &db = shop.db();
+        customerWithSaleAndReturn(db);
+        saveSettlement(db, "skd", u"k1"_s, u"K1"_s);
+        SettlementDocument doc(db, kind("skd"));
+        QVERIFY(doc.load(u"k1"_s).ok);
+        QCOMPARE(doc.approve().text, u"审核通过成功！"_s);
+        QVERIFY(doc.isApproved());
+        QCOMPARE(figure(db, u"xsd_zb"_s, u"qk"_s, u"s1"_s), 0.0);
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhqk"_s, u"K1"_s).toDouble(), 0.0);
+
+        const QString op = shop.session().operatorName();
+        QCOMPARE(doc.unapprove(op).text, u"您没有权限取消审核，请联系管理员！"_s);
+        QCOMPARE(DocumentStore(db, kind("skd")).approvalMark(u"k1"_s), u"T"_s);
+        db.exec(u"update bm_yg set qx5='QX-12,' where bm='000'"_s);
+        doc.setHeaderValue(u"BZ"_s, u"改过"_s);
+        QCOMPARE(doc.unapprove(op).text, u"取消审核成功！"_s);
+        QVERIFY(!doc.isApproved());
+        QCOMPARE(figure(db, u"xsd_zb"_s, u"qk"_s, u"s1"_s), 100.0);
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhqk"_s, u"K1"_s).toDouble(), 60.0);
+        QCOMPARE(db.scalar(u"select bz from skd_zb where id='k1'"_s).toString(), u"改过"_s);
+    }
+
+    // What the receipt document refuses: nothing is posted and the mark stays.
+    void receiptDocumentRefusals_data() {
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("printing");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing listed") << u"K3"_s << QString() << false << u"请先选择单据！"_s;
+        QTest::newRow("settled by another till")
+            << u"K1"_s << u"update xsd_zb set qk=30, hk=70 where id='s1'"_s << false << u"s1"_s;
+        QTest::newRow("printed without a name")
+            << u"K1"_s << u"update skd_zb set khmc='' where id='k1'"_s << true
+            << u"请输入客户姓名!"_s;
+    }
+    void receiptDocumentRefusals() {
+        QFETCH(QString, party);
+        QFETCH(QString, change);
+        QFETCH(bool, printing);
+        QFETCH(QString, text);
+        TestShop shop;
+        Database &db = shop.db();
+        customerWithSaleAndReturn(db);
+        addCustomer(db, u"K3"_s);
+        if (party == u"K1")
+            saveSettlement(db, "skd", u"k1"_s, party);
+        if (!change.isEmpty())
+            db.exec(change);
+        const QStringList before = snapshot(db, touchedTables());
+        SettlementDocument doc(db, kind("skd"));
+        QVERIFY(doc.load(u"k1"_s).ok);
+        if (party != u"K1")
+            doc.setParty(party, u"客户"_s + party);  // a customer without open documents
+        const DocumentOutcome o = printing ? doc.prepareToPrint() : doc.approve();
+        QVERIFY(!o.ok);
+        QVERIFY2(o.text.contains(text), qPrintable(o.text));
+        QVERIFY(!doc.isApproved());
         QCOMPARE(snapshot(db, touchedTables()), before);
     }
 

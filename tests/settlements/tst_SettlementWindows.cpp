@@ -221,9 +221,15 @@ private Q_SLOTS:
         QVERIFY(text(w, u"KHMC"_s).isEmpty());
         QVERIFY(child<QPushButton>(w, u"BitBtn2"_s)->isEnabled());
         QVERIFY(!child<QPushButton>(w, u"BitBtn1"_s)->isEnabled());
+        // What was posted stays what is stored until the approval is cancelled.
+        const QStringList locked{u"KHBM"_s, u"xmxz"_s, u"SRD_JE"_s};
+        for (const QString &name : locked)
+            QVERIFY2(!child<QWidget>(w, name)->isEnabled(), qPrintable(name));
         click(w, u"BitBtn2"_s);
         QCOMPARE(main.prompt.lastText(), u"取消审核成功！"_s);
         QCOMPARE(field(db, u"bm_kh"_s, u"zhye"_s, u"K1"_s).toDouble(), 50.0);
+        for (const QString &name : locked)
+            QVERIFY2(child<QWidget>(w, name)->isEnabled(), qPrintable(name));
         click(w, u"SpeedButton6"_s);
         QCOMPARE(main.prompt.lastText(), u"删除成功!"_s);
         QVERIFY(!DocumentStore(db, kind("czd")).header(id));
