@@ -243,9 +243,15 @@ private Q_SLOTS:
         auto *w = main.open<SettlementRowWindow>(u"N5"_s);
         click(w, u"SpeedButton1"_s);
         auto *code = child<QLineEdit>(w, u"KHBM"_s);
+        code->setText(u"K9"_s);
+        leave(code);
+        QCOMPARE(main.prompt.lastText(), u"您所输入的编码不存在！"_s);
+        QVERIFY(code->text().isEmpty());
+        QVERIFY(text(w, u"KHMC"_s).isEmpty());
         code->setText(u"k1"_s);  // codes compare without case
         leave(code);
         QCOMPARE(code->text(), u"K1"_s);
+        QCOMPARE(text(w, u"KHMC"_s), u"客户K1"_s);
         QCOMPARE(text(w, u"TYE"_s), u"500.00"_s);
         child<QLineEdit>(w, u"SRD_JE"_s)->setText(u"300"_s);
         click(w, u"BitBtn1"_s);
