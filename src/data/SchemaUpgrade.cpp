@@ -27,7 +27,15 @@ void toVersion2(Database &db) {
         // SQLite does not enforce a width; a server column is widened to the schema's.
         if (!db.dialect().isPostgres() || !t.name.endsWith(u"_zb"_s))
             continue;
-        if (const ColumnDef *bz = t.column(u"BZ"_s); bz && bz->width > 0)
+        const ColumnDef *bz = t.column(u"BZ"_s);
+        if (!bz || bz->width <= 0)
+            continue;
+        // Only a narrower column is widened: an unbounded or wider one stays as it is.
+        const QVariant width = db.scalar(
+            u"SELECT character_maximum_length FROM information_schema.columns "
+            u"WHERE table_schema = current_schema() AND table_name = ? AND column_name = 'bz'"_s,
+            {t.name.toLower()});
+        if (!width.isNull() && width.toInt() > 0 && width.toInt() < bz->width)
             db.exec(u"ALTER TABLE %1 ALTER COLUMN bz TYPE %2"_s.arg(
                 t.name, db.dialect().textType(bz->width)));
     }

@@ -166,6 +166,32 @@ private Q_SLOTS:
         QCOMPARE(doc.enterPartyCode(u"nobody"_s).text, u"您所输入的编码不存在！"_s);
     }
 
+    // A customer typed on a sale brings its price level and discount to the next lines; lines
+    // already entered keep their prices.
+    void customerTermsPriceNewLines() {
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        db.exec(u"update bm_sp set sj1=10 where bm='A1'"_s);
+        db.exec(u"insert into bm_kh (bm,mc,zk,jg) values ('K2','会员',0.88,'售价一')"_s);
+        LineDocument doc(db, DocumentKinds::get(u"xsd"_s));
+        QVERIFY(doc.newDocument().ok);
+        const int before = addLine(doc, u"A1"_s);
+        QCOMPARE(doc.lines()->value(before, u"DJ"_s).toDouble(), 10.0);  // lsj, no discount
+        QVERIFY(doc.enterPartyCode(u"k2"_s).ok);
+        QCOMPARE(doc.headerValue(u"KHBM"_s).toString(), u"K2"_s);
+        QCOMPARE(doc.priceLevel(), 1);
+        QCOMPARE(doc.customerDiscount(), 0.88);
+        const int after = addLine(doc, u"A1"_s);
+        QCOMPARE(doc.lines()->value(after, u"ZQDJ"_s).toDouble(), 10.0);
+        QCOMPARE(doc.lines()->value(after, u"DJ"_s).toDouble(), 8.8);
+        QCOMPARE(doc.lines()->value(before, u"DJ"_s).toDouble(), 10.0);
+        QVERIFY(doc.saveChecked().ok);
+        LineDocument again(db, doc.kind());
+        QVERIFY(again.load(doc.number()).ok);
+        QCOMPARE(again.customerDiscount(), 0.88);
+    }
+
     // Signed in with a login name spelt otherwise than stored: numbers keep the employee code
     // and continue, 制单人 and 经办人 are the employee's name.
     void loginNameCaseDoesNotMatter_data() {

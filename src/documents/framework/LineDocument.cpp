@@ -3,6 +3,7 @@
 #include "app/Rights.h"
 #include "documents/framework/GoodsLookup.h"
 #include "documents/framework/Posting.h"
+#include "documents/sales/CustomerTerms.h"
 #include "documents/sales/SalesPayment.h"
 #include "documents/sales/SalesPoints.h"
 
@@ -113,6 +114,7 @@ DocumentOutcome LineDocument::load(const QString &number) {
     }
     m_loaded = true;
     m_loading = false;
+    readCustomerDiscount();
     // Loading puts the header into editing.
     m_modified = true;
     Q_EMIT loaded();
@@ -285,17 +287,58 @@ void LineDocument::renumber(const QString &number) {
 
 // --- party ---------------------------------------------------------------------------------------
 
+bool LineDocument::isSalesKind() const {
+    return m_kind.lineRule == LineRule::Sales || m_kind.lineRule == LineRule::SalesReturn;
+}
+
+void LineDocument::setPriceLevel(int level) {
+    if (level < 0 || level > 5 || level == m_priceLevel)
+        return;
+    m_priceLevel = level;
+    Q_EMIT priceLevelChanged(level);
+}
+
+void LineDocument::readCustomerDiscount() {
+    if (!isSalesKind())
+        return;
+    try {
+        m_discount =
+            CustomerTerms::load(m_db, headerValue(m_kind.partyCodeColumn).toString()).discount;
+    } catch (const DbError &e) {
+        logFailure("客户", e.message());
+        m_discount = 1;
+    }
+}
+
 void LineDocument::setParty(const QString &code, const QString &name) {
     if (m_kind.partyCodeColumn.isEmpty())
         return;
     setHeaderValue(m_kind.partyCodeColumn, code);
     if (!m_kind.partyNameColumn.isEmpty())
         setHeaderValue(m_kind.partyNameColumn, name);
+    readCustomerDiscount();
 }
 
 DocumentOutcome LineDocument::enterPartyCode(const QString &code) {
     if (code.trimmed().isEmpty())
         return DocumentOutcome::done();
+    if (isSalesKind()) {
+        CustomerTerms terms;
+        try {
+            terms = CustomerTerms::load(m_db, code);
+        } catch (const DbError &e) {
+            logFailure("客户", e.message());
+            setParty(QString(), QString());
+            return DocumentOutcome::failure(withReason(u"读取失败！"_s, e.message()));
+        }
+        if (!terms.found) {
+            setParty(QString(), QString());
+            return DocumentOutcome::plain(u"您所输入的编码不存在！"_s);
+        }
+        setParty(terms.code, terms.name);
+        setPriceLevel(LineArithmetic::levelOfPriceType(terms.priceType));
+        return DocumentOutcome::done();
+    }
     DocumentOutcome failed;
     if (std::optional<DocumentParty> party = findParty(code, &failed)) {
         setParty(party->code, party->name);

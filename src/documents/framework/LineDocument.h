@@ -59,15 +59,17 @@ public:
     virtual QList<PostingStatement> unapprovalStatements() const;
 
     // --- party -----------------------------------------------------------------------------
-    // Looks a typed party code up: found, code (as stored) and name go into the header;
-    // not found, both are emptied and the plain message "您所输入的编码不存在！" returned.
+    // Looks a typed party code up: found, code (as stored) and name go into the header (the
+    // sales kinds also take the price level of the customer's price type); not found, both
+    // are emptied and the plain message "您所输入的编码不存在！" returned.
     DocumentOutcome enterPartyCode(const QString &code);
+    // Sets the party; the sales kinds read the customer's discount for new lines.
     void setParty(const QString &code, const QString &name);
 
     // --- lines -----------------------------------------------------------------------------
     // Sales kinds: the price level and the customer discount new lines take.
     int priceLevel() const { return m_priceLevel; }
-    void setPriceLevel(int level) { m_priceLevel = level; }
+    void setPriceLevel(int level);
     double customerDiscount() const { return m_discount; }
     void setCustomerDiscount(double discount) { m_discount = discount; }
 
@@ -90,6 +92,8 @@ public:
     void setLineMap(int row, const QVariantMap &values);
     // Lines with any value besides ID.
     int filledLineCount() const;
+    // What a new line takes besides its article: the number, price level and discount.
+    LineArithmetic::LineContext lineContext() const;
 
     // Quick selection: one match becomes a line, several are for the match list.
     struct QuickResult {
@@ -115,6 +119,8 @@ public:
 Q_SIGNALS:
     // The totals were taken again (a window recomputes what it shows from them).
     void linesPosted();
+    // The price level followed the customer's price type.
+    void priceLevelChanged(int level);
 
 protected:
     QList<QVariantMap> linesToSave() const override;
@@ -122,10 +128,11 @@ protected:
     void renumber(const QString &number) override;
     // The totals of the kind's rule.
     virtual void takeTotals();
-    LineArithmetic::LineContext lineContext() const;
 
 private:
     void onLineEdited(int row, const QString &field);
+    bool isSalesKind() const;
+    void readCustomerDiscount();
     void runCodeRule(int row);
 
     RowSetModel *m_lines = nullptr;

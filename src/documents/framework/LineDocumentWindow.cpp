@@ -422,11 +422,7 @@ void LineDocumentWindow::setLineMap(int row, const QVariantMap &values) {
 void LineDocumentWindow::fillLine(int row, const QVariantMap &article,
                                   LineArithmetic::FillSource source) {
     QVariantMap line = lineMap(row);
-    LineArithmetic::LineContext context;
-    context.documentId = m_doc->number();
-    context.priceLevel = m_doc->priceLevel();
-    context.customerDiscount = m_doc->customerDiscount();
-    LineArithmetic::fillFromArticle(m_kind.lineRule, article, context, source, line);
+    LineArithmetic::fillFromArticle(m_kind.lineRule, article, m_doc->lineContext(), source, line);
     setLineMap(row, line);
 }
 

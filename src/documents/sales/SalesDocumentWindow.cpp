@@ -67,6 +67,7 @@ void SalesDocumentWindow::addHeaderControls(QGridLayout *grid, int row) {
     m_level->setCurrentIndex(0);
     connect(m_level, &QComboBox::currentIndexChanged, this,
             [this](int level) { document()->setPriceLevel(level); });
+    connect(document(), &LineDocument::priceLevelChanged, m_level, &QComboBox::setCurrentIndex);
     m_level->setMaximumWidth(textWidth(m_level, 4) + 24);  // and the drop-down arrow
     auto *caption = new QLabel(u"价格等级："_s, this);
     grid->addWidget(caption, row, 0);
