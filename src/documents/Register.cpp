@@ -4,6 +4,7 @@
 #include "documents/purchasing/Tpdd.h"
 #include "documents/purchasing/Trkd.h"
 #include "documents/sales/SalesRegister.h"
+#include "documents/settlements/SettlementsRegister.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,6 +16,7 @@ void registerDocumentWindows() {
     WindowCatalog::addLongLived(u"TXZSP"_s, [](QWidget *parent) { return new TXZSP(parent); });
     WindowCatalog::addLongLived(u"Txspx"_s, [](QWidget *parent) { return new Txspx(parent); });
     registerSalesWindows();  // Txsd, Txtd and Tthd
+    registerSettlementWindows();
 }
 
 }  // namespace qimora

@@ -86,7 +86,7 @@ void LineDocumentWindow::build() {
     if (m_built)
         return;
     m_built = true;
-    m_doc = new LineDocument(db(), m_kind, this, createLineModel());
+    m_doc = createDocument(createLineModel());
     m_layout = new QVBoxLayout(this);
 
     // Tool bar.
@@ -277,6 +277,10 @@ QSize LineDocumentWindow::sizeHint() const {
     return QSize(m_grid->contentWidth() + m.left() + m.right(), 600)
         .expandedTo(QSize(980, 0))
         .expandedTo(minimumSizeHint());
+}
+
+LineDocument *LineDocumentWindow::createDocument(RowSetModel *lines) {
+    return new LineDocument(db(), m_kind, this, lines);
 }
 
 RowSetModel *LineDocumentWindow::createLineModel() {

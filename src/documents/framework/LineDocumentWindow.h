@@ -22,6 +22,7 @@
 //    The window hooks are about controls only:
 //      partyLabel()           "供货商：" / "客    户："
 //      createLineModel()      the lines' model (the stock-take: counted quantity in red)
+//      createDocument()       the kind's document (default a plain LineDocument)
 //      lineColumns()          the grid's columns (default LineDocument::lineColumns)
 //      setupFooter()          "合 计：" and the footer sums (default SL and JE)
 //      addHeaderControls()    extra header controls (price level ComboBox1, BitBtn2 "生 成")
@@ -156,6 +157,8 @@ protected:
     virtual QString partyLabel() const;
     // The model of the lines (created by build(); default a plain RowSetModel).
     virtual RowSetModel *createLineModel();
+    // The kind's document over the lines' model (created by build(); default a LineDocument).
+    virtual LineDocument *createDocument(RowSetModel *lines);
     virtual QList<RowSetColumn> lineColumns() const;
     virtual void setupFooter(DataGrid *grid);
     // Extra controls of the header grid; row is the first free row of its 6 columns.

@@ -1,11 +1,14 @@
 #include "documents/framework/SingleRowDocumentWindow.h"
 
+#include "app/Tform1.h"
+#include "core/LineArithmetic.h"
 #include "data/Schema.h"
 #include "data/Session.h"
 #include "documents/framework/LineDocumentWindow.h"
 #include "documents/printing/PrintService.h"
 #include "ui/Prompt.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -51,7 +54,7 @@ void SingleRowDocumentWindow::build() {
     if (m_built)
         return;
     m_built = true;
-    m_doc = new SingleRowDocument(db(), m_kind, this);
+    m_doc = createDocument();
     m_layout = new QVBoxLayout(this);
 
     auto *bar = new QHBoxLayout;
@@ -77,7 +80,9 @@ void SingleRowDocumentWindow::build() {
     auto *fields = new QGridLayout;
     m_number = new QLineEdit(this);
     m_number->setObjectName(u"Edit_ID"_s);
-    m_number->setMaxLength(16);
+    const TableDef *table = Schema::table(m_kind.headerTable);
+    const ColumnDef *id = table ? table->column(u"ID"_s) : nullptr;
+    m_number->setMaxLength(id && id->width > 0 ? id->width : 16);
     fields->addWidget(new QLabel(u"单号："_s, this), 0, 0);
     fields->addWidget(m_number, 0, 1);
     m_date = new QDateEdit(this);
@@ -90,7 +95,6 @@ void SingleRowDocumentWindow::build() {
     addFields(fields, 2);
     m_remark = new QLineEdit(this);
     m_remark->setObjectName(u"DBMemo1"_s);
-    const TableDef *table = Schema::table(m_kind.headerTable);
     const ColumnDef *bz = table ? table->column(u"BZ"_s) : nullptr;
     m_remark->setMaxLength(bz && bz->width > 0 ? bz->width : 200);
     const int remarkRow = fields->rowCount();
@@ -146,6 +150,10 @@ void SingleRowDocumentWindow::build() {
         w->installEventFilter(this);
 }
 
+SingleRowDocument *SingleRowDocumentWindow::createDocument() {
+    return new SingleRowDocument(db(), m_kind, this);
+}
+
 void SingleRowDocumentWindow::bindHeader(const QString &column, QWidget *widget, bool money,
                                          bool marksModified) {
     const QString col = column.toUpper();
@@ -162,7 +170,10 @@ void SingleRowDocumentWindow::bindHeader(const QString &column, QWidget *widget,
         if (const ColumnDef *c = table ? table->column(col) : nullptr;
             c && c->type == ColumnType::Text && c->width > 0)
             edit->setMaxLength(c->width);
-        connect(edit, &QLineEdit::textEdited, this, [money, write](const QString &t) {
+        // Text set by the program (a pick, a test) is the document's too; a refresh is not.
+        connect(edit, &QLineEdit::textChanged, this, [this, money, write](const QString &t) {
+            if (m_loading)
+                return;
             if (!money) {
                 write(t);
                 return;
@@ -171,6 +182,15 @@ void SingleRowDocumentWindow::bindHeader(const QString &column, QWidget *widget,
             const double d = t.trimmed().toDouble(&ok);
             write(t.trimmed().isEmpty() ? QVariant() : (ok ? QVariant(d) : QVariant(t)));
         });
+        if (money) {
+            connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString &t) {
+                QPalette p = edit->palette();
+                p.setColor(QPalette::Text, LineArithmetic::number(t) < 0
+                                               ? QColor(Qt::red)
+                                               : palette().color(QPalette::Text));
+                edit->setPalette(p);
+            });
+        }
     } else if (auto *date = qobject_cast<QDateEdit *>(widget)) {
         connect(date, &QDateEdit::dateChanged, this, [this, write](const QDate &d) {
             if (!m_loading)
@@ -218,6 +238,23 @@ void SingleRowDocumentWindow::applyApprovalState(bool approved) {
     const bool loaded = m_doc->isLoaded();
     m_approve->setEnabled(loaded && !approved);
     m_unapprove->setEnabled(loaded && approved);
+    for (QWidget *w : lockedWhenApproved()) {
+        if (w)
+            w->setEnabled(!(loaded && approved));
+    }
+}
+
+void SingleRowDocumentWindow::partyCodeEntered() {
+    auto *box = qobject_cast<QLineEdit *>(m_bound.value(m_kind.partyCodeColumn).data());
+    if (!box || box->text().trimmed().isEmpty())
+        return;
+    DocumentParty found;
+    const DocumentOutcome o = m_doc->enterCustomerCode(box->text().trimmed(), &found);
+    if (found.code.isEmpty()) {
+        LineDocumentWindow::showOutcome(o);
+        box->setFocus();
+    }
+    partyChosen(found);
 }
 
 void SingleRowDocumentWindow::collectHeader() {
@@ -278,6 +315,7 @@ void SingleRowDocumentWindow::printDocument() {
     PrintJob job;
     job.code = m_kind.printCode;
     job.header = m_doc->header();
+    job.rows = {m_doc->header()};  // the data band runs once, over the row
     job.mode = PrintMode::Preview;
     PrintService(db()).print(job, this);
 }
@@ -290,11 +328,24 @@ bool SingleRowDocumentWindow::eventFilter(QObject *watched, QEvent *event) {
     auto *w = qobject_cast<QWidget *>(watched);
     if (event->type() == QEvent::KeyPress && w) {
         auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_0 && (key->modifiers() & Qt::ControlModifier) &&
+            (key->modifiers() & Qt::KeypadModifier)) {
+            Tform1 *main = Tform1::instance();
+            if (QAction *a = main ? main->action(u"BB_KCMX"_s) : nullptr; a && a->isEnabled())
+                a->trigger();
+            return true;
+        }
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             !qobject_cast<QPushButton *>(w)) {
             focusNextChild();
             return true;
         }
+    } else if (event->type() == QEvent::FocusOut && w && !m_loading &&
+               m_kind.party == PartyKind::CustomerCode &&
+               w == m_bound.value(m_kind.partyCodeColumn)) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            partyCodeEntered();
     } else if (event->type() == QEvent::FocusOut && w && w->property("qimoraMarks").toBool()) {
         // The unsaved-changes flag: leaving the remark, or a marking box that holds text.
         auto *edit = qobject_cast<QLineEdit *>(w);

@@ -19,7 +19,11 @@
 //    and leaving a marking control with text sets the unsaved-changes flag.
 // 3. Party checks, saving, deleting, approving and the closing question are the document's;
 //    the window shows their outcomes. printDocument() and designClicked() are hooks (default:
-//    PrintService with the kind's print code).
+//    PrintService with the kind's print code); createDocument() gives a kind its own document.
+//    Money boxes show a negative amount in red. On the customer-code kinds, leaving the box
+//    bound to the party column looks the code up (partyCodeEntered(), then partyChosen()).
+//    lockedWhenApproved() are disabled while the loaded document is approved. Ctrl with the
+//    keypad 0 opens the main window's stock detail (BB_KCMX).
 // 4. The window's class name is the kind's windowClass (pick lists deliver by it).
 
 #include "documents/framework/SingleRowDocument.h"
@@ -74,6 +78,15 @@ protected:
     virtual bool hidePrinting() const { return m_kind.printCode != m_kind.code; }
     // After a load, a new document or a close (the window refreshes what it shows itself).
     virtual void afterLoad() {}
+    // The kind's document (default a plain SingleRowDocument); called once by build().
+    virtual SingleRowDocument *createDocument();
+    // The controls approval disables.
+    virtual QList<QWidget *> lockedWhenApproved() const { return {}; }
+    // Leaving the party code box of a customer-code kind (default: the document's look-up; an
+    // unknown code is emptied with its message and keeps the focus).
+    virtual void partyCodeEntered();
+    // After a customer was found by code (party.code empty: none).
+    virtual void partyChosen(const DocumentParty &party) { Q_UNUSED(party) }
 
     // Binds a QLineEdit or QDateEdit to a header column (see the header comment).
     void bindHeader(const QString &column, QWidget *widget, bool money = false,

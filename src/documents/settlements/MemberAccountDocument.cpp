@@ -1,0 +1,48 @@
+#include "documents/settlements/MemberAccountDocument.h"
+
+#include "documents/settlements/SettlementApproval.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+MemberAccountDocument::MemberAccountDocument(Database &db, const DocumentKind &kind,
+                                             QObject *parent)
+    : SingleRowDocument(db, kind, parent) {}
+
+MemberAccountDocument::~MemberAccountDocument() = default;
+
+DocumentOutcome MemberAccountDocument::approve() {
+    return run(true);
+}
+
+DocumentOutcome MemberAccountDocument::unapprove(const QString &) {
+    return run(false);  // no right is needed
+}
+
+DocumentOutcome MemberAccountDocument::run(bool approving) {
+    if (!m_loaded || m_number.isEmpty())
+        return {false, DocumentOutcome::Message::None, {}};
+    if (DocumentOutcome c = checks(); !c.ok)
+        return c;
+    if (m_loadFailed)
+        return DocumentOutcome::failure(approving ? m_kind.approveFailedText
+                                                  : m_kind.unapproveFailedText);
+    SettlementApproval approval(m_db, m_kind);
+    const SettlementApproval::Result r =
+        approving ? approval.approve(m_header) : approval.unapprove(m_header);
+    if (r.status == SettlementApproval::Result::Failed)
+        logFailure(approving ? "审核" : "取消审核", r.error);
+    if (r.ok()) {
+        m_stored = true;
+        m_modified = false;
+    }
+    refreshApprovalState();
+    if (!r.ok())
+        return DocumentOutcome::failure(r.message);
+    if (approving && m_kind.closeAfterApproval)
+        close();
+    return DocumentOutcome::success(approving ? m_kind.approveDoneText : m_kind.unapproveDoneText);
+}
+
+}  // namespace qimora

@@ -1,0 +1,168 @@
+#include "documents/settlements/SettlementApproval.h"
+
+#include "data/Database.h"
+#include "documents/framework/ApprovalRunner.h"
+#include "documents/framework/DocumentStore.h"
+#include "documents/settlements/SettlementPosting.h"
+#include "documents/settlements/Settlements.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+namespace {
+
+bool isEmptyValue(const QVariant &v) {
+    return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+SettlementApproval::Result refused(const QString &message) {
+    SettlementApproval::Result r;
+    r.status = SettlementApproval::Result::Refused;
+    r.message = message;
+    return r;
+}
+
+}  // namespace
+
+SettlementApproval::SettlementApproval(Database &db, const DocumentKind &kind)
+    : m_db(db), m_kind(kind) {}
+
+QString SettlementApproval::staleText(const QStringList &documents) {
+    return u"以下单据在列出后已有变动（在别处收付款、取消审核或删除）或不属于当前往来单位，"
+           u"请重新列出单据后再审核：\n"_s +
+           documents.join(u'\n');
+}
+
+QString SettlementApproval::missingAmountText(const DocumentKind &kind) {
+    return kind.code == u"djf" ? u"请输入兑现积分！"_s : u"请输入充值金额！"_s;
+}
+
+QString SettlementApproval::stateChangedText(bool approving) {
+    return approving ? u"当前单据已审核，不能重复审核！"_s : u"当前单据未审核，不能取消审核！"_s;
+}
+
+SettlementApproval::Result SettlementApproval::approve(const QString &id) {
+    return run(id, true);
+}
+
+SettlementApproval::Result SettlementApproval::unapprove(const QString &id) {
+    return run(id, false);
+}
+
+SettlementApproval::Result SettlementApproval::approve(const QVariantMap &row) {
+    return runRow(row, true);
+}
+
+SettlementApproval::Result SettlementApproval::unapprove(const QVariantMap &row) {
+    return runRow(row, false);
+}
+
+void SettlementApproval::lockSettledDocuments(const QString &id) {
+    if (!m_db.dialect().isPostgres())
+        return;  // SQLite: the transaction holds the write lock from its start
+    const SettlementRule *rule = Settlements::rule(m_kind);
+    for (const SettledSide &side : rule->sides) {
+        m_db.query(u"select id from "_s + side.table + u" where id in (select dj_id from "_s +
+                       m_kind.lineTable + u" where id=? and djlx=?) order by id for update"_s,
+                   {id, side.documentType});
+    }
+}
+
+QStringList SettlementApproval::staleDocuments(const QString &id) {
+    QStringList out;
+    const SettlementRule *rule = Settlements::rule(m_kind);
+    if (!rule)
+        return out;
+    const QString party = rule->partyColumn.toLower();
+    for (const SettledSide &side : rule->sides) {
+        // The listed open amount is the document's QK (minus QK for a return) as it was listed.
+        const QString now = side.isReturn ? u"-coalesce(d.qk,0)"_s : u"coalesce(d.qk,0)"_s;
+        QSqlQuery q = m_db.query(
+            u"select s.dj_id from "_s + m_kind.lineTable + u" s left join "_s + side.table +
+                u" d on d.id=s.dj_id where s.id=? and s.djlx=? and coalesce(s.dj_id,'')<>'' and "
+                u"(d.id is null or d.sh is null or d.sh<>'T' or d."_s +
+                party + u" is null or d."_s + party + u"<>(select "_s + party + u" from "_s +
+                m_kind.headerTable + u" where id=?) or abs("_s + now +
+                u"-coalesce(s.qk,0))>=0.005) order by s.dj_id"_s,
+            {id, side.documentType, id});
+        while (q.next())
+            out << q.value(0).toString();
+    }
+    return out;
+}
+
+SettlementApproval::Result SettlementApproval::run(const QString &id, bool approving) {
+    Result result;
+    ApprovalRunner runner(m_db, m_kind);
+    const QList<PostingStatement> statements =
+        approving ? SettlementPosting::approve(m_kind, m_db.dialect())
+                  : SettlementPosting::unapprove(m_kind, m_db.dialect());
+    try {
+        Transaction tx(m_db);
+        if (approving && Settlements::rule(m_kind)) {
+            lockSettledDocuments(id);
+            if (DocumentStore(m_db, m_kind).isApproved(id)) {
+                result.status = Result::StateChanged;
+                result.message = stateChangedText(true);
+                return result;
+            }
+            const QStringList stale = staleDocuments(id);
+            if (!stale.isEmpty()) {
+                result = refused(staleText(stale));
+                result.stale = stale;
+                return result;
+            }
+        }
+        const ApprovalRunner::Result r =
+            approving ? runner.approve(id, statements) : runner.unapprove(id, statements);
+        if (r.status == ApprovalRunner::Result::StateChanged) {
+            result.status = Result::StateChanged;
+            result.message = stateChangedText(approving);
+            return result;
+        }
+        if (!r.ok()) {
+            result.status = Result::Failed;
+            result.error = r.error;
+            result.message = runner.failureText(approving, r);
+            return result;
+        }
+        tx.commit();
+    } catch (const DbError &e) {
+        result.status = Result::Failed;
+        result.error = e.message();
+        result.message = approving ? m_kind.approveFailedText : m_kind.unapproveFailedText;
+    }
+    return result;
+}
+
+SettlementApproval::Result SettlementApproval::runRow(const QVariantMap &row, bool approving) {
+    const QString id = row.value(u"ID"_s).toString();
+    const QString customer = row.value(u"KH"_s).toString().trimmed();
+    if (customer.isEmpty())
+        return refused(m_kind.partyMissingText);
+    const QString amountColumn = m_kind.code == u"djf" ? u"BCJF"_s : u"JE"_s;
+    Result result;
+    try {
+        Transaction tx(m_db);
+        if (approving) {
+            if (isEmptyValue(row.value(amountColumn)))
+                return refused(missingAmountText(m_kind));
+            if (m_db.scalar(u"select count(*) from bm_kh where bm=?"_s, {customer}).toInt() == 0)
+                return refused(unknownCustomerText());
+        }
+        DocumentStore(m_db, m_kind).save(row, {});
+        result = run(id, approving);
+        if (result.ok())
+            tx.commit();
+    } catch (const DbError &e) {
+        result.status = Result::Failed;
+        result.error = e.message();
+        result.message = approving ? m_kind.approveFailedText : m_kind.unapproveFailedText;
+    }
+    return result;
+}
+
+}  // namespace qimora

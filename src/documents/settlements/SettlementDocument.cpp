@@ -1,0 +1,72 @@
+#include "documents/settlements/SettlementDocument.h"
+
+#include "app/Rights.h"
+#include "documents/settlements/SettlementApproval.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+SettlementDocument::SettlementDocument(Database &db, const DocumentKind &kind, QObject *parent,
+                                       RowSetModel *lines)
+    : LineDocument(db, kind, parent, lines) {}
+
+SettlementDocument::~SettlementDocument() = default;
+
+bool SettlementDocument::hasListedLines() const {
+    const RowSetModel *m = lines();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        if (!isBlankValue(m->value(r, u"DJ_ID"_s)))
+            return true;
+    }
+    return false;
+}
+
+DocumentOutcome SettlementDocument::checks(CheckPurpose purpose) const {
+    if (purpose == CheckPurpose::Print && m_kind.code == u"skd") {
+        if (headerValue(m_kind.partyNameColumn).toString().trimmed().isEmpty())
+            return DocumentOutcome::failure(u"请输入客户姓名!"_s);
+        if (!hasListedLines())
+            return DocumentOutcome::failure(m_kind.noLinesText);
+    }
+    if (DocumentOutcome c = LineDocument::checks(purpose); !c.ok)
+        return c;
+    if (purpose == CheckPurpose::Approve && !hasListedLines())
+        return DocumentOutcome::failure(m_kind.noLinesText);
+    return DocumentOutcome::done();
+}
+
+DocumentOutcome SettlementDocument::approve() {
+    if (!m_loaded)
+        return {false, DocumentOutcome::Message::None, {}};
+    if (DocumentOutcome c = checks(CheckPurpose::Approve); !c.ok)
+        return c;
+    if (DocumentOutcome s = save(); !s.ok)
+        return s;
+    const SettlementApproval::Result r = SettlementApproval(m_db, m_kind).approve(m_number);
+    if (r.status == SettlementApproval::Result::Failed)
+        logFailure("审核", r.error);
+    refreshApprovalState();
+    if (!r.ok())
+        return DocumentOutcome::failure(r.message);
+    return DocumentOutcome::success(m_kind.approveDoneText);
+}
+
+DocumentOutcome SettlementDocument::unapprove(const QString &operatorName) {
+    if (!m_loaded)
+        return {false, DocumentOutcome::Message::None, {}};
+    if (!Rights::mayCancelApproval(m_db, operatorName))
+        return DocumentOutcome::plain(u"您没有权限取消审核，请联系管理员！"_s);
+    const SettlementApproval::Result r = SettlementApproval(m_db, m_kind).unapprove(m_number);
+    if (r.status == SettlementApproval::Result::Failed)
+        logFailure("取消审核", r.error);
+    refreshApprovalState();
+    if (!r.ok())
+        return DocumentOutcome::failure(r.message);
+    // SH is stored by the approval; this keeps what was edited while approved.
+    if (DocumentOutcome s = save(); !s.ok)
+        return s;
+    return DocumentOutcome::success(m_kind.unapproveDoneText);
+}
+
+}  // namespace qimora

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "documents/framework/LineDocument.h"
+
+namespace qimora {
+
+// The receipt (skd) and the payment (fkd) as documents: line documents whose lines are the
+// party's open documents. Approval and cancellation run through SettlementApproval, one
+// transaction each, refused when a listed document changed meanwhile (the message names the
+// documents). Approving needs at least one listed document ("请先选择单据！"); printing the
+// receipt also needs the customer's name ("请输入客户姓名!"). Cancelling needs the right to
+// cancel approvals and saves what was edited while approved.
+class SettlementDocument final : public LineDocument {
+    Q_OBJECT
+
+public:
+    SettlementDocument(Database &db, const DocumentKind &kind, QObject *parent = nullptr,
+                       RowSetModel *lines = nullptr);
+    ~SettlementDocument() override;
+    Q_DISABLE_COPY_MOVE(SettlementDocument)
+
+    DocumentOutcome checks(CheckPurpose purpose) const override;
+    DocumentOutcome approve() override;
+    DocumentOutcome unapprove(const QString &operatorName) override;
+
+    // Whether a line names a settled document (a line only typed into does not).
+    bool hasListedLines() const;
+};
+
+}  // namespace qimora

@@ -1,0 +1,104 @@
+#pragma once
+
+// Helpers of the settlement tests (included, not a test of its own).
+
+#include "core/DocumentKinds.h"
+#include "documents/DocumentFixture.h"
+#include "documents/framework/DocumentStore.h"
+#include "documents/settlements/OpenDocuments.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+namespace qimora::test {
+
+inline const DocumentKind &kind(const char *code) {
+    return DocumentKinds::get(QString::fromLatin1(code));
+}
+
+inline void addCustomer(Database &db, const QString &bm, double zhqk = 0, double zhye = 0,
+                        double syjf = 0, double dxjf = 0, double zjf = 0) {
+    db.exec(QStringLiteral("insert into bm_kh (bm,mc,zhqk,zhye,syjf,dxjf,zjf) "
+                           "values (?,?,?,?,?,?,?)"),
+            {bm, QStringLiteral("客户") + bm, zhqk, zhye, syjf, dxjf, zjf});
+}
+
+// A stored goods document (xsd, xtd, rkd, thd) of a party with its total, what was paid at once
+// and the open amount; approved unless told (the mark is set directly: no posting).
+inline void addPartyDocument(Database &db, const char *code, const QString &id,
+                             const QString &party, double total, double paid, double open,
+                             bool approved = true) {
+    const DocumentKind &k = kind(code);
+    QVariantMap h{{QStringLiteral("ID"), id},
+                  {QStringLiteral("RQ"), QDate(2024, 3, 5)},
+                  {k.partyCodeColumn, party},
+                  {k.partyNameColumn, QStringLiteral("名称")},
+                  {QStringLiteral("JBR"), QStringLiteral("经办")},
+                  {QStringLiteral("ZDR"), QStringLiteral("制单")},
+                  {QStringLiteral("ZSL"), 3.0},
+                  {QStringLiteral("ZJE"), total},
+                  {k.paymentColumn, paid},
+                  {QStringLiteral("QK"), open},
+                  {QStringLiteral("BZ"), QStringLiteral("备注") + id}};
+    DocumentStore(db, k).save(h, {});
+    db.exec(QStringLiteral("update ") + k.headerTable + QStringLiteral(" set sh=? where id=?"),
+            {approved ? QStringLiteral("T") : QStringLiteral("F"), id});
+}
+
+// A receipt (skd) or payment (fkd) of the party listing its open documents; bcsk overrides the
+// BCSK of the listed lines by settled document number; stored value: CS instead of SS.
+inline QList<QVariantMap> saveSettlement(Database &db, const char *code, const QString &id,
+                                         const QString &party,
+                                         const QHash<QString, double> &bcsk = {},
+                                         bool storedValue = false) {
+    const DocumentKind &k = kind(code);
+    QList<QVariantMap> lines = OpenDocuments::list(db, k, party);
+    for (QVariantMap &l : lines) {
+        const QString doc = l.value(QStringLiteral("DJ_ID")).toString();
+        if (bcsk.contains(doc))
+            l.insert(QStringLiteral("BCSK"), bcsk.value(doc));
+    }
+    const double total = OpenDocuments::settledTotal(lines);
+    QVariantMap h{{QStringLiteral("ID"), id},
+                  {QStringLiteral("RQ"), QDate(2024, 3, 6)},
+                  {k.partyCodeColumn, party},
+                  {k.partyNameColumn, QStringLiteral("名称")},
+                  {QStringLiteral("SS"), storedValue ? 0.0 : total}};
+    if (code == QStringLiteral("skd"))
+        h.insert(QStringLiteral("CS"), storedValue ? total : 0.0);
+    DocumentStore(db, k).save(h, lines);
+    return lines;
+}
+
+inline double figure(Database &db, const QString &table, const QString &column, const QString &id) {
+    return db
+        .scalar(QStringLiteral("select ") + column + QStringLiteral(" from ") + table +
+                    QStringLiteral(" where id=?"),
+                {id})
+        .toDouble();
+}
+
+// Every row of the tables as text (numbers to four decimals), for before/after comparisons.
+inline QStringList snapshot(Database &db, const QStringList &tables) {
+    QStringList out;
+    for (const QString &t : tables) {
+        QSqlQuery q =
+            db.query(QStringLiteral("select * from ") + t + QStringLiteral(" order by 1"));
+        while (q.next()) {
+            QStringList row{t};
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i) {
+                const QVariant v = q.value(i);
+                bool isNumber = false;
+                const double d = v.toDouble(&isNumber);
+                row << (isNumber ? QString::number(d, 'f', 4) : v.toString());
+            }
+            out << row.join(u'|');
+        }
+    }
+    return out;
+}
+
+}  // namespace qimora::test

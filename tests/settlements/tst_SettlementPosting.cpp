@@ -1,0 +1,535 @@
+#include "documents/framework/DocumentStore.h"
+#include "documents/settlements/MemberAccountDocument.h"
+#include "documents/settlements/OpenDocuments.h"
+#include "documents/settlements/SettlementApproval.h"
+#include "documents/settlements/SettlementDocument.h"
+#include "settlements/SettlementFixture.h"
+
+#include <QtTest>
+
+#include <thread>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qimora;
+using namespace qimora::test;
+
+using Settle = QHash<QString, double>;
+
+// Receipts and payments against open documents, recharges and points redemptions: what each
+// lists and posts, that cancelling gives every figure back, and that no till settles an open
+// amount twice.
+class tst_SettlementPosting : public QObject {
+    Q_OBJECT
+
+    static QStringList touchedTables() {
+        return {u"bm_kh"_s,  u"bm_ghs"_s, u"xsd_zb"_s, u"xtd_zb"_s, u"rkd_zb"_s,
+                u"thd_zb"_s, u"skd_zb"_s, u"skd_mx"_s, u"fkd_zb"_s, u"fkd_mx"_s,
+                u"czd_zb"_s, u"djf_zb"_s, u"srd_zb"_s, u"zcd_zb"_s};
+    }
+
+    // A customer K1 owing 60: a sale of 300 open 100 and a return open 40.
+    static void customerWithSaleAndReturn(Database &db) {
+        addCustomer(db, u"K1"_s, 60, 50);
+        addCustomer(db, u"K2"_s, 500, 0);
+        addPartyDocument(db, "xsd", u"s1"_s, u"K1"_s, 300, 200, 100);
+        addPartyDocument(db, "xtd", u"t1"_s, u"K1"_s, 40, 0, 40);
+        addPartyDocument(db, "xsd", u"s2"_s, u"K1"_s, 80, 80, 0);         // settled
+        addPartyDocument(db, "xsd", u"s3"_s, u"K1"_s, 90, 0, 90, false);  // not approved
+        addPartyDocument(db, "xsd", u"s4"_s, u"K2"_s, 500, 0, 500);       // another customer
+    }
+
+private Q_SLOTS:
+    void listsApprovedOpenDocumentsOfTheParty_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("party");
+        // type, number, SS, QK per listed line
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("customer: sale and return, return negative")
+            << u"skd"_s << u"K1"_s
+            << QStringList{u"销售出库单|s1|200|100"_s, u"销售退货单|t1|0|-40"_s};
+        QTest::newRow("customer without open documents") << u"skd"_s << u"K9"_s << QStringList{};
+        QTest::newRow("supplier: receipt and return of 200 with 50 received")
+            << u"fkd"_s << u"G1"_s
+            << QStringList{u"采购入库单|r1|100|500"_s, u"采购退货单|p1|50|-150"_s};
+    }
+    void listsApprovedOpenDocumentsOfTheParty() {
+        QFETCH(QString, code);
+        QFETCH(QString, party);
+        QFETCH(QStringList, expected);
+        TestShop shop;
+        Database &db = shop.db();
+        customerWithSaleAndReturn(db);
+        addSupplier(db, u"G1"_s, u"供货商"_s, 0, 350);
+        addPartyDocument(db, "rkd", u"r1"_s, u"G1"_s, 600, 100, 500);
+        addPartyDocument(db, "thd", u"p1"_s, u"G1"_s, 200, 50, 150);
+        addPartyDocument(db, "rkd", u"r2"_s, u"G1"_s, 10, 10, 0);
+        addPartyDocument(db, "thd", u"p2"_s, u"G1"_s, 20, 0, 20, false);
+        const QList<QVariantMap> lines = OpenDocuments::list(db, DocumentKinds::get(code), party);
+        QStringList got;
+        for (const QVariantMap &l : lines) {
+            got << QStringList{l[u"DJLX"_s].toString(), l[u"DJ_ID"_s].toString(),
+                               QString::number(l[u"SS"_s].toDouble()),
+                               QString::number(l[u"QK"_s].toDouble())}
+                       .join(u'|');
+            QCOMPARE(l[u"BCSK"_s].toDouble(), l[u"QK"_s].toDouble());
+            QCOMPARE(l[u"RQ"_s].toDate(), QDate(2024, 3, 5));
+            QCOMPARE(l[u"BZ"_s].toString(), u"备注"_s + l[u"DJ_ID"_s].toString());
+        }
+        QCOMPARE(got, expected);
+    }
+
+    // Every kind of this module through save, approve, cancel and delete: afterwards every table
+    // it touches is as it was before the document was made.
+    void eachKindLeavesEveryTableAsItWas_data() {
+        QTest::addColumn<QString>("code");
+        for (const char *code : {"skd", "fkd", "czd", "djf", "srd", "zcd"})
+            QTest::newRow(code) << QString::fromLatin1(code);
+    }
+    void eachKindLeavesEveryTableAsItWas() {
+        QFETCH(QString, code);
+        TestShop shop;
+        Database &db = shop.db();
+        customerWithSaleAndReturn(db);
+        addSupplier(db, u"G1"_s, u"供货商"_s, 600, 350);
+        addPartyDocument(db, "rkd", u"r1"_s, u"G1"_s, 600, 100, 500);
+        addPartyDocument(db, "thd", u"p1"_s, u"G1"_s, 200, 50, 150);
+        const DocumentKind &k = DocumentKinds::get(code);
+        const QStringList before = snapshot(db, touchedTables());
+        const QString id = u"2024030600000001"_s;
+        SettlementApproval approval(db, k);
+        if (k.hasLines()) {
+            saveSettlement(db, qPrintable(code), id, code == u"skd" ? u"K1"_s : u"G1"_s);
+            QVERIFY(approval.approve(id).ok());
+            QVERIFY(snapshot(db, touchedTables()) != before);
+            QVERIFY(approval.unapprove(id).ok());
+        } else {
+            QVariantMap row{{u"ID"_s, id}, {u"RQ"_s, QDate(2024, 3, 6)}, {u"BZ"_s, u"备注"_s}};
+            if (k.hasApproval) {
+                row.insert(u"KH"_s, u"K1"_s);
+                row.insert(code == u"djf" ? u"BCJF"_s : u"JE"_s, 120.0);
+                QVERIFY(approval.approve(row).ok());
+                QVERIFY(approval.unapprove(row).ok());
+            } else {
+                row.insert(u"XM"_s, u"房租"_s);
+                row.insert(u"JE"_s, -50.0);
+                DocumentStore(db, k).save(row, {}, true);
+                QCOMPARE(figure(db, k.headerTable, u"je"_s, id), -50.0);
+            }
+        }
+        QVERIFY(snapshot(db, touchedTables()) != before);
+        QCOMPARE(DocumentStore(db, k).remove(id), DocumentStore::DeleteResult::Deleted);
+        QCOMPARE(snapshot(db, touchedTables()), before);
+    }
+
+    void receiptApprovalSettlesAndCancelRestores_data() {
+        QTest::addColumn<Settle>("bcsk");
+        QTest::addColumn<bool>("storedValue");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("saleQk");
+        QTest::addColumn<double>("saleHk");
+        QTest::addColumn<double>("returnQk");
+        QTest::addColumn<double>("returnHk");
+        QTest::addColumn<double>("zhqk");
+        QTest::addColumn<double>("zhye");
+        QTest::newRow("100 and -40 in cash")
+            << Settle{} << false << 60.0 << 0.0 << 100.0 << 0.0 << 40.0 << 0.0 << 50.0;
+        QTest::newRow("sale lowered to 70") << Settle{{u"s1"_s, 70}} << false << 30.0 << 30.0
+                                            << 70.0 << 0.0 << 40.0 << 30.0 << 50.0;
+        QTest::newRow("out of stored value")
+            << Settle{} << true << 60.0 << 0.0 << 100.0 << 0.0 << 40.0 << 0.0 << -10.0;
+        QTest::newRow("more than open") << Settle{{u"s1"_s, 150}} << false << 110.0 << -50.0
+                                        << 150.0 << 0.0 << 40.0 << -50.0 << 50.0;
+        QTest::newRow("part of the return") << Settle{{u"t1"_s, -15}} << false << 85.0 << 0.0
+                                            << 100.0 << 25.0 << 15.0 << -25.0 << 50.0;
+    }
+    void receiptApprovalSettlesAndCancelRestores() {
+        QFETCH(Settle, bcsk);
+        QFETCH(bool, storedValue);
+        QFETCH(double, total);
+        QFETCH(double, saleQk);
+        QFETCH(double, saleHk);
+        QFETCH(double, returnQk);
+        QFETCH(double, returnHk);
+        QFETCH(double, zhqk);
+        QFETCH(double, zhye);
+        TestShop shop;
+        Database &db = shop.db();
+        customerWithSaleAndReturn(db);
+        const QList<QVariantMap> lines =
+            saveSettlement(db, "skd", u"k1"_s, u"K1"_s, bcsk, storedValue);
+        QCOMPARE(OpenDocuments::settledTotal(lines), total);
+        const QStringList before = snapshot(db, touchedTables());
+        SettlementApproval approval(db, kind("skd"));
+        const SettlementApproval::Result r = approval.approve(u"k1"_s);
+        QVERIFY2(r.ok(), qPrintable(r.message + r.error));
+        QCOMPARE(figure(db, u"xsd_zb"_s, u"qk"_s, u"s1"_s), saleQk);
+        QCOMPARE(figure(db, u"xsd_zb"_s, u"hk"_s, u"s1"_s), saleHk);
+        QCOMPARE(figure(db, u"xtd_zb"_s, u"qk"_s, u"t1"_s), returnQk);
+        QCOMPARE(figure(db, u"xtd_zb"_s, u"hk"_s, u"t1"_s), returnHk);
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhqk"_s, u"K1"_s).toDouble(), zhqk);
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhye"_s, u"K1"_s).toDouble(), zhye);
+        // Nothing of another customer, and nothing not listed, moved.
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhqk"_s, u"K2"_s).toDouble(), 500.0);
+        QCOMPARE(figure(db, u"xsd_zb"_s, u"qk"_s, u"s4"_s), 500.0);
+        QCOMPARE(figure(db, u"xsd_zb"_s, u"qk"_s, u"s3"_s), 90.0);
+        QCOMPARE(DocumentStore(db, kind("skd")).approvalMark(u"k1"_s), u"T"_s);
+
+        QVERIFY(approval.unapprove(u"k1"_s).ok());
+        QStringList after = snapshot(db, touchedTables());
+        QCOMPARE(DocumentStore(db, kind("skd")).approvalMark(u"k1"_s), u"F"_s);
+        QCOMPARE(after, before);
+    }
+
+    void returnSettledInTwoPayments() {
+        TestShop shop;
+        Database &db = shop.db();
+        addSupplier(db, u"G1"_s, u"供货商"_s, 0, -150);
+        addPartyDocument(db, "thd", u"p1"_s, u"G1"_s, 200, 50, 150);
+        saveSettlement(db, "fkd", u"f1"_s, u"G1"_s, {{u"p1"_s, -100}});
+        SettlementApproval approval(db, kind("fkd"));
+        QVERIFY(approval.approve(u"f1"_s).ok());
+        QCOMPARE(figure(db, u"thd_zb"_s, u"qk"_s, u"p1"_s), 50.0);
+        QCOMPARE(figure(db, u"thd_zb"_s, u"hk"_s, u"p1"_s), 100.0);
+        QCOMPARE(field(db, u"bm_ghs"_s, u"zhqk"_s, u"G1"_s).toDouble(), -50.0);
+        const QList<QVariantMap> second = saveSettlement(db, "fkd", u"f2"_s, u"G1"_s);
+        QCOMPARE(second.size(), 1);
+        QCOMPARE(second[0][u"QK"_s].toDouble(), -50.0);
+        QVERIFY(approval.approve(u"f2"_s).ok());
+        QCOMPARE(figure(db, u"thd_zb"_s, u"qk"_s, u"p1"_s), 0.0);
+        QCOMPARE(figure(db, u"thd_zb"_s, u"hk"_s, u"p1"_s), 150.0);
+        QCOMPARE(field(db, u"bm_ghs"_s, u"zhqk"_s, u"G1"_s).toDouble(), 0.0);
+        QVERIFY(OpenDocuments::list(db, kind("fkd"), u"G1"_s).isEmpty());
+    }
+
+    void paymentOfAReceiptAndItsCancellation() {
+        TestShop shop;
+        Database &db = shop.db();
+        addSupplier(db, u"G1"_s, u"供货商"_s, 600, 500);
+        addPartyDocument(db, "rkd", u"r1"_s, u"G1"_s, 600, 100, 500);
+        const QList<QVariantMap> lines = saveSettlement(db, "fkd", u"f1"_s, u"G1"_s);
+        QCOMPARE(OpenDocuments::settledTotal(lines), 500.0);
+        SettlementApproval approval(db, kind("fkd"));
+        QVERIFY(approval.approve(u"f1"_s).ok());
+        QCOMPARE(figure(db, u"rkd_zb"_s, u"qk"_s, u"r1"_s), 0.0);
+        QCOMPARE(figure(db, u"rkd_zb"_s, u"hk"_s, u"r1"_s), 500.0);
+        QCOMPARE(field(db, u"bm_ghs"_s, u"zhqk"_s, u"G1"_s).toDouble(), 0.0);
+        QCOMPARE(field(db, u"bm_ghs"_s, u"ljje"_s, u"G1"_s).toDouble(), 600.0);
+        QVERIFY(approval.unapprove(u"f1"_s).ok());
+        QCOMPARE(figure(db, u"rkd_zb"_s, u"qk"_s, u"r1"_s), 500.0);
+        QCOMPARE(figure(db, u"rkd_zb"_s, u"hk"_s, u"r1"_s), 0.0);
+        QCOMPARE(field(db, u"bm_ghs"_s, u"zhqk"_s, u"G1"_s).toDouble(), 500.0);
+    }
+
+    // Sequential: a second receipt settles what the first left open, and HK keeps both.
+    void twoReceiptsKeepTheSumOfBoth() {
+        TestShop shop;
+        Database &db = shop.db();
+        customerWithSaleAndReturn(db);
+        saveSettlement(db, "skd", u"k1"_s, u"K1"_s, {{u"s1"_s, 70}, {u"t1"_s, 0}});
+        SettlementApproval approval(db, kind("skd"));
+        QVERIFY(approval.approve(u"k1"_s).ok());
+        saveSettlement(db, "skd", u"k2"_s, u"K1"_s);
+        QVERIFY(approval.approve(u"k2"_s).ok());
+        QCOMPARE(figure(db, u"xsd_zb"_s, u"qk"_s, u"s1"_s), 0.0);
+        QCOMPARE(figure(db, u"xsd_zb"_s, u"hk"_s, u"s1"_s), 100.0);
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhqk"_s, u"K1"_s).toDouble(), 0.0);
+    }
+
+    // What was listed no longer holds: the approval is refused as a whole, nothing moves.
+    void changedDocumentsRefuseTheApproval_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("settled meanwhile") << u"update xsd_zb set qk=30, hk=70 where id='s1'"_s;
+        QTest::newRow("un-approved meanwhile") << u"update xsd_zb set sh='F' where id='s1'"_s;
+        QTest::newRow("deleted meanwhile") << u"delete from xsd_zb where id='s1'"_s;
+        QTest::newRow("another customer in the header")
+            << u"update skd_zb set khbm='K2' where id='k1'"_s;
+    }
+    void changedDocumentsRefuseTheApproval() {
+        QFETCH(QString, change);
+        TestShop shop;
+        Database &db = shop.db();
+        customerWithSaleAndReturn(db);
+        saveSettlement(db, "skd", u"k1"_s, u"K1"_s);
+        db.exec(change);
+        const QStringList before = snapshot(db, touchedTables());
+        const SettlementApproval::Result r = SettlementApproval(db, kind("skd")).approve(u"k1"_s);
+        QCOMPARE(r.status, SettlementApproval::Result::Refused);
+        QVERIFY(r.stale.contains(u"s1"_s));
+        QVERIFY(r.message.contains(u"s1"_s));
+        QCOMPARE(snapshot(db, touchedTables()), before);
+    }
+
+    // The receipt as a document: approval settles through SettlementApproval, cancelling needs
+    // the right and keeps what was edited while approved.
+    void receiptDocumentApprovesAndCancels() {
+        TestShop shop;
+        Database &db = shop.db();
+        customerWithSaleAndReturn(db);
+        saveSettlement(db, "skd", u"k1"_s, u"K1"_s);
+        SettlementDocument doc(db, kind("skd"));
+        QVERIFY(doc.load(u"k1"_s).ok);
+        QCOMPARE(doc.approve().text, u"审核通过成功！"_s);
+        QVERIFY(doc.isApproved());
+        QCOMPARE(figure(db, u"xsd_zb"_s, u"qk"_s, u"s1"_s), 0.0);
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhqk"_s, u"K1"_s).toDouble(), 0.0);
+
+        const QString op = shop.session().operatorName();
+        QCOMPARE(doc.unapprove(op).text, u"您没有权限取消审核，请联系管理员！"_s);
+        QCOMPARE(DocumentStore(db, kind("skd")).approvalMark(u"k1"_s), u"T"_s);
+        db.exec(u"update bm_yg set qx5='QX-12,' where bm='000'"_s);
+        doc.setHeaderValue(u"BZ"_s, u"改过"_s);
+        QCOMPARE(doc.unapprove(op).text, u"取消审核成功！"_s);
+        QVERIFY(!doc.isApproved());
+        QCOMPARE(figure(db, u"xsd_zb"_s, u"qk"_s, u"s1"_s), 100.0);
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhqk"_s, u"K1"_s).toDouble(), 60.0);
+        QCOMPARE(db.scalar(u"select bz from skd_zb where id='k1'"_s).toString(), u"改过"_s);
+    }
+
+    // What the receipt document refuses: nothing is posted and the mark stays.
+    void receiptDocumentRefusals_data() {
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("printing");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing listed") << u"K3"_s << QString() << false << u"请先选择单据！"_s;
+        QTest::newRow("settled by another till")
+            << u"K1"_s << u"update xsd_zb set qk=30, hk=70 where id='s1'"_s << false << u"s1"_s;
+        QTest::newRow("printed without a name")
+            << u"K1"_s << u"update skd_zb set khmc='' where id='k1'"_s << true
+            << u"请输入客户姓名!"_s;
+    }
+    void receiptDocumentRefusals() {
+        QFETCH(QString, party);
+        QFETCH(QString, change);
+        QFETCH(bool, printing);
+        QFETCH(QString, text);
+        TestShop shop;
+        Database &db = shop.db();
+        customerWithSaleAndReturn(db);
+        addCustomer(db, u"K3"_s);
+        if (party == u"K1")
+            saveSettlement(db, "skd", u"k1"_s, party);
+        if (!change.isEmpty())
+            db.exec(change);
+        const QStringList before = snapshot(db, touchedTables());
+        SettlementDocument doc(db, kind("skd"));
+        QVERIFY(doc.load(u"k1"_s).ok);
+        if (party != u"K1")
+            doc.setParty(party, u"客户"_s + party);  // a customer without open documents
+        const DocumentOutcome o = printing ? doc.prepareToPrint() : doc.approve();
+        QVERIFY(!o.ok);
+        QVERIFY2(o.text.contains(text), qPrintable(o.text));
+        QVERIFY(!doc.isApproved());
+        QCOMPARE(snapshot(db, touchedTables()), before);
+    }
+
+    void secondTillWithTheSameListingIsRefused() {
+        TestShop shop;
+        Database &db = shop.db();
+        customerWithSaleAndReturn(db);
+        saveSettlement(db, "skd", u"k1"_s, u"K1"_s);
+        saveSettlement(db, "skd", u"k2"_s, u"K1"_s);  // the other till, listed at the same time
+        Database other;
+        QVERIFY2(other.open(shop.target()), qPrintable(other.lastError()));
+        QVERIFY(SettlementApproval(db, kind("skd")).approve(u"k1"_s).ok());
+        const SettlementApproval::Result r =
+            SettlementApproval(other, kind("skd")).approve(u"k2"_s);
+        QCOMPARE(r.status, SettlementApproval::Result::Refused);
+        QCOMPARE(r.stale, (QStringList{u"s1"_s, u"t1"_s}));
+        QCOMPARE(figure(db, u"xsd_zb"_s, u"hk"_s, u"s1"_s), 100.0);
+        QCOMPARE(figure(db, u"xtd_zb"_s, u"hk"_s, u"t1"_s), 40.0);
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhqk"_s, u"K1"_s).toDouble(), 0.0);
+        QCOMPARE(DocumentStore(db, kind("skd")).approvalMark(u"k2"_s), u"F"_s);
+        // Approving the first receipt again is refused as well; nothing posts twice.
+        QCOMPARE(SettlementApproval(other, kind("skd")).approve(u"k1"_s).status,
+                 SettlementApproval::Result::StateChanged);
+    }
+
+    // Two tills at the very same moment (PostgreSQL): the second waits for the first one's lock,
+    // then finds the open amount changed and is refused.
+    void simultaneousApprovalsSettleOnce() {
+        if (!TestShop::usesPostgres())
+            QSKIP("row locks are a server matter; SQLite serialises whole transactions");
+        TestShop shop;
+        Database &db = shop.db();
+        customerWithSaleAndReturn(db);
+        saveSettlement(db, "skd", u"k1"_s, u"K1"_s);
+        saveSettlement(db, "skd", u"k2"_s, u"K1"_s);
+        db.begin();
+        QVERIFY(SettlementApproval(db, kind("skd")).approve(u"k1"_s).ok());  // not committed yet
+        SettlementApproval::Result second;
+        QString openError;
+        std::thread till([&] {
+            Database other;
+            if (!other.open(shop.target())) {
+                openError = other.lastError();
+                return;
+            }
+            second = SettlementApproval(other, kind("skd")).approve(u"k2"_s);
+        });
+        Database watcher;
+        QVERIFY(watcher.open(shop.target()));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            watcher.scalar(u"select count(*) from pg_locks where not granted"_s).toInt() > 0 ||
+                !openError.isEmpty(),
+            30000);
+        db.commit();
+        till.join();
+        QVERIFY2(openError.isEmpty(), qPrintable(openError));
+        QCOMPARE(second.status, SettlementApproval::Result::Refused);
+        QCOMPARE(figure(db, u"xsd_zb"_s, u"qk"_s, u"s1"_s), 0.0);
+        QCOMPARE(figure(db, u"xsd_zb"_s, u"hk"_s, u"s1"_s), 100.0);
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhqk"_s, u"K1"_s).toDouble(), 0.0);
+    }
+
+    void failingStatementLeavesEverythingUnchanged_data() {
+        QTest::addColumn<bool>("approving");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("approve: the returns") << true << u"xtd_zb"_s << u"审核通过失败！"_s;
+        QTest::newRow("approve: the customer") << true << u"bm_kh"_s << u"审核通过失败！"_s;
+        QTest::newRow("cancel: the customer") << false << u"bm_kh"_s << u"取消审核失败！"_s;
+    }
+    void failingStatementLeavesEverythingUnchanged() {
+        QFETCH(bool, approving);
+        QFETCH(QString, table);
+        QFETCH(QString, message);
+        TestShop shop;
+        Database &db = shop.db();
+        customerWithSaleAndReturn(db);
+        saveSettlement(db, "skd", u"k1"_s, u"K1"_s, {}, true);
+        SettlementApproval approval(db, kind("skd"));
+        if (!approving)
+            QVERIFY(approval.approve(u"k1"_s).ok());
+        const QStringList before = snapshot(db, touchedTables());
+        failUpdatesOf(db, table);
+        const SettlementApproval::Result r =
+            approving ? approval.approve(u"k1"_s) : approval.unapprove(u"k1"_s);
+        QCOMPARE(r.status, SettlementApproval::Result::Failed);
+        QCOMPARE(r.message, message);
+        QVERIFY(!r.error.isEmpty());
+        dropFailure(db, table);
+        QCOMPARE(snapshot(db, touchedTables()), before);
+    }
+
+    void memberAccountApproval_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<double>("approved");
+        QTest::addColumn<QString>("otherColumn");
+        QTest::addColumn<double>("otherApproved");
+        // customer: zhye 50, syjf 500, dxjf 100, zjf 900
+        QTest::newRow("recharge 200 onto 50")
+            << u"czd"_s << 200.0 << u"zhye"_s << 250.0 << u"syjf"_s << 500.0;
+        QTest::newRow("300 points of 500")
+            << u"djf"_s << 300.0 << u"syjf"_s << 200.0 << u"dxjf"_s << 400.0;
+        QTest::newRow("more points than remain")
+            << u"djf"_s << 650.0 << u"syjf"_s << -150.0 << u"dxjf"_s << 750.0;
+    }
+    void memberAccountApproval() {
+        QFETCH(QString, code);
+        QFETCH(double, amount);
+        QFETCH(QString, column);
+        QFETCH(double, approved);
+        QFETCH(QString, otherColumn);
+        QFETCH(double, otherApproved);
+        TestShop shop;
+        Database &db = shop.db();
+        addCustomer(db, u"K1"_s, 0, 50, 500, 100, 900);
+        const DocumentKind &k = DocumentKinds::get(code);
+        const QVariantMap row{{u"ID"_s, u"c1"_s},
+                              {u"RQ"_s, QDate(2024, 3, 6)},
+                              {u"KH"_s, u"K1"_s},
+                              {code == u"djf" ? u"BCJF"_s : u"JE"_s, amount}};
+        const QStringList before = snapshot(db, {u"bm_kh"_s});
+        SettlementApproval approval(db, k);
+        const SettlementApproval::Result r = approval.approve(row);
+        QVERIFY2(r.ok(), qPrintable(r.message + r.error));
+        QCOMPARE(DocumentStore(db, k).approvalMark(u"c1"_s), u"T"_s);
+        QCOMPARE(field(db, u"bm_kh"_s, column, u"K1"_s).toDouble(), approved);
+        QCOMPARE(field(db, u"bm_kh"_s, otherColumn, u"K1"_s).toDouble(), otherApproved);
+        QCOMPARE(field(db, u"bm_kh"_s, u"zjf"_s, u"K1"_s).toDouble(), 900.0);
+        QCOMPARE(approval.approve(row).status, SettlementApproval::Result::StateChanged);
+        QVERIFY(approval.unapprove(row).ok());
+        QCOMPARE(DocumentStore(db, k).approvalMark(u"c1"_s), u"F"_s);
+        QCOMPARE(snapshot(db, {u"bm_kh"_s}), before);
+        QCOMPARE(approval.unapprove(row).status, SettlementApproval::Result::StateChanged);
+    }
+
+    void memberAccountApprovalRefusesBadInput_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QVariant>("amount");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("recharge without an amount")
+            << u"czd"_s << QVariant() << u"K1"_s << u"请输入充值金额！"_s;
+        QTest::newRow("recharge with an empty amount")
+            << u"czd"_s << QVariant(u""_s) << u"K1"_s << u"请输入充值金额！"_s;
+        QTest::newRow("redemption without points")
+            << u"djf"_s << QVariant() << u"K1"_s << u"请输入兑现积分！"_s;
+        QTest::newRow("no customer") << u"czd"_s << QVariant(10.0) << u""_s << u"请输入姓名!"_s;
+        QTest::newRow("unknown customer")
+            << u"czd"_s << QVariant(10.0) << u"K9"_s << u"您所输入的编码不存在！"_s;
+    }
+    void memberAccountApprovalRefusesBadInput() {
+        QFETCH(QString, code);
+        QFETCH(QVariant, amount);
+        QFETCH(QString, customer);
+        QFETCH(QString, message);
+        TestShop shop;
+        Database &db = shop.db();
+        addCustomer(db, u"K1"_s, 0, 50, 500, 100);
+        const QStringList before = snapshot(db, touchedTables());
+        const SettlementApproval::Result r =
+            SettlementApproval(db, DocumentKinds::get(code))
+                .approve(QVariantMap{{u"ID"_s, u"c1"_s},
+                                     {u"KH"_s, customer},
+                                     {code == u"djf" ? u"BCJF"_s : u"JE"_s, amount}});
+        QCOMPARE(r.status, SettlementApproval::Result::Refused);
+        QCOMPARE(r.message, message);
+        QCOMPARE(snapshot(db, touchedTables()), before);
+    }
+
+    // Through the document the window uses: the row, its approval and the balance are one unit.
+    void rechargeDocumentApprovesAsOneUnit() {
+        TestShop shop;
+        Database &db = shop.db();
+        addCustomer(db, u"K1"_s, 0, 50);
+        MemberAccountDocument doc(db, kind("czd"));
+        QVERIFY(doc.newDocument().ok);
+        const QString id = doc.number();
+        doc.setParty(u"K1"_s);
+        QCOMPARE(doc.approve().text, u"请输入充值金额！"_s);
+        doc.setHeaderValue(u"JE"_s, 200.0);
+        failUpdatesOf(db, u"bm_kh"_s);
+        const DocumentOutcome failed = doc.approve();
+        QVERIFY(!failed.ok);
+        QCOMPARE(failed.text, u"审核失败！"_s);
+        QVERIFY(!DocumentStore(db, kind("czd")).header(id));  // not even the row
+        dropFailure(db, u"bm_kh"_s);
+        const DocumentOutcome done = doc.approve();
+        QCOMPARE(done.text, u"审核成功！"_s);
+        QVERIFY(!doc.isLoaded());  // the screen empties
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhye"_s, u"K1"_s).toDouble(), 250.0);
+        QCOMPARE(DocumentStore(db, kind("czd")).approvalMark(id), u"T"_s);
+    }
+
+    void failingBalanceUpdateLeavesTheRechargeUnapproved() {
+        TestShop shop;
+        Database &db = shop.db();
+        addCustomer(db, u"K1"_s, 0, 50);
+        failUpdatesOf(db, u"bm_kh"_s);
+        const SettlementApproval::Result r =
+            SettlementApproval(db, kind("czd"))
+                .approve(QVariantMap{{u"ID"_s, u"c1"_s}, {u"KH"_s, u"K1"_s}, {u"JE"_s, 200.0}});
+        QCOMPARE(r.status, SettlementApproval::Result::Failed);
+        QCOMPARE(r.message, u"审核失败！"_s);
+        dropFailure(db, u"bm_kh"_s);
+        QVERIFY(!DocumentStore(db, kind("czd")).header(u"c1"_s));
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhye"_s, u"K1"_s).toDouble(), 50.0);
+    }
+};
+
+QIMORA_DUAL_ENGINE_TEST_MAIN(tst_SettlementPosting)
+#include "tst_SettlementPosting.moc"
