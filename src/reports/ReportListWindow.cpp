@@ -9,6 +9,7 @@
 #include "reportui/ExportToExcel.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompt.h"
+#include "ui/ToolButton.h"
 #include "ui/WaitCursor.h"
 
 #include <QAction>
@@ -42,15 +43,6 @@ protected:
     }
 };
 
-QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text) {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 QDateEdit *datePicker(QWidget *parent, const QString &name) {
     auto *d = new QDateEdit(QDate::currentDate(), parent);
     d->setObjectName(name);
@@ -71,11 +63,11 @@ ReportListWindow::ReportListWindow(const ListReportMember &member, QWidget *pare
 
     auto *layout = new QVBoxLayout(this);
     auto *tools = new QHBoxLayout;
-    QToolButton *sum = toolButton(this, u"SpeedButton1"_s, u"汇总[&H]"_s);
-    QToolButton *exportButton = toolButton(this, u"SpeedButton4"_s, u"导出[&O]"_s);
-    QToolButton *design = toolButton(this, u"SpeedButton5"_s, u"设计[&J]"_s);
-    QToolButton *print = toolButton(this, u"SpeedButton3"_s, u"打印[&P]"_s);
-    QToolButton *quit = toolButton(this, u"SpeedButton2"_s, u"退出[&E]"_s);
+    QToolButton *sum = textToolButton(this, u"SpeedButton1"_s, u"汇总[&H]"_s);
+    QToolButton *exportButton = textToolButton(this, u"SpeedButton4"_s, u"导出[&O]"_s);
+    QToolButton *design = textToolButton(this, u"SpeedButton5"_s, u"设计[&J]"_s);
+    QToolButton *print = textToolButton(this, u"SpeedButton3"_s, u"打印[&P]"_s);
+    QToolButton *quit = textToolButton(this, u"SpeedButton2"_s, u"退出[&E]"_s);
     for (QToolButton *b : {sum, exportButton, design, print, quit})
         tools->addWidget(b);
     tools->addStretch();

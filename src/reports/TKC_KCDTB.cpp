@@ -13,6 +13,7 @@
 #include "ui/CategoryTree.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompt.h"
+#include "ui/ToolButton.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,15 +30,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace qimora {
 
 namespace {
-
-QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text) {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
 
 constexpr auto kPrintCode = u"kc_kcdtb";
 
@@ -56,12 +48,12 @@ TKC_KCDTB::TKC_KCDTB(QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     auto *tools = new QHBoxLayout;
-    QToolButton *quit = toolButton(this, u"SpeedButton5"_s, u"退出[&E]"_s);
-    QToolButton *exportButton = toolButton(this, u"SpeedButton4"_s, u"导出[&O]"_s);
-    QToolButton *saveButton = toolButton(this, u"SpeedButton1"_s, u"保存[&S]"_s);
-    QToolButton *print = toolButton(this, u"SpeedButton3"_s, u"打印[&P]"_s);
-    QToolButton *design = toolButton(this, u"SpeedButton2"_s, u"设计[&J]"_s);
-    QToolButton *reorder = toolButton(this, u"SpeedButton6"_s, u"生成进货单[&G]"_s);
+    QToolButton *quit = textToolButton(this, u"SpeedButton5"_s, u"退出[&E]"_s);
+    QToolButton *exportButton = textToolButton(this, u"SpeedButton4"_s, u"导出[&O]"_s);
+    QToolButton *saveButton = textToolButton(this, u"SpeedButton1"_s, u"保存[&S]"_s);
+    QToolButton *print = textToolButton(this, u"SpeedButton3"_s, u"打印[&P]"_s);
+    QToolButton *design = textToolButton(this, u"SpeedButton2"_s, u"设计[&J]"_s);
+    QToolButton *reorder = textToolButton(this, u"SpeedButton6"_s, u"生成进货单[&G]"_s);
     for (QToolButton *b : {quit, exportButton, saveButton, print, design, reorder})
         tools->addWidget(b);
     m_showZero->setObjectName(u"CheckBox1"_s);

@@ -5,6 +5,7 @@
 #include "reports/ReportLog.h"
 #include "ui/FileChooser.h"
 #include "ui/Prompt.h"
+#include "ui/ToolButton.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -37,15 +38,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace qimora {
 
 namespace {
-
-QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text) {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
 
 QChartView *chartView(QWidget *parent, const QString &name, const QString &title) {
     auto *chart = new QChart;
@@ -130,10 +122,10 @@ Tjygk::Tjygk(QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     auto *tools = new QHBoxLayout;
-    QToolButton *run = toolButton(this, u"SpeedButton1"_s, u"查询[&Q]"_s);
-    QToolButton *printButton = toolButton(this, u"SpeedButton3"_s, u"打印[&P]"_s);
-    QToolButton *saveButton = toolButton(this, u"SpeedButton4"_s, u"另存为[&A]"_s);
-    QToolButton *quit = toolButton(this, u"SpeedButton5"_s, u"退出[&E]"_s);
+    QToolButton *run = textToolButton(this, u"SpeedButton1"_s, u"查询[&Q]"_s);
+    QToolButton *printButton = textToolButton(this, u"SpeedButton3"_s, u"打印[&P]"_s);
+    QToolButton *saveButton = textToolButton(this, u"SpeedButton4"_s, u"另存为[&A]"_s);
+    QToolButton *quit = textToolButton(this, u"SpeedButton5"_s, u"退出[&E]"_s);
     for (QToolButton *b : {run, printButton, saveButton, quit})
         tools->addWidget(b);
     tools->addSpacing(12);

@@ -13,6 +13,7 @@
 #include "ui/DBNavigator.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompt.h"
+#include "ui/ToolButton.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -45,15 +46,6 @@ QString moneyText(const QVariant &v) {
     if (isBlank(v))
         return {};
     return QString::number(LineArithmetic::number(v), 'f', 2);
-}
-
-QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text) {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
 }
 
 QLabel *label(QWidget *parent, const QString &text) {
@@ -91,12 +83,12 @@ void LineDocumentWindow::build() {
 
     // Tool bar.
     auto *bar = new QHBoxLayout;
-    QToolButton *add = toolButton(this, u"SpeedButton2"_s, u"新增[&A]"_s);
-    QToolButton *save = toolButton(this, u"SpeedButton1"_s, u"保存[&S]"_s);
-    QToolButton *del = toolButton(this, u"SpeedButton3"_s, u"删除[&D]"_s);
-    QToolButton *design = toolButton(this, u"SpeedButton4"_s, u"设计[&J]"_s);
-    QToolButton *print = toolButton(this, u"SpeedButton6"_s, u"打印[&P]"_s);
-    QToolButton *quit = toolButton(this, u"SpeedButton5"_s, u"退出[&E]"_s);
+    QToolButton *add = textToolButton(this, u"SpeedButton2"_s, u"新增[&A]"_s);
+    QToolButton *save = textToolButton(this, u"SpeedButton1"_s, u"保存[&S]"_s);
+    QToolButton *del = textToolButton(this, u"SpeedButton3"_s, u"删除[&D]"_s);
+    QToolButton *design = textToolButton(this, u"SpeedButton4"_s, u"设计[&J]"_s);
+    QToolButton *print = textToolButton(this, u"SpeedButton6"_s, u"打印[&P]"_s);
+    QToolButton *quit = textToolButton(this, u"SpeedButton5"_s, u"退出[&E]"_s);
     for (QToolButton *b : {add, save, del, design, print, quit})
         bar->addWidget(b);
     bar->addStretch();
@@ -128,7 +120,7 @@ void LineDocumentWindow::build() {
         m_partyCode = new QLineEdit(this);
         m_partyCode->setObjectName(u"KHBM"_s);
         m_partyCode->setMaxLength(50);  // the width of the party code columns
-        m_partyPick = toolButton(this, u"khxz"_s, u"..."_s);
+        m_partyPick = textToolButton(this, u"khxz"_s, u"..."_s);
         m_partyName = new QLineEdit(this);
         m_partyName->setObjectName(u"KHMC"_s);
         m_partyName->setReadOnly(true);

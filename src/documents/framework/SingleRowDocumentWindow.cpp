@@ -7,6 +7,7 @@
 #include "documents/framework/LineDocumentWindow.h"
 #include "documents/printing/PrintService.h"
 #include "ui/Prompt.h"
+#include "ui/ToolButton.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -23,19 +24,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace qimora {
-
-namespace {
-
-QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text) {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-}  // namespace
 
 SingleRowDocumentWindow::SingleRowDocumentWindow(const QString &kindCode, QWidget *parent)
     : QWidget(parent), m_kind(DocumentKinds::get(kindCode)) {
@@ -58,12 +46,12 @@ void SingleRowDocumentWindow::build() {
     m_layout = new QVBoxLayout(this);
 
     auto *bar = new QHBoxLayout;
-    QToolButton *add = toolButton(this, u"SpeedButton1"_s, u"新增[&A]"_s);
-    QToolButton *save = toolButton(this, u"SpeedButton2"_s, u"保存[&S]"_s);
-    QToolButton *del = toolButton(this, u"SpeedButton6"_s, u"删除[&D]"_s);
-    QToolButton *quit = toolButton(this, u"SpeedButton3"_s, u"退出[&E]"_s);
-    QToolButton *design = toolButton(this, u"SpeedButton4"_s, u"设计[&J]"_s);
-    QToolButton *print = toolButton(this, u"SpeedButton5"_s, u"打印[&P]"_s);
+    QToolButton *add = textToolButton(this, u"SpeedButton1"_s, u"新增[&A]"_s);
+    QToolButton *save = textToolButton(this, u"SpeedButton2"_s, u"保存[&S]"_s);
+    QToolButton *del = textToolButton(this, u"SpeedButton6"_s, u"删除[&D]"_s);
+    QToolButton *quit = textToolButton(this, u"SpeedButton3"_s, u"退出[&E]"_s);
+    QToolButton *design = textToolButton(this, u"SpeedButton4"_s, u"设计[&J]"_s);
+    QToolButton *print = textToolButton(this, u"SpeedButton5"_s, u"打印[&P]"_s);
     for (QToolButton *b : {add, save, del, quit, design, print})
         bar->addWidget(b);
     bar->addStretch();

@@ -11,6 +11,7 @@
 #include "ui/CategoryTree.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompt.h"
+#include "ui/ToolButton.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,14 +28,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace qimora {
 
 namespace {
-
-QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text) {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
 
 QList<RowSetColumn> goodsColumns() {
     return articleColumns({u"BM"_s, u"MC"_s, u"TXM"_s, u"XH"_s, u"DW"_s, u"SCCJ"_s, u"BZ"_s,
@@ -59,9 +52,9 @@ TXZSP::TXZSP(QWidget *parent) : PickList(u"TXZSP"_s, parent) {
 
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
-    QToolButton *saveButton = toolButton(this, u"SpeedButton1"_s, u"保存[&S]"_s);
-    QToolButton *exportButton = toolButton(this, u"SpeedButton4"_s, u"导出[&O]"_s);
-    QToolButton *quit = toolButton(this, u"SpeedButton5"_s, u"退出[&E]"_s);
+    QToolButton *saveButton = textToolButton(this, u"SpeedButton1"_s, u"保存[&S]"_s);
+    QToolButton *exportButton = textToolButton(this, u"SpeedButton4"_s, u"导出[&O]"_s);
+    QToolButton *quit = textToolButton(this, u"SpeedButton5"_s, u"退出[&E]"_s);
     bar->addWidget(saveButton);
     bar->addWidget(exportButton);
     bar->addWidget(quit);
