@@ -8,6 +8,7 @@
 #include "app/WindowCatalog.h"
 #include "core/ProgramFolder.h"
 #include "data/Session.h"
+#include "ui/LookAndFeel.h"
 #include "ui/Prompt.h"
 
 #include <QApplication>
@@ -38,8 +39,10 @@ void prepareProgramFolder() {
 }  // namespace
 
 Tform1 *startUp() {
-    // 1. The title, and the names the platform knows the program by.
+    // 1. The title, and the names the platform knows the program by; the Chinese locale and the
+    // focus frame.
     AppInfo::setApplicationNames();
+    LookAndFeel::apply();
     Prompt::setAppTitle(AppInfo::title());
     const ProgramFolder::Choice folder =
         ProgramFolder::resolve(CommandLine::parse(QCoreApplication::arguments()).home);

@@ -598,7 +598,8 @@ QString Tform1::clockPanelText() const {
 }
 
 QString Tform1::clockText(const QDateTime &moment) {
-    const QLocale locale = QLocale::system();
+    // The default locale: Chinese whatever the system's (LookAndFeel::apply).
+    const QLocale locale;
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);
     timeFormat.remove(u't').replace(u"  "_s, u" "_s);
     return locale.toString(moment.date(), QLocale::ShortFormat) + u' ' +

@@ -292,6 +292,19 @@ QString datedName(const QDate &day) {
     return day.toString(u"yyyyMMdd"_s);
 }
 
+QString freeName(const QString &file, const QDateTime &now) {
+    if (!QFileInfo::exists(file))
+        return file;
+    const QFileInfo info(file);
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    const QString stem =
+        file.left(file.size() - suffix.size()) + u'-' + now.time().toString(u"HHmmss"_s);
+    QString candidate = stem + suffix;
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = stem + u'-' + QString::number(n) + suffix;
+    return candidate;
+}
+
 bool copyDatabase(Database &db, const QString &source, const QString &destination, QString *error) {
     const QString part = destination + u".part"_s;
     removeDatabaseFile(part);
@@ -344,7 +357,8 @@ bool isAccountSet(const QString &file, QString *error) {
     return ok;
 }
 
-bool restore(Database &db, const QString &backupFile, const QString &databaseFile, QString *error) {
+bool restore(Database &db, const QString &backupFile, const QString &databaseFile, QString *error,
+             const QString &keepFolder, QString *kept) {
     if (!QFileInfo(backupFile).isFile()) {
         setError(error, u"文件不存在：%1"_s.arg(backupFile));
         return false;
@@ -360,6 +374,21 @@ bool restore(Database &db, const QString &backupFile, const QString &databaseFil
     // The check may leave journal files of its own beside the copy.
     QFile::remove(incoming + u"-wal"_s);
     QFile::remove(incoming + u"-shm"_s);
+    // The account set being replaced stays as a backup of its own: once swapped out, data.db.old
+    // is removed, and it would otherwise be lost.
+    if (ok && !keepFolder.isEmpty() && QFileInfo::exists(databaseFile)) {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString keep = freeName(
+            QDir(keepFolder).filePath(u"恢复前"_s + datedName(now.date()) + u".bak"_s), now);
+        QString reason;
+        if (!QDir().mkpath(keepFolder) || !copyDatabase(db, databaseFile, keep, &reason)) {
+            setError(error, u"无法备份当前帐套，帐套保持原样：%1"_s.arg(
+                                reason.isEmpty() ? QDir::toNativeSeparators(keepFolder) : reason));
+            ok = false;
+        } else if (kept) {
+            *kept = keep;
+        }
+    }
     if (ok)
         ok = swapIn(db, incoming, version, databaseFile, error);
     removeDatabaseFile(incoming);
@@ -387,7 +416,7 @@ bool compact(Database &db, const QString &databaseFile, QString *error) {
 }
 
 ExitBackupResult exitBackup(Database &db, const QString &databaseFile, const QString &programFolder,
-                            const QDate &day) {
+                            const QDateTime &now) {
     ExitBackupResult result;
     QString folder;
     try {
@@ -396,7 +425,7 @@ ExitBackupResult exitBackup(Database &db, const QString &databaseFile, const QSt
         result.error = e.message();
         return result;
     }
-    const QString name = datedName(day) + u".bak"_s;
+    const QString name = datedName(now.date()) + u".bak"_s;
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
         // A folder named with or without its final separator is the same folder.
         result.file = QDir(folder).filePath(name);
@@ -408,6 +437,7 @@ ExitBackupResult exitBackup(Database &db, const QString &databaseFile, const QSt
         result.error = u"备份目录不存在：%1"_s.arg(QFileInfo(result.file).absolutePath());
         return result;
     }
+    result.file = freeName(result.file, now);
     result.ok = copyDatabase(db, databaseFile, result.file, &result.error);
     return result;
 }

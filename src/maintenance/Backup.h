@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 namespace qimora {
@@ -16,10 +17,18 @@ class Database;
 // be an account set this program can open (isAccountSet), and only by one rename over it, so
 // data.db is at every moment a whole database. The file it replaces is kept as data.db.old until
 // the new one has opened; nothing here deletes the only copy of an account set.
+//
+// A backup never replaces an earlier one: a name already taken gets the time of day
+// (freeName), so the exit backup and a manual backup of the same day are both kept.
 namespace Backup {
 
 // "yyyymmdd" of the day: the name the program proposes for a backup.
 QString datedName(const QDate &day = QDate::currentDate());
+
+// file when no file of that name exists; otherwise the same name with "-hhmmss" of now before
+// its suffix ("20261221.bak" -> "20261221-153012.bak"), and a number after that while that name
+// is taken as well.
+QString freeName(const QString &file, const QDateTime &now = QDateTime::currentDateTime());
 
 // Writes a consistent copy of the SQLite database file source to destination, replacing an
 // existing file only once the copy is complete. db is used when it is the open connection to
@@ -38,8 +47,12 @@ bool isAccountSet(const QString &file, QString *error = nullptr);
 // a database another program holds open. An account set of an earlier version is upgraded
 // (SchemaUpgrade) once swapped in, after a copy of it as it came (databaseFile.v<N>.bak). db is
 // closed for the swap and opened again in every case.
+//
+// With keepFolder, the account set being replaced is first copied there as
+// "恢复前yyyymmdd.bak" (freeName), and *kept receives that file; when the copy fails nothing is
+// replaced.
 bool restore(Database &db, const QString &backupFile, const QString &databaseFile,
-             QString *error = nullptr);
+             QString *error = nullptr, const QString &keepFolder = {}, QString *kept = nullptr);
 
 // Compacts databaseFile: a compacted copy is written to temp.db in its folder, checked, and then
 // swapped in. On failure the database stays as it was and no temp.db is left behind. db is
@@ -48,7 +61,7 @@ bool compact(Database &db, const QString &databaseFile, QString *error = nullptr
 
 // The backup made when the program closes, into the folder bf of the company row (with or
 // without its final separator) or, when that folder does not exist, into backup/ of the program
-// folder.
+// folder. Its name is that of the day, "yyyymmdd.bak", or freeName's when the day has one already.
 struct ExitBackupResult {
     bool usedFallback = false;  // bf named no folder
     bool ok = false;
@@ -56,7 +69,7 @@ struct ExitBackupResult {
     QString error;
 };
 ExitBackupResult exitBackup(Database &db, const QString &databaseFile, const QString &programFolder,
-                            const QDate &day = QDate::currentDate());
+                            const QDateTime &now = QDateTime::currentDateTime());
 
 }  // namespace Backup
 

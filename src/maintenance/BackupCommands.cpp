@@ -10,6 +10,7 @@
 #include "ui/WaitCursor.h"
 
 #include <QApplication>
+#include <QDir>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -46,7 +47,9 @@ void XT_ZTBFClick(QWidget *mainWindow) {
     QString reason;
     {
         WaitCursor wait;
-        ok = Backup::copyDatabase(db(), AccountSet::defaultFile(), name + u".bak"_s, &reason);
+        // An earlier backup of the name (the exit backup of the day) is kept.
+        ok = Backup::copyDatabase(db(), AccountSet::defaultFile(),
+                                  Backup::freeName(name + u".bak"_s), &reason);
     }
     Prompt::info(ok ? u"备份成功！"_s : u"备份失败，请重试！\n"_s + reason);
 }
@@ -58,13 +61,21 @@ void XT_ZTHFClick(QWidget *mainWindow) {
                                            ProgramFolder::file(u"backup"_s), u"打开 (*.bak) (*)"_s);
     if (name.isEmpty())
         return;
+    if (Prompt::ask(u"恢复将替换当前帐套，是否继续？"_s, QMessageBox::Yes | QMessageBox::No,
+                    Prompt::defaultCaption(), QMessageBox::No) != QMessageBox::Yes)
+        return;
     bool ok;
     QString reason;
+    QString kept;
     {
         WaitCursor wait;
-        ok = Backup::restore(db(), name, AccountSet::defaultFile(), &reason);
+        ok = Backup::restore(db(), name, AccountSet::defaultFile(), &reason,
+                             ProgramFolder::file(u"backup"_s), &kept);
     }
-    Prompt::info(ok ? u"成功恢复数据！"_s : u"恢复失败，请重试!\n"_s + reason);
+    if (ok)
+        Prompt::info(u"成功恢复数据！\n原帐套已备份为："_s + QDir::toNativeSeparators(kept));
+    else
+        Prompt::info(u"恢复失败，请重试!\n"_s + reason);
 }
 
 void XT_YSXFClick(QWidget *) {

@@ -250,7 +250,7 @@ void TBM_GSXX::checkPointsRate() {
 }
 
 void TBM_GSXX::chooseBackground() {
-    const QString file = FileChooser::open(this, u"背景图文件"_s, QDir::currentPath(),
+    const QString file = FileChooser::open(this, u"背景图文件"_s, ProgramFolder::path(),
                                            u"图片文件 (*.jpg *.jpeg *.bmp *.png)"_s);
     if (!file.isEmpty())
         m_log->setText(QFileInfo(file).fileName());

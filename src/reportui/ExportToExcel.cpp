@@ -13,7 +13,7 @@ namespace qimora {
 
 bool ExportToExcel(QWidget *parent, const TableSource &source, const QString &title,
                    const QString &titleFont, int titleFontSize) {
-    const QString xls = u"Excel files (*.xls)"_s;
+    const QString xls = u"Excel 97-2003 工作簿 (*.xls)"_s;
     const QString xlsx = u"Excel 工作簿 (*.xlsx)"_s;
     QString chosen = xls;
     QString path = FileChooser::save(parent, u"另存为"_s, title, xls + u";;"_s + xlsx, &chosen);

@@ -107,7 +107,7 @@ ReportPreview::ReportPreview(ReportEngine *engine, QWidget *parent)
     button(u"save"_s, u"保存"_s, [this] {
         QString filter = u"PDF 文件 (*.pdf)"_s;
         QString path =
-            FileChooser::save(this, u"另存为"_s, u"report.pdf"_s, u"PDF 文件 (*.pdf)"_s, &filter);
+            FileChooser::save(this, u"另存为"_s, u"报表.pdf"_s, u"PDF 文件 (*.pdf)"_s, &filter);
         if (path.isEmpty())
             return;
         if (!path.endsWith(u".pdf"_s, Qt::CaseInsensitive))

@@ -12,7 +12,7 @@ struct FileRequest {
     Kind kind = Open;
     QString caption;
     QString directory;  // folder or proposed file name
-    QString filter;     // "Excel files (*.xls);;Excel 工作簿 (*.xlsx)"
+    QString filter;     // "Excel 97-2003 工作簿 (*.xls);;Excel 工作簿 (*.xlsx)"
     QString selectedFilter;
 };
 

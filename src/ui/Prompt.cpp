@@ -1,6 +1,7 @@
 #include "ui/Prompt.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QPointer>
 #include <QPushButton>
 
@@ -52,7 +53,7 @@ void Prompt::error(const QString &text, const QString &caption) {
 }
 
 void Prompt::plain(const QString &text) {
-    show({appTitle(), text, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok});
+    show({defaultCaption(), text, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok});
 }
 
 QMessageBox::StandardButton Prompt::ask(const QString &text, QMessageBox::StandardButtons buttons,
@@ -61,14 +62,25 @@ QMessageBox::StandardButton Prompt::ask(const QString &text, QMessageBox::Standa
     return show({caption, text, QMessageBox::Question, buttons, defaultButton});
 }
 
+void Prompt::prepare(QMessageBox &box, const PromptRequest &request) {
+    if (request.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(request.defaultButton);
+    translateButtons(box);
+    // A box as narrow as a short message would have its caption cut by the title bar; the
+    // title bar's icon and buttons take about as much again as the box's margins.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const int width = box.fontMetrics().horizontalAdvance(request.caption) + 160;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
 QMessageBox::StandardButton Prompt::show(const PromptRequest &request) {
     if (g_handler)
         return g_handler->show(request);
     QMessageBox box(request.icon, request.caption, request.text, request.buttons,
                     QApplication::activeWindow());
-    if (request.defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(request.defaultButton);
-    translateButtons(box);
+    prepare(box, request);
     const QPointer<QWidget> back = QApplication::activeWindow();
     const auto answer = QMessageBox::StandardButton(box.exec());
     // The keyboard goes back to the window the box came up over (also where no window manager

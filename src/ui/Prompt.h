@@ -26,14 +26,14 @@ public:
 class Prompt {
 public:
     static QString defaultCaption();  // "提示"
-    // The application's title, the caption of plain messages.
+    // The application's title.
     static QString appTitle();
     static void setAppTitle(const QString &title);
 
     static void info(const QString &text, const QString &caption = defaultCaption());
     static void warning(const QString &text, const QString &caption = defaultCaption());
     static void error(const QString &text, const QString &caption = defaultCaption());
-    // A plain message: the application's title as caption, no icon.
+    // A plain message (a success): the caption of the others, no icon.
     static void plain(const QString &text);
     // A question; returns the button chosen.
     static QMessageBox::StandardButton ask(
@@ -46,6 +46,9 @@ public:
     }
 
     static QMessageBox::StandardButton show(const PromptRequest &request);
+    // Gives the box the request's default button, Chinese button texts and a width that shows
+    // the whole caption.
+    static void prepare(QMessageBox &box, const PromptRequest &request);
 
     // nullptr restores the real message boxes.
     static void setHandler(PromptHandler *handler);

@@ -6,6 +6,7 @@
 #include "core/IniFile.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestShop.h"
+#include "ui/LookAndFeel.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -279,6 +280,12 @@ private Q_SLOTS:
 
     void clockShowsTheWeekday() {
         const QDateTime sunday(QDate(2024, 1, 14), QTime(9, 5, 7));
+        // The date in Chinese whatever the system's locale.
+        const QLocale system = QLocale();
+        QLocale::setDefault(QLocale::c());
+        LookAndFeel::apply();
+        QCOMPARE(Tform1::clockText(sunday), u"2024/1/14 09:05:07 星期日"_s);
+        QLocale::setDefault(system);
         QVERIFY(Tform1::clockText(sunday).endsWith(u" 星期日"_s));
         QVERIFY(Tform1::clockText(sunday.addDays(1)).endsWith(u" 星期一"_s));
         QVERIFY(Tform1::clockText(sunday).contains(u"09:05:07"_s) ||

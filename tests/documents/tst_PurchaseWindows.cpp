@@ -98,6 +98,11 @@ private Q_SLOTS:
         w.SFEnter();  // entering the empty payment box proposes the total
         QCOMPARE(child<QLineEdit>(&w, u"SF"_s)->text(), u"50.00"_s);
         QCOMPARE(child<QLineEdit>(&w, u"WF"_s)->text(), u"0.00"_s);
+        child<QLineEdit>(&w, u"SF"_s)->setText(u"29.5"_s);
+        QCOMPARE(child<QLineEdit>(&w, u"WF"_s)->text(), u"20.50"_s);
+        // A typed amount gets its two decimals once the box is left.
+        Q_EMIT child<QLineEdit>(&w, u"SF"_s)->editingFinished();
+        QCOMPARE(child<QLineEdit>(&w, u"SF"_s)->text(), u"29.50"_s);
         child<QLineEdit>(&w, u"SF"_s)->setText(u"30"_s);
         QCOMPARE(child<QLineEdit>(&w, u"WF"_s)->text(), u"20.00"_s);
 
@@ -123,7 +128,7 @@ private Q_SLOTS:
 
         click(&w, u"SpeedButton3"_s);
         QCOMPARE(prompt.lastText(), u"当前单据已“收款确认”不能删除！"_s);
-        QCOMPARE(prompt.last().caption, Prompt::appTitle());
+        QCOMPARE(prompt.last().caption, Prompt::defaultCaption());
 
         click(&w, u"BitBtn_fsh"_s);  // the administrator lacks 12 in qx5
         QCOMPARE(prompt.lastText(), u"您没有权限取消审核，请联系管理员！"_s);

@@ -73,13 +73,43 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(backup));
         QVERIFY(Backup::isAccountSet(backup));
 
+        // A second backup of the name keeps the first one.
         setCompanyName(db, u"改过的"_s);
+        files.answer(shop.file(u"backup/x.bak"_s));
+        BackupCommands::XT_ZTBFClick(nullptr);
+        const QStringList both =
+            QDir(shop.file(u"backup"_s)).entryList({u"x.bak*.bak"_s}, QDir::Files, QDir::Name);
+        QCOMPARE(both.size(), 2);
+        QVERIFY(both.first().contains(QRegularExpression(u"^x\\.bak-\\d{6}\\.bak$"_s)));
+        QVERIFY(Backup::isAccountSet(backup));
+        {
+            Database first;
+            QVERIFY(first.open(backup));
+            QCOMPARE(companyName(first), u"一号店"_s);
+        }
+
+        // Restoring asks first; "no" leaves the account set alone.
         files.answer(backup);
         BackupCommands::XT_ZTHFClick(nullptr);
+        QCOMPARE(prompt.lastText(), u"恢复将替换当前帐套，是否继续？"_s);
+        QCOMPARE(companyName(db), u"改过的"_s);
+
+        files.answer(backup);
+        prompt.answer(QMessageBox::Yes);
+        BackupCommands::XT_ZTHFClick(nullptr);
         QCOMPARE(files.requests().last().kind, FileRequest::Open);
-        QCOMPARE(prompt.lastText(), u"成功恢复数据！"_s);
+        QCOMPARE(prompt.lastText().section(u'\n', 0, 0), u"成功恢复数据！"_s);
         QVERIFY(db.isOpen());
         QCOMPARE(companyName(db), u"一号店"_s);
+        // The replaced account set is kept in backup/, named in the message.
+        const QStringList kept = QDir(shop.file(u"backup"_s)).entryList({u"恢复前*.bak"_s});
+        QCOMPARE(kept, QStringList{u"恢复前"_s + Backup::datedName() + u".bak"_s});
+        QVERIFY(prompt.lastText().endsWith(kept.first()));
+        {
+            Database replaced;
+            QVERIFY(replaced.open(shop.file(u"backup/"_s + kept.first())));
+            QCOMPARE(companyName(replaced), u"改过的"_s);
+        }
         QVERIFY(!QFile::exists(shop.file(u"data/restore.tmp"_s)));
         QVERIFY(!QFile::exists(shop.file(u"data/data.db.old"_s)));
         // The database keeps working and the restored file is the one in use.
@@ -154,8 +184,9 @@ private Q_SLOTS:
         QVERIFY(!before.isEmpty());
 
         files.answer(chosen);
+        prompt.answer(QMessageBox::Yes);  // replace the account set
         BackupCommands::XT_ZTHFClick(nullptr);
-        QCOMPARE(prompt.messages().size(), 1);
+        QCOMPARE(prompt.messages().size(), 2);
         const QStringList text = prompt.lastText().split(u'\n');
         QCOMPARE(text.value(0), u"恢复失败，请重试!"_s);
         QVERIFY2(text.value(1).contains(reason), qPrintable(prompt.lastText()));
@@ -311,6 +342,32 @@ private Q_SLOTS:
         QCOMPARE(companyName(db), u"一号店"_s);
     }
 
+    // A name already taken gets the time of day, then a number; a free one is kept as it is.
+    void freeNameNeverReplaces_data() {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("free") << QStringList{u"20261220.bak"_s} << u"20261221.bak"_s
+                              << u"20261221.bak"_s;
+        QTest::newRow("taken") << QStringList{u"20261221.bak"_s} << u"20261221.bak"_s
+                               << u"20261221-153012.bak"_s;
+        QTest::newRow("taken twice in the second")
+            << QStringList{u"20261221.bak"_s, u"20261221-153012.bak"_s} << u"20261221.bak"_s
+            << u"20261221-153012-2.bak"_s;
+        QTest::newRow("no suffix")
+            << QStringList{u"20261221"_s} << u"20261221"_s << u"20261221-153012"_s;
+    }
+    void freeNameNeverReplaces() {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        const QTemporaryDir dir;
+        for (const QString &e : existing)
+            writeFile(dir.filePath(e), "x");
+        const QDateTime now(QDate(2026, 12, 21), QTime(15, 30, 12));
+        QCOMPARE(Backup::freeName(dir.filePath(name), now), dir.filePath(expected));
+    }
+
     void exitBackupFolders_data() {
         QTest::addColumn<QString>("bf");  // relative to the shop; "<none>" for empty
         QTest::addColumn<bool>("backupFolder");
@@ -352,12 +409,20 @@ private Q_SLOTS:
         QCOMPARE(firstLines, messages);
         if (!expectedFile.isEmpty()) {
             QVERIFY(Backup::isAccountSet(shop.file(expectedFile)));
-            // A second exit the same day replaces the file with the later copy.
+            // A second exit the same day keeps the first copy and writes one of its own.
             setCompanyName(shop.db(), u"后来"_s);
             BackupCommands::exitBackup(nullptr);
+            const QFileInfo first(shop.file(expectedFile));
+            const QStringList copies = first.dir().entryList(
+                {first.completeBaseName() + u"*.bak"_s}, QDir::Files, QDir::Name);
+            QCOMPARE(copies.size(), 2);
+            QVERIFY(copies.contains(first.fileName()));
             Database check;
-            QVERIFY(check.open(shop.file(expectedFile)));
-            QCOMPARE(companyName(check), u"后来"_s);
+            QVERIFY(check.open(first.filePath()));
+            QVERIFY(companyName(check) != u"后来"_s);
+            Database later;
+            QVERIFY(later.open(first.dir().filePath(copies.first())));  // "-hhmmss" sorts first
+            QCOMPARE(companyName(later), u"后来"_s);
         }
     }
 

@@ -391,7 +391,7 @@ private Q_SLOTS:
         QCOMPARE(w.rowSet()->value(r, u"sz"_s).toBool(), true);
         w.rowSet()->setData(w.rowSet()->index(r, 0), u"X3"_s);
         click(&w, u"SpeedButton1"_s);
-        QCOMPARE(prompt.last().caption, Prompt::appTitle());  // a plain message
+        QCOMPARE(prompt.last().caption, Prompt::defaultCaption());  // a plain message
         QCOMPARE(
             db().scalar(u"select count(*) from bm_xm where bm='X3' and sz=?"_s, {true}).toInt(), 1);
     }
@@ -529,6 +529,9 @@ private Q_SLOTS:
         click(&w, u"Image1"_s);
         QCOMPARE(w.findChild<QLineEdit *>(u"Edit1"_s)->text(), u"bg.jpg"_s);
         QCOMPARE(files.requests().last().caption, u"背景图文件"_s);
+        // It opens in the program folder, where its hint says the picture is to come from.
+        QCOMPARE(QDir(files.requests().last().directory).canonicalPath(),
+                 QDir(shop->folder()).canonicalPath());
         files.answer(u"/srv/backup"_s);
         click(&w, u"Image2"_s);
         QCOMPARE(files.requests().last().caption, u"请指定存放位置"_s);

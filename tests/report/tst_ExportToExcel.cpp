@@ -348,7 +348,7 @@ private Q_SLOTS:
         const FileRequest &r = files.requests().first();
         QCOMPARE(r.caption, u"另存为"_s);
         QCOMPARE(r.directory, u"商品资料"_s);
-        QVERIFY(r.filter.startsWith(u"Excel files (*.xls);;"_s));
+        QVERIFY(r.filter.startsWith(u"Excel 97-2003 工作簿 (*.xls);;"_s));
         QVERIFY(r.filter.contains(u"Excel 工作簿 (*.xlsx)"_s));
 
         // A name without extension takes the chosen filter's.

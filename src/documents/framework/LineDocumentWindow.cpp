@@ -330,6 +330,14 @@ void LineDocumentWindow::bindHeader(const QString &column, QWidget *widget, bool
             }
             write(v);
         });
+        // A typed amount shows as every other one once the box is left: "246.2" as "246.20".
+        if (money)
+            connect(edit, &QLineEdit::editingFinished, this, [this, col] {
+                bool number = false;
+                m_doc->headerValue(col).toString().toDouble(&number);
+                if (number)  // what is not a number stays as typed, for the check to name
+                    refreshBound(col);
+            });
     } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
         connect(combo, &QComboBox::currentTextChanged, this,
                 [this, combo, write](const QString &t) {

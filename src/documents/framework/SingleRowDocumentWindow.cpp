@@ -179,6 +179,14 @@ void SingleRowDocumentWindow::bindHeader(const QString &column, QWidget *widget,
                 edit->setPalette(p);
             });
         }
+        // A typed amount shows as every other one once the box is left: "246.2" as "246.20".
+        if (money)
+            connect(edit, &QLineEdit::editingFinished, this, [this, col] {
+                bool number = false;
+                m_doc->headerValue(col).toString().toDouble(&number);
+                if (number)  // what is not a number stays as typed, for the check to name
+                    refreshBound(col);
+            });
     } else if (auto *date = qobject_cast<QDateEdit *>(widget)) {
         connect(date, &QDateEdit::dateChanged, this, [this, write](const QDate &d) {
             if (!m_loading)
