@@ -366,8 +366,12 @@ void Database::inTransaction(const std::function<void()> &work, int attempts) {
 
 bool Database::tableExists(const QString &table) {
     const QString sql = m_dialect.isPostgres()
-                            ? u"select count(*) from information_schema.tables where "
-                              u"table_schema=current_schema() and table_name=lower(?)"_s
+                            // The catalog itself, not information_schema: its privilege
+                            // checks fail on a table another session drops meanwhile.
+                            ? u"select count(*) from pg_catalog.pg_class c join "
+                              u"pg_catalog.pg_namespace n on n.oid=c.relnamespace where "
+                              u"n.nspname=current_schema() and c.relname=lower(?) and "
+                              u"c.relkind in ('r','p','v')"_s
                             : u"select count(*) from sqlite_master where type='table' and "
                               u"lower(name)=lower(?)"_s;
     return scalar(sql, {table}, 0).toInt() > 0;
@@ -377,9 +381,10 @@ QStringList Database::columns(const QString &table) {
     QStringList out;
     if (m_dialect.isPostgres()) {
         QSqlQuery q = query(
-            u"select column_name from information_schema.columns where "
-            u"table_schema=current_schema() and table_name=lower(?) "
-            u"order by ordinal_position"_s,
+            u"select a.attname from pg_catalog.pg_attribute a join pg_catalog.pg_class c on "
+            u"c.oid=a.attrelid join pg_catalog.pg_namespace n on n.oid=c.relnamespace where "
+            u"n.nspname=current_schema() and c.relname=lower(?) and a.attnum>0 and "
+            u"not a.attisdropped order by a.attnum"_s,
             {table});
         while (q.next())
             out << q.value(0).toString();

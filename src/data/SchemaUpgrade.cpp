@@ -34,8 +34,10 @@ void toVersion2(Database &db) {
             continue;
         // Only a narrower column is widened: an unbounded or wider one stays as it is.
         const QVariant width = db.scalar(
-            u"SELECT character_maximum_length FROM information_schema.columns "
-            u"WHERE table_schema = current_schema() AND table_name = ? AND column_name = 'bz'"_s,
+            u"SELECT a.atttypmod - 4 FROM pg_catalog.pg_attribute a "
+            u"JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+            u"JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+            u"WHERE n.nspname = current_schema() AND c.relname = ? AND a.attname = 'bz'"_s,
             {t.name.toLower()});
         if (!width.isNull() && width.toInt() > 0 && width.toInt() < bz->width)
             db.exec(u"ALTER TABLE %1 ALTER COLUMN bz TYPE %2"_s.arg(

@@ -259,8 +259,9 @@ private:
 bool indexExists(Database &db, const QString &name) {
     const QString sql =
         db.dialect().isPostgres()
-            ? u"SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() AND "
-              u"lower(indexname) = ?"_s
+            ? u"SELECT COUNT(*) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON "
+              u"n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind = 'i' "
+              u"AND lower(c.relname) = ?"_s
             : u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND lower(name) = ?"_s;
     return db.scalar(sql, {name}).toLongLong() > 0;
 }

@@ -316,8 +316,10 @@ private Q_SLOTS:
         // names its indexes otherwise).
         const QString caselessIndexes =
             db.dialect().isPostgres()
-                ? u"select indexname from pg_indexes where schemaname=current_schema() and "
-                  u"tablename='bm_sp' and indexdef ilike '%lower(%'"_s
+                ? u"select ci.relname from pg_index i join pg_class ci on ci.oid=i.indexrelid "
+                  u"join pg_class t on t.oid=i.indrelid join pg_namespace n on "
+                  u"n.oid=t.relnamespace where n.nspname=current_schema() and "
+                  u"t.relname='bm_sp' and i.indexprs is not null"_s
                 : u"select name from sqlite_master where type='index' and tbl_name='bm_sp' and "
                   u"sql like '%lower(%'"_s;
         const auto indexes = [&db, &caselessIndexes] {
