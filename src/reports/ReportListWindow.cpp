@@ -8,6 +8,7 @@
 #include "reports/ReportOutput.h"
 #include "reportui/ExportToExcel.h"
 #include "ui/DataGrid.h"
+#include "ui/EnterMovesOn.h"
 #include "ui/Prompt.h"
 #include "ui/ToolButton.h"
 #include "ui/WaitCursor.h"
@@ -137,7 +138,7 @@ ReportListWindow::ReportListWindow(const ListReportMember &member, QWidget *pare
     // Enter moves on to the next control.
     for (QWidget *w : std::initializer_list<QWidget *>{m_from, m_to, m_approval, m_debt, m_filter})
         if (w)
-            w->installEventFilter(this);
+            enterMovesOn(this, w);
 }
 
 ReportListWindow::~ReportListWindow() = default;
@@ -245,21 +246,6 @@ ReportOutput::PrintPath ReportListWindow::printList() {
 
 void ReportListWindow::designFormats() {
     PrintService(Session::current().db()).showFormats(m_member.printCode, this);
-}
-
-bool ReportListWindow::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
-            if (auto *combo = qobject_cast<QComboBox *>(watched);
-                combo && combo->view() && combo->view()->isVisible())
-                return QWidget::eventFilter(watched, event);
-            focusNextChild();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace qimora

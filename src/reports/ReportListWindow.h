@@ -48,7 +48,6 @@ public:
 
 protected:
     ReportListWindow(const ListReportMember &member, QWidget *parent);
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateSums();

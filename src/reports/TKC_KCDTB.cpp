@@ -12,6 +12,7 @@
 #include "reportui/ExportToExcel.h"
 #include "ui/CategoryTree.h"
 #include "ui/DataGrid.h"
+#include "ui/EnterMovesOn.h"
 #include "ui/Prompt.h"
 #include "ui/ToolButton.h"
 
@@ -111,7 +112,7 @@ TKC_KCDTB::TKC_KCDTB(QWidget *parent)
     // A click on the tree recomputes the totals of the listed articles.
     connect(m_tree, &QTreeWidget::itemClicked, this, &TKC_KCDTB::TV_LBClick);
     connect(m_filter, &QLineEdit::textChanged, m_model, &RowSetModel::setFilterText);
-    m_filter->installEventFilter(this);
+    enterMovesOn(this, m_filter);
 
     try {
         m_tree->load(db);
@@ -262,17 +263,6 @@ void TKC_KCDTB::designFormats() {
 void TKC_KCDTB::save() {
     // The list is read-only: there is never anything to write.
     Prompt::info(u"保存成功！"_s);
-}
-
-bool TKC_KCDTB::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace qimora

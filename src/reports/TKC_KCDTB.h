@@ -49,9 +49,6 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void list(const ListStatement &rows);
 

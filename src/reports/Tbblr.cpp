@@ -3,6 +3,7 @@
 #include "data/Session.h"
 #include "reports/ProfitReport.h"
 #include "reports/ReportLog.h"
+#include "ui/EnterMovesOn.h"
 #include "ui/Prompt.h"
 
 #include <QCheckBox>
@@ -151,7 +152,7 @@ Tbblr::Tbblr(QWidget *parent) : QWidget(parent) {
     connect(quit, &QToolButton::clicked, this, &QWidget::close);
     connect(m_detail, &QCheckBox::toggled, this, &Tbblr::showDetail);
     for (QWidget *w : std::initializer_list<QWidget *>{m_from, m_to, m_detail})
-        w->installEventFilter(this);
+        enterMovesOn(this, w);
     showDetail(false);
 }
 
@@ -184,17 +185,6 @@ void Tbblr::SpeedButton1Click() {
     }
     for (int box : {19, 20, 21, 22})
         m_edits[size_t(box)]->setText(ProfitFigures::format(figures[box]));
-}
-
-bool Tbblr::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace qimora

@@ -25,9 +25,6 @@ public:
     void SpeedButton1Click();
     QLineEdit *figure(int box) const { return m_edits.at(size_t(box)); }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void showDetail(bool on);
 

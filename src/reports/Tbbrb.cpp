@@ -3,6 +3,7 @@
 #include "data/Session.h"
 #include "reports/ProfitReport.h"
 #include "reports/ReportLog.h"
+#include "ui/EnterMovesOn.h"
 #include "ui/Prompt.h"
 
 #include <QGridLayout>
@@ -44,7 +45,7 @@ Tbbrb::Tbbrb(QWidget *parent) : QWidget(parent) {
         edit->setFont(large);
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         edit->setMinimumWidth(200);
-        edit->installEventFilter(this);
+        enterMovesOn(this, edit);
         m_edits[size_t(box)] = edit;
         grid->addWidget(label, box - 1, 0, Qt::AlignRight);
         grid->addWidget(edit, box - 1, 1);
@@ -77,16 +78,5 @@ Tbbrb::Tbbrb(QWidget *parent) : QWidget(parent) {
 }
 
 Tbbrb::~Tbbrb() = default;
-
-bool Tbbrb::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 }  // namespace qimora

@@ -20,9 +20,6 @@ public:
 
     QLineEdit *figure(int box) const { return m_edits.at(size_t(box)); }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     std::array<QLineEdit *, 10> m_edits{};
 };

@@ -3,6 +3,7 @@
 #include "data/Session.h"
 #include "reports/ProfitReport.h"
 #include "reports/ReportLog.h"
+#include "ui/EnterMovesOn.h"
 #include "ui/FileChooser.h"
 #include "ui/Prompt.h"
 #include "ui/ToolButton.h"
@@ -135,8 +136,10 @@ Tjygk::Tjygk(QWidget *parent)
     for (QDateEdit *edit : {m_from, m_to}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-        edit->installEventFilter(this);
     }
+    // Enter moves on; on the last date it also shows the chosen range.
+    enterMovesOn(this, m_from);
+    enterMovesOn(this, m_to, [this] { query(); });
     m_from->setDate(today.addDays(1 - BusinessOverview::defaultDays));
     m_to->setDate(today);
     tools->addWidget(new QLabel(u"起始日期："_s, this));
@@ -324,20 +327,6 @@ void Tjygk::saveAs() {
     }
     if (suffix == u"pdf"_s ? savePdf(path) : savePng(path))
         Prompt::info(u"保存成功！"_s);
-}
-
-bool Tjygk::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // Enter moves on; on the last date it also shows the chosen range.
-            if (watched == m_to)
-                query();
-            focusNextChild();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace qimora

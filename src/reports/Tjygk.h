@@ -36,9 +36,6 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void display(const OverviewFigures &figures);
 

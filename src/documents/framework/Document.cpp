@@ -3,6 +3,7 @@
 #include "core/LineArithmetic.h"
 #include "documents/framework/DocumentLog.h"
 #include "documents/framework/DocumentNumber.h"
+#include "documents/framework/Posting.h"
 
 #include <QSqlQuery>
 
@@ -167,6 +168,14 @@ void Document::close() {
 }
 
 // --- look-ups ------------------------------------------------------------------------------------
+
+QList<PostingStatement> Document::approvalStatements() const {
+    return Posting::approve(m_kind, m_db.dialect());
+}
+
+QList<PostingStatement> Document::unapprovalStatements() const {
+    return Posting::unapprove(m_kind, m_db.dialect());
+}
 
 std::optional<DocumentParty> Document::findParty(const QString &code, DocumentOutcome *outcome) {
     if (m_kind.partyTable.isEmpty() || code.trimmed().isEmpty())

@@ -135,6 +135,9 @@ public:
     bool refreshApprovalState();
     // Empties the document: nothing loaded, no number.
     virtual void close();
+    // The statements approval and its cancellation run after SH (default: the kind's posting).
+    virtual QList<PostingStatement> approvalStatements() const;
+    virtual QList<PostingStatement> unapprovalStatements() const;
 
     // --- look-ups --------------------------------------------------------------------------
     // The kind's party by code, compared without regard to case; nullopt when there is none.

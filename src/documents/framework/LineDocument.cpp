@@ -216,14 +216,6 @@ DocumentOutcome LineDocument::remove() {
     return DocumentOutcome::success(u"删除成功!"_s);
 }
 
-QList<PostingStatement> LineDocument::approvalStatements() const {
-    return Posting::approve(m_kind, m_db.dialect());
-}
-
-QList<PostingStatement> LineDocument::unapprovalStatements() const {
-    return Posting::unapprove(m_kind, m_db.dialect());
-}
-
 DocumentOutcome LineDocument::approve() {
     if (!m_loaded)
         return {false, DocumentOutcome::Message::None, {}};

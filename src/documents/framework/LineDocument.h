@@ -55,8 +55,6 @@ public:
     DocumentOutcome unapprove(const QString &operatorName) override;
     void close() override;
 
-    virtual QList<PostingStatement> approvalStatements() const;
-    virtual QList<PostingStatement> unapprovalStatements() const;
 
     // --- party -----------------------------------------------------------------------------
     // Looks a typed party code up: found, code (as stored) and name go into the header (the

@@ -115,14 +115,6 @@ DocumentOutcome SingleRowDocument::remove() {
     return DocumentOutcome::success(u"删除成功!"_s);
 }
 
-QList<PostingStatement> SingleRowDocument::approvalStatements() const {
-    return Posting::approve(m_kind, m_db.dialect());
-}
-
-QList<PostingStatement> SingleRowDocument::unapprovalStatements() const {
-    return Posting::unapprove(m_kind, m_db.dialect());
-}
-
 DocumentOutcome SingleRowDocument::runApprovalStep(bool approving) {
     if (!m_kind.hasApproval || !m_loaded)
         return {false, DocumentOutcome::Message::None, {}};
