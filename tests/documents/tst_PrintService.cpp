@@ -258,6 +258,39 @@ private Q_SLOTS:
         QVERIFY(error.contains(u"127.0.0.1:1"_s));
     }
 
+    // A layout that is missing, unreadable or holds no line prints nothing and says why, instead
+    // of an empty slip reported as printed.
+    void receiptLayoutThatCannotPrintSaysWhy_data() {
+        QTest::addColumn<QByteArray>("content");  // empty: no file
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QByteArray() << u"不存在或无法读取"_s;
+        QTest::newRow("no lines") << QByteArray("[Title]\nCount=0\n[Data]\nCount=0\n")
+                                  << u"没有任何打印行"_s;
+        QTest::newRow("another file") << QByteArray("hello, not a layout") << u"没有任何打印行"_s;
+    }
+    void receiptLayoutThatCannotPrintSaysWhy() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        TestShop shop;
+        AccountSet::installDefaultFiles();
+        QFile::remove(ReceiptPrinter::layoutPath());
+        if (!content.isEmpty()) {
+            QFile f(ReceiptPrinter::layoutPath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QList<std::pair<QString, QByteArray>> sent;
+        ReceiptTransport::setFactory([&](const QString &p) {
+            return std::make_unique<RecordingTransport>(&sent, p, false);
+        });
+        ScriptedPrompt prompt;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(reason));
+        QVERIFY(!PrintService(shop.db()).printReceipt(saleHeader(), saleLines()));
+        QVERIFY(sent.isEmpty());
+        QVERIFY2(prompt.lastText().contains(reason), qPrintable(prompt.lastText()));
+        QVERIFY(!prompt.texts().contains(u"打印成功"_s));
+    }
+
     void missingReceiptLayoutWarns() {
         TestShop shop;
         QFile::remove(ReceiptPrinter::layoutPath());

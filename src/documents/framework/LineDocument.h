@@ -55,7 +55,6 @@ public:
     DocumentOutcome unapprove(const QString &operatorName) override;
     void close() override;
 
-
     // --- party -----------------------------------------------------------------------------
     // Looks a typed party code up: found, code (as stored) and name go into the header (the
     // sales kinds also take the price level of the customer's price type); not found, both

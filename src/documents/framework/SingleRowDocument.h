@@ -46,7 +46,6 @@ public:
     // "您所输入的编码不存在！" (the code is emptied).
     DocumentOutcome enterCustomerCode(const QString &code, DocumentParty *found = nullptr);
 
-
 private:
     DocumentOutcome runApprovalStep(bool approving);
 };

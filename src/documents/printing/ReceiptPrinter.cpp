@@ -1,5 +1,6 @@
 #include "documents/printing/ReceiptPrinter.h"
 
+#include "core/Log.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "data/Session.h"
@@ -214,6 +215,16 @@ bool ReceiptPrinter::checkLayout() {
     return false;
 }
 
+QString ReceiptPrinter::layoutProblem(const QString &path) {
+    ReceiptTemplate layout;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!layout.load(path))
+        return u"打印格式文件"_s + shown + u"不存在或无法读取！"_s;
+    if (layout.titleLines.isEmpty() && layout.dataLines.isEmpty() && layout.footerLines.isEmpty())
+        return u"打印格式文件"_s + shown + u"中没有任何打印行！"_s;
+    return {};
+}
+
 QByteArray ReceiptPrinter::build(const QVariantMap &header, const QList<QVariantMap> &lines,
                                  int currentLine) {
     ReceiptTemplate layout;
@@ -230,6 +241,12 @@ QByteArray ReceiptPrinter::build(const QVariantMap &header, const QList<QVariant
 
 bool ReceiptPrinter::print(const QVariantMap &header, const QList<QVariantMap> &lines,
                            QString *error, int currentLine) {
+    if (const QString problem = layoutProblem(layoutPath()); !problem.isEmpty()) {
+        qCWarning(lcPrint).noquote() << problem;
+        if (error)
+            *error = problem;
+        return false;
+    }
     const QByteArray bytes = build(header, lines, currentLine);
     const std::unique_ptr<ReceiptTransport> transport = ReceiptTransport::forPort(port());
     QString why;

@@ -52,6 +52,10 @@ public:
     // (the caller unticks the box).
     static bool checkLayout();
 
+    // Why the layout at path cannot print a receipt (missing, unreadable, or without a single
+    // line, which would print an empty slip reported as printed); empty when it can.
+    static QString layoutProblem(const QString &path);
+
     // The bytes of the receipt for this sale (signed-in operator and current time filled in);
     // currentLine is the goods line the grid stands on (the title lines' line values).
     static QByteArray build(const QVariantMap &header, const QList<QVariantMap> &lines,

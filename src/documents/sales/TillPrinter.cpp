@@ -92,11 +92,14 @@ Extras currentExtras(Database &db) {
     return e;
 }
 
+QString layoutPath(const TillSettings &settings) {
+    return ProgramFolder::file(u"PrintFormat/"_s + TillSettings::layoutFile(settings.receiptWidth));
+}
+
 QByteArray receipt(const QVariantMap &header, const QList<QVariantMap> &lines,
                    const TillSettings &settings, const Extras &extras, int currentLine) {
     ReceiptTemplate layout;
-    layout.load(
-        ProgramFolder::file(u"PrintFormat/"_s + TillSettings::layoutFile(settings.receiptWidth)));
+    layout.load(layoutPath(settings));
     expandAll(layout.titleLines, header, extras);
     expandAll(layout.dataLines, header, extras);
     expandAll(layout.footerLines, header, extras);

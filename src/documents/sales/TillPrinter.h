@@ -33,6 +33,9 @@ struct Extras {
 // The shop's name from the company row and the signed-in operator's name.
 Extras currentExtras(Database &db);
 
+// The layout file of the till's receipt width.
+QString layoutPath(const TillSettings &settings);
+
 // The receipt of a sale: the layout of the till's width (PrintFormat/xpjlt.piv, xpjlt58.piv or
 // xpjlt80.piv), FS & ... FS . as the receipt printer builds it, with ESC @ before and GS V 66 0
 // after when initAndCut is set.

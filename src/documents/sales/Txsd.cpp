@@ -295,6 +295,13 @@ void Txsd::printDocument() {
         SalesDocumentWindow::printDocument();
         return;
     }
+    // A layout that is missing or holds no line would print an empty slip reported as printed.
+    if (const QString problem = ReceiptPrinter::layoutProblem(TillPrinter::layoutPath(m_till));
+        !problem.isEmpty()) {
+        qCWarning(lcDocuments).noquote() << problem;
+        Prompt::error(problem);
+        return;
+    }
     const QByteArray bytes =
         TillPrinter::receipt(header(), DocumentStore::linesOf(*lines()), m_till,
                              TillPrinter::currentExtras(db()), std::max(0, grid()->currentRow()));
