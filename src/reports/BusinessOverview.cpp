@@ -2,11 +2,14 @@
 
 #include "core/LineArithmetic.h"
 #include "data/Database.h"
+#include "data/RowReader.h"
+#include "reports/CodeTotals.h"
 
 #include <QHash>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <string_view>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,34 +28,26 @@ namespace BusinessOverview {
 
 namespace {
 
-struct Sold {
-    QString name;
-    QString category;
-    double quantity = 0;
-    double amount = 0;
-};
+std::string_view viewOf(QByteArrayView code) {
+    return {code.data(), size_t(code.size())};
+}
 
-// Adds the approved lines of one kind in the range per article, with sign +1 or −1, with the
-// article's name and category as bm_sp holds them. The header and line tables come from the
-// fixed pairs below. Only the code and the two sums are grouped: the fewer columns the sort
-// carries, the faster a year of lines is summed.
+// Adds the approved lines of one kind in the range per article, with sign +1 or −1. The header
+// and line tables come from the fixed pairs below. SQLite groups by sorting, which costs more than
+// summing the lines here (a year of a busy shop is half a million lines); a server groups by
+// hashing and sends one row an article.
 void addLines(Database &db, const QString &header, const QString &lines, double sign,
-              const QDate &from, const QDate &to, QHash<QString, Sold> &sold) {
-    const QString sql =
-        u"SELECT a.SPBM, a.SL, a.JE, s.MC, s.LB FROM (SELECT m.SPBM AS SPBM, SUM(m.SL) AS SL,"
-        " SUM(m.JE) AS JE FROM "_s +
-        lines + u" m JOIN "_s + header +
-        u" z ON z.ID = m.ID WHERE z.SH = ? AND z.RQ BETWEEN ? AND ? GROUP BY m.SPBM) a"
-        " LEFT JOIN bm_sp s ON s.BM = a.SPBM"_s;
-    QSqlQuery q = db.query(sql, {u"T"_s, from, to});
-    while (q.next()) {
-        Sold &s = sold[q.value(0).toString()];
-        s.quantity += sign * q.value(1).toDouble();
-        s.amount += sign * q.value(2).toDouble();
-        if (s.name.isEmpty())
-            s.name = q.value(3).toString();
-        s.category = q.value(4).toString();
-    }
+              const QDate &from, const QDate &to, CodeTotals &sold) {
+    const bool serverGroups = db.dialect().isPostgres();
+    QString sql =
+        serverGroups ? u"SELECT m.SPBM, SUM(m.SL), SUM(m.JE)"_s : u"SELECT m.SPBM, m.SL, m.JE"_s;
+    sql += u" FROM "_s + lines + u" m WHERE m.ID IN (SELECT ID FROM "_s + header +
+           u" WHERE SH = ? AND RQ BETWEEN ? AND ?)"_s;
+    if (serverGroups)
+        sql += u" GROUP BY m.SPBM"_s;
+    RowReader r(db, sql, {u"T"_s, from, to});
+    while (r.next())
+        sold.add(viewOf(r.utf8(0)), sign * r.number(1), sign * r.number(2));
 }
 
 // The first `count` entries by amount (then code), highest first; nothing sold is not listed.
@@ -98,24 +93,40 @@ OverviewFigures compute(Database &db, const QDate &from, const QDate &to, const 
             f.days << (byDay.contains(d) ? DayResult::of(d, byDay.value(d)) : DayResult{d});
     }
 
-    QHash<QString, Sold> sold;
+    CodeTotals sold;
     addLines(db, u"xsd_zb"_s, u"xsd_mx"_s, 1, from, to, sold);
     addLines(db, u"xtd_zb"_s, u"xtd_mx"_s, -1, from, to, sold);
     QList<BestSeller> articles;
+    for (const CodeTotals::Total &t : sold.totals())
+        articles << BestSeller{QString::fromUtf8(t.code), {}, t.quantity, t.amount};
+    // Categories as bm_sp holds them; an article no longer in bm_sp counts as 无类别.
     QHash<QString, BestSeller> categories;
-    for (auto it = sold.constBegin(); it != sold.constEnd(); ++it) {
-        articles << BestSeller{it.key(), it->name, it->quantity, it->amount};
-        BestSeller &c = categories[it->category];
-        c.code = it->category;
-        c.quantity += it->quantity;
-        c.amount += it->amount;
+    if (!sold.isEmpty()) {
+        RowReader r(db, u"SELECT BM, LB FROM bm_sp"_s);
+        while (r.next()) {
+            const CodeTotals::Total t = sold.take(viewOf(r.utf8(0)));
+            if (t.quantity == 0 && t.amount == 0)
+                continue;
+            BestSeller &c = categories[QString::fromUtf8(r.utf8(1))];
+            c.quantity += t.quantity;
+            c.amount += t.amount;
+        }
+        BestSeller &none = categories[QString()];
+        for (const CodeTotals::Total &t : sold.totals()) {
+            none.quantity += t.quantity;
+            none.amount += t.amount;
+        }
+        for (auto it = categories.begin(); it != categories.end(); ++it)
+            it->code = it.key();
     }
     f.articles = best(articles, bestSellerCount);
-    // An article no longer in bm_sp keeps the name its lines were sold under.
-    for (BestSeller &a : f.articles)
+    // The name bm_sp holds; an article no longer there keeps the name its lines were sold under.
+    for (BestSeller &a : f.articles) {
+        a.name = db.scalar(u"SELECT MC FROM bm_sp WHERE BM = ?"_s, {a.code}).toString();
         if (a.name.isEmpty())
             a.name =
                 db.scalar(u"SELECT MAX(SPMC) FROM xsd_mx WHERE SPBM = ?"_s, {a.code}).toString();
+    }
     f.categories = best(categories.values(), bestSellerCount);
     for (BestSeller &c : f.categories) {
         c.name = c.code.isEmpty()

@@ -149,6 +149,12 @@ private Q_SLOTS:
         // Equal amounts by code; the two lines of amount 0 (B06, B12) are what is cut.
         QCOMPARE(codes, (QStringList{u"B05"_s, u"B11"_s, u"B04"_s, u"B10"_s, u"B03"_s, u"B09"_s,
                                      u"B02"_s, u"B08"_s, u"B01"_s, u"B07"_s}));
+        // Articles not in bm_sp keep the name they were sold under and count as 无类别.
+        QCOMPARE(f.articles.first().name, u"商品B05"_s);
+        QCOMPARE(f.categories.size(), 1);
+        QCOMPARE(f.categories.first().name, u"无类别"_s);
+        QCOMPARE(f.categories.first().amount, 30.0);
+        QCOMPARE(f.categories.first().quantity, 12.0);
     }
 };
 
