@@ -7,6 +7,7 @@
 #include "documents/purchasing/Tpdd.h"
 #include "documents/purchasing/Trkd.h"
 #include "support/ScriptedPrompt.h"
+#include "ui/CategoryTree.h"
 #include "ui/DataGrid.h"
 #include "ui/GridPickList.h"
 
@@ -292,6 +293,23 @@ private Q_SLOTS:
         QCOMPARE(w.lines()->value(0, u"SPBM"_s).toString(), u"B1"_s);
         QCOMPARE(w.lines()->value(0, u"SL"_s).toDouble(), 1.0);
         QCOMPARE(w.lines()->value(0, u"JE"_s).toDouble(), 2.0);
+    }
+
+    // A goods list the engine cannot read says so with the reason instead of showing no goods.
+    void goodsListThatCannotBeReadSaysWhy() {
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        ScriptedPrompt prompt;
+        TXZSP list;
+        list.setKind(DocumentKinds::get(u"rkd"_s));
+        list.listCategory(CategoryTree::rootKey());
+        QCOMPARE(list.rowSet()->rowCount(), 3);
+        QVERIFY(prompt.messages().isEmpty());
+        db.exec(u"DROP TABLE bm_sp"_s);
+        list.listCategory(CategoryTree::rootKey());
+        QCOMPARE(list.rowSet()->rowCount(), 0);
+        QVERIFY(prompt.lastText().startsWith(u"读取失败！\n"_s));
     }
 
     void openedFromTheMainWindowWithTheSupplierPick() {

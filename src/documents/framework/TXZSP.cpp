@@ -5,6 +5,7 @@
 #include "data/RowSetModel.h"
 #include "data/Session.h"
 #include "documents/framework/ArticleColumns.h"
+#include "documents/framework/Document.h"
 #include "documents/framework/DocumentLog.h"
 #include "documents/framework/GoodsLookup.h"
 #include "reportui/ExportToExcel.h"
@@ -124,6 +125,9 @@ void TXZSP::prepareToShow() {
         m_tree->load(Session::current().db());
     } catch (const DbError &e) {
         qCWarning(lcDocuments).noquote() << "TXZSP" << e.message();
+        m_model->clear();
+        Prompt::error(withReason(u"读取失败！"_s, e.message()));
+        return;
     }
     // Selecting the root lists every article (with the kind's stock condition).
     if (!m_tree->selectKey(CategoryTree::rootKey()))
@@ -140,6 +144,7 @@ void TXZSP::listCategory(const QString &key) {
     } catch (const DbError &e) {
         qCWarning(lcDocuments).noquote() << "TXZSP" << e.message();
         m_model->clear();
+        Prompt::error(withReason(u"读取失败！"_s, e.message()));
     }
     if (m_model->rowCount() > 0)
         m_grid->setCurrentRow(0);
