@@ -232,45 +232,35 @@ void RowSetModel::resetStorage() {
     m_searchOffsets.shrink_to_fit();
 }
 
+void RowSetModel::Store::resize(quint32 capacity) {
+    switch (kind) {
+        case RowSetColumn::Number:
+            numbers.resize(capacity, kNoNumber);
+            break;
+        case RowSetColumn::Date:
+            days.resize(capacity, kNoDay);
+            break;
+        case RowSetColumn::Bool:
+            flags.resize(capacity, qint8(-1));
+            break;
+        case RowSetColumn::Text:
+            texts.resize(capacity, TextRef{});
+            break;
+    }
+}
+
 void RowSetModel::addStore(RowSetColumn::Kind kind) {
     Store s;
     s.kind = kind;
-    switch (kind) {
-        case RowSetColumn::Number:
-            s.numbers.assign(m_capacity, kNoNumber);
-            break;
-        case RowSetColumn::Date:
-            s.days.assign(m_capacity, kNoDay);
-            break;
-        case RowSetColumn::Bool:
-            s.flags.assign(m_capacity, qint8(-1));
-            break;
-        case RowSetColumn::Text:
-            s.texts.assign(m_capacity, TextRef{});
-            break;
-    }
+    s.resize(m_capacity);
     m_stores.push_back(std::move(s));
 }
 
 // Every store holds m_capacity slots, those past m_slots null; they grow geometrically, so a
 // new slot is one increment most of the time.
 void RowSetModel::resizeStores(quint32 capacity) {
-    for (Store &s : m_stores) {
-        switch (s.kind) {
-            case RowSetColumn::Number:
-                s.numbers.resize(capacity, kNoNumber);
-                break;
-            case RowSetColumn::Date:
-                s.days.resize(capacity, kNoDay);
-                break;
-            case RowSetColumn::Bool:
-                s.flags.resize(capacity, qint8(-1));
-                break;
-            case RowSetColumn::Text:
-                s.texts.resize(capacity, TextRef{});
-                break;
-        }
-    }
+    for (Store &s : m_stores)
+        s.resize(capacity);
     m_capacity = capacity;
 }
 

@@ -262,6 +262,8 @@ private:
         std::vector<qint8> flags;     // -1: null
         std::vector<TextRef> texts;
         QString chars;  // the texts end to end
+        // Holds this many slots of its kind; new ones are null.
+        void resize(quint32 capacity);
     };
 
     struct Pending;
