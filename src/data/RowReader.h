@@ -30,6 +30,11 @@ public:
     // A text column as UTF-8; null reads as empty. Valid until the next call of next().
     QByteArrayView utf8(int field) const;
 
+    // For readers of their own: the query (its record, and the current row when statement() is
+    // null), and the SQLite statement while the current row is read straight from it.
+    const QSqlQuery &query() const { return m_query; }
+    sqlite3_stmt *statement() const { return m_direct ? m_stmt : nullptr; }
+
 private:
     QSqlQuery m_query;
     sqlite3_stmt *m_stmt = nullptr;

@@ -1,6 +1,7 @@
 #include "data/RowSetModel.h"
 
 #include "data/Database.h"
+#include "data/RowReader.h"
 
 #include "core/Log.h"
 
@@ -9,7 +10,6 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSqlResult>
 #include <QStringDecoder>
 #include <QStringMatcher>
 #include <QTimer>
@@ -377,25 +377,22 @@ void RowSetModel::resolveFilterColumns() {
 // The rest of a query being read: the rows beyond the first batch come in chunks while the event
 // loop is idle (and at once whenever a caller needs them all).
 //
-// On SQLite the rows after the first are read from the statement itself (QSqlResult::handle()):
-// QtSql would make a QVariant of every value of every row, which costs more than SQLite's own
-// reading; here numbers go straight into their column and texts are decoded from UTF-8 into the
-// column's buffer. The first row, which QtSql has fetched when the query ran, is read through
-// QtSql, and the statement is not handed back to it afterwards.
+// On SQLite the rows after the first are read from the statement itself (RowReader): QtSql would
+// make a QVariant of every value of every row, which costs more than SQLite's own reading; here
+// numbers go straight into their column and texts are decoded from UTF-8 into the column's buffer.
 struct RowSetModel::Pending {
-    QSqlQuery query;
+    Pending(Database &db, const QString &sql, const QVariantList &values)
+        : reader(db, sql, values) {}
+    RowReader reader;
     std::vector<int> map;  // query field -> column
-    sqlite3_stmt *stmt = nullptr;
-    bool firstRead = false;
     QStringDecoder utf8{QStringDecoder::Utf8};
 };
 
 void RowSetModel::load(Database &db, const QString &sql, const QVariantList &values) {
     stopFetching();
     writePendingQuietly();
-    auto pending = std::make_unique<Pending>();
-    pending->query = db.query(sql, values);
-    const QSqlRecord record = pending->query.record();
+    auto pending = std::make_unique<Pending>(db, sql, values);
+    const QSqlRecord record = pending->reader.query().record();
 
     beginResetModel();
     m_stored.assign(size_t(m_columns.size()), false);
@@ -427,10 +424,6 @@ void RowSetModel::load(Database &db, const QString &sql, const QVariantList &val
         m_stored[size_t(c)] = !m_columns.at(c).calculated;
     }
     resolveFilterColumns();
-    const QVariant handle =
-        pending->query.result() ? pending->query.result()->handle() : QVariant();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
-        pending->stmt = *static_cast<sqlite3_stmt *const *>(handle.constData());
     m_pending = std::move(pending);
     m_lastError.clear();
     try {
@@ -453,7 +446,7 @@ void RowSetModel::load(Database &db, const QString &sql, const QVariantList &val
 }
 
 void RowSetModel::readQtRow(quint32 slot) {
-    QSqlQuery &q = m_pending->query;
+    const QSqlQuery &q = m_pending->reader.query();
     const int fields = int(m_pending->map.size());
     for (int i = 0; i < fields; ++i) {
         const int c = m_pending->map[size_t(i)];
@@ -471,8 +464,7 @@ void RowSetModel::readQtRow(quint32 slot) {
     }
 }
 
-void RowSetModel::readSqliteRow(quint32 slot) {
-    sqlite3_stmt *stmt = m_pending->stmt;
+void RowSetModel::readSqliteRow(quint32 slot, sqlite3_stmt *stmt) {
     const int fields = int(m_pending->map.size());
     for (int i = 0; i < fields; ++i) {
         const int c = m_pending->map[size_t(i)];
@@ -539,25 +531,20 @@ int RowSetModel::readRows(int max) {
     bool done = false;
     QString failure;
     while (n < max) {
-        if (!p.stmt || !p.firstRead) {
-            if (!p.query.next()) {
+        try {
+            if (!p.reader.next()) {
                 done = true;
-                if (p.query.lastError().isValid())
-                    failure = p.query.lastError().text();
                 break;
             }
-            p.firstRead = true;
-            readQtRow(newSlot());
-        } else {
-            const int rc = sqlite3_step(p.stmt);
-            if (rc != SQLITE_ROW) {
-                done = true;
-                if (rc != SQLITE_DONE)
-                    failure = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(p.stmt)));
-                break;
-            }
-            readSqliteRow(newSlot());
+        } catch (const DbError &e) {
+            done = true;
+            failure = e.message();
+            break;
         }
+        if (sqlite3_stmt *stmt = p.reader.statement())
+            readSqliteRow(newSlot(), stmt);
+        else
+            readQtRow(newSlot());
         m_rows.push_back(Row{m_slots - 1, Unchanged});
         ++n;
     }

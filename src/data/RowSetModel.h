@@ -269,7 +269,7 @@ private:
     struct Pending;
     int readRows(int max);
     void readQtRow(quint32 slot);
-    void readSqliteRow(quint32 slot);
+    void readSqliteRow(quint32 slot, sqlite3_stmt *stmt);
     void fetchChunk(int max);
     void stopFetching();
     void resetStorage();
