@@ -15,10 +15,7 @@ using TableTransfer::Format;
 namespace {
 
 bench::BenchShopSize sizeOf(int articles) {
-    bench::BenchShopSize size;
-    size.articles = articles;
-    size.storedLines = 1000;
-    return size;
+    return {.articles = articles, .storedLines = 1000};
 }
 
 int articlesFor(Format format) {

@@ -18,13 +18,8 @@ using namespace qimora;
 namespace {
 
 bench::BenchShop &shop() {
-    static bench::BenchShop s([] {
-        bench::BenchShopSize size;
-        size.articles = 100000;
-        size.customers = 100000;
-        size.storedLines = 1000;
-        return size;
-    }());
+    static bench::BenchShop s(
+        bench::BenchShopSize{.articles = 100000, .storedLines = 1000, .customers = 100000});
     return s;
 }
 

@@ -19,12 +19,7 @@ using namespace qimora;
 namespace {
 
 bench::BenchShop &shop() {
-    static bench::BenchShop s([] {
-        bench::BenchShopSize size;
-        size.articles = 100000;
-        size.storedLines = 1000000;
-        return size;
-    }());
+    static bench::BenchShop s(bench::BenchShopSize{.articles = 100000, .storedLines = 1000000});
     static const bool reorderPoints = [] {
         // Every tenth article is watched and one in a hundred is below its minimum.
         Transaction tx(s.db());

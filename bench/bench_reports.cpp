@@ -19,13 +19,9 @@ using namespace qimora;
 namespace {
 
 bench::BenchShop &shop() {
-    static bench::BenchShop s([] {
-        bench::BenchShopSize size;
-        size.articles = 100000;
-        size.storedLines = 2000000;  // half of them sales: 1,000,000 sales lines
-        size.linesPerDocument = 10;  // 100,000 sales documents
-        return size;
-    }());
+    // Half of the lines are sales: 1,000,000 sales lines in 100,000 documents.
+    static bench::BenchShop s(
+        bench::BenchShopSize{.articles = 100000, .storedLines = 2000000, .linesPerDocument = 10});
     return s;
 }
 

@@ -21,13 +21,8 @@ namespace {
 
 bench::BenchShop &shop() {
     // The sizes of bench_masterdata, so both share the generated file.
-    static bench::BenchShop s([] {
-        bench::BenchShopSize size;
-        size.articles = 100000;
-        size.customers = 100000;
-        size.storedLines = 1000;
-        return size;
-    }());
+    static bench::BenchShop s(
+        bench::BenchShopSize{.articles = 100000, .storedLines = 1000, .customers = 100000});
     return s;
 }
 
