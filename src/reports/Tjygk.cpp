@@ -48,7 +48,8 @@ QChartView *chartView(QWidget *parent, const QString &name, const QString &title
     auto *view = new QChartView(chart, parent);
     view->setObjectName(name);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(320, 240);
+    // Small enough that the whole overview fits the main window's area on a 1024×768 screen.
+    view->setMinimumSize(280, 160);
     view->setFocusPolicy(Qt::NoFocus);
     return view;
 }
@@ -63,6 +64,16 @@ double axisTop(double highest) {
         return 1;
     const double step = std::pow(10.0, std::floor(std::log10(highest)));
     return std::ceil(highest * 1.05 / step) * step;
+}
+
+// A value axis from low to top with labels that show its ticks apart: whole numbers when the
+// ticks fall on them, else two decimals (a range of 0 to 1 read "0 0 1 1 1").
+QValueAxis *valueAxis(double low, double top) {
+    auto *axis = new QValueAxis;
+    axis->setRange(low, top);
+    const double step = (top - low) / (axis->tickCount() - 1);
+    axis->setLabelFormat(step == std::floor(step) ? u"%.0f"_s : u"%.2f"_s);
+    return axis;
 }
 
 // A bar chart of best sellers: the highest first, read from the top.
@@ -97,9 +108,7 @@ void fillBest(QChartView *view, const QList<BestSeller> &best, const QString &se
     categories->setLabelsFont(small);
     chart->addAxis(categories, Qt::AlignLeft);
     series->attachAxis(categories);
-    auto *values = new QValueAxis;
-    values->setRange(0, axisTop(highest));
-    values->setLabelFormat(u"%.0f"_s);
+    QValueAxis *values = valueAxis(0, axisTop(highest));
     chart->addAxis(values, Qt::AlignBottom);
     series->attachAxis(values);
     chart->legend()->setVisible(false);
@@ -169,7 +178,7 @@ Tjygk::Tjygk(QWidget *parent)
     m_compare->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_compare->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_compare->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_compare->setMinimumSize(320, 120);
+    m_compare->setMinimumSize(280, 100);
     m_compare->setFocusPolicy(Qt::NoFocus);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
@@ -202,7 +211,7 @@ Tjygk::Tjygk(QWidget *parent)
 Tjygk::~Tjygk() = default;
 
 QSize Tjygk::sizeHint() const {
-    return {1000, 760};
+    return {1000, 700};
 }
 
 void Tjygk::query() {
@@ -261,9 +270,7 @@ void Tjygk::display(const OverviewFigures &f) {
         dates->setRange(QDateTime(f.days.first().day, QTime(0, 0)),
                         QDateTime(f.days.last().day, QTime(0, 0)));
     chart->addAxis(dates, Qt::AlignBottom);
-    auto *values = new QValueAxis;
-    values->setRange(low < 0 ? -axisTop(-low) : 0, axisTop(high));
-    values->setLabelFormat(u"%.0f"_s);
+    QValueAxis *values = valueAxis(low < 0 ? -axisTop(-low) : 0, axisTop(high));
     chart->addAxis(values, Qt::AlignLeft);
     for (QLineSeries *series : {sales, cost, profit}) {
         chart->addSeries(series);

@@ -205,8 +205,14 @@ private Q_SLOTS:
         entry->trigger();
         QWidget *w = form.child(u"BB_JYGK"_s);
         QCOMPARE(w != nullptr, allowed);
-        if (allowed)
-            QCOMPARE(w->windowTitle(), u"经营概况"_s);
+        if (!allowed)
+            return;
+        QCOMPARE(w->windowTitle(), u"经营概况"_s);
+        // Small enough for the main window's area on a 1024×768 screen (about 928×630).
+        QVERIFY2(
+            w->minimumSizeHint().width() <= 900 && w->minimumSizeHint().height() <= 600,
+            qPrintable(
+                u"%1×%2"_s.arg(w->minimumSizeHint().width()).arg(w->minimumSizeHint().height())));
     }
 
     // The last 30 days by default, with today's sale in the comparison and the chart; saved as
