@@ -602,6 +602,31 @@ private Q_SLOTS:
         QVERIFY(!ini.value(u"sy"_s, u"gdlb"_s).contains(u"H2"_s));
     }
 
+    // The till's layout that cannot print says why and sends nothing, as the document windows'
+    // receipt does, instead of an empty slip reported as printed.
+    void tillLayoutThatCannotPrintSaysWhy() {
+        setTill(u"xpkd"_s, u"58"_s);
+        IniFile ini(ProgramFolder::file(u"Default.ini"_s));
+        ini.setFlag(u"xsd"_s, u"gdxp"_s, true);
+        QVERIFY(ini.save());
+        QFile layout(ProgramFolder::file(u"PrintFormat/xpjlt58.piv"_s));
+        QVERIFY(layout.open(QIODevice::WriteOnly));
+        layout.write("[Title]\nCount=0\n");
+        layout.close();
+        Txsd w;
+        QVERIFY(w.findChild<QCheckBox *>(u"CheckBox_XP"_s)->isChecked());
+        w.newDocument();
+        type(w, u"6901000000011"_s);
+        pay(w, u"50"_s);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"没有任何打印行"_s));
+        w.printClicked();
+        QVERIFY(g_sent.isEmpty());
+        QVERIFY2(m_prompt->lastText().contains(u"xpjlt58.piv中没有任何打印行"_s),
+                 qPrintable(m_prompt->lastText()));
+        QVERIFY(!m_prompt->texts().contains(u"打印成功"_s));
+        w.setModified(false);
+    }
+
     void missingPaperLayoutUnticksTheReceiptFormat() {
         setTill(u"xpkd"_s, u"80"_s);
         IniFile ini(ProgramFolder::file(u"Default.ini"_s));

@@ -197,8 +197,8 @@ bool Tsysz::testPrint() {
         Prompt::info(why);
         return false;
     }
-    if (!TillPrinter::send(TillPrinter::testPage(s, TillPrinter::currentExtras(m_db)), s.port,
-                           &why)) {
+    if (!ReceiptPrinter::send(TillPrinter::testPage(s, TillPrinter::currentExtras(m_db)), s.port,
+                              &why)) {
         Prompt::error(why);
         return false;
     }
