@@ -287,11 +287,11 @@ QString ReceiptPrinter::port() {
     return Settings().receiptPort();
 }
 
-bool ReceiptPrinter::checkLayout() {
-    const QString path = layoutPath();
+bool ReceiptPrinter::checkLayout(const QString &path) {
     if (QFile::exists(path))
         return true;
-    Prompt::warning(u"打印格式文件"_s + path + u"不存在！"_s, u"提示："_s);
+    Prompt::warning(u"打印格式文件"_s + QDir::toNativeSeparators(path) + u"不存在！"_s,
+                    u"提示："_s);
     return false;
 }
 

@@ -67,10 +67,11 @@ public:
     // The port setting: Default.ini [xsd] port, "LPT1" when missing.
     static QString port();
 
-    // Ticking "使用小票打印格式" (and reading the setting): when the layout file is missing, shows
-    // "打印格式文件" + full path + "不存在！" titled "提示：" with a warning icon and returns false
-    // (the caller unticks the box).
-    static bool checkLayout();
+    // Ticking "使用小票打印格式" (and reading the setting): when the layout file (the document
+    // windows' xpjlt.piv unless another is named) is missing, shows "打印格式文件" + full path +
+    // "不存在！" titled "提示：" with a warning icon and returns false (the caller unticks the
+    // box).
+    static bool checkLayout(const QString &path = layoutPath());
 
     // Why the layout at path cannot print a receipt (missing, unreadable, or without a single
     // line, which would print an empty slip reported as printed); empty when it can.

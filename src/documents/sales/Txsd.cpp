@@ -302,18 +302,9 @@ void Txsd::printDocument() {
 }
 
 void Txsd::receiptFormatTicked() {
-    if (m_till.receiptWidth == TillSettings::ReceiptWidth::Layout) {
-        if (!ReceiptPrinter::checkLayout())
-            m_receipt->setChecked(false);
-        return;
-    }
-    // The layout of the till's paper width must be there as well.
-    const QString path = QDir::toNativeSeparators(
-        ProgramFolder::file(u"PrintFormat/"_s + TillSettings::layoutFile(m_till.receiptWidth)));
-    if (!QFile::exists(path)) {
-        Prompt::warning(u"打印格式文件"_s + path + u"不存在！"_s, u"提示："_s);
+    // The layout of the till's paper width.
+    if (!ReceiptPrinter::checkLayout(TillPrinter::layoutPath(m_till)))
         m_receipt->setChecked(false);
-    }
 }
 
 void Txsd::writePrintOptions() {
