@@ -3,7 +3,11 @@
 #include "core/IniFile.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace qimora {
 
@@ -26,6 +30,21 @@ namespace qimora {
 //   [dc]   tlj    folder of import and export files         the program folder's backup folder
 //   [kc]   zdtx   tell at sign-in of articles below minimum  T
 //          zdtxrq the day that was last told (yyyy-MM-dd)   (absent: never)
+//   [sy]   the till (收银设置; its receipt port is [xsd] port)
+//          slcm   "3*6901234567892" is one line of 3        T
+//          hbsm   a repeated scan adds to the last line     F
+//          sljian quick selection <-> quantity key          "F4"
+//          cztm   scale bar codes are read                  T
+//          czbz   scale flags: "20-29", "20,21,28"          "20-29"
+//          czcd   lengths of flag, code and value           "2,5,5"
+//          czlx   scale value: "zl" weight, "je" price      "zl"
+//          qkxw   ask before booking a walk-in debt         T
+//          qx     approving a cash sale opens the drawer    F
+//          xpkd   receipt paper: "" the layout, "58", "80"  ""
+//          qdqd   ESC @ before the receipt, cut after       F
+//          dxs    the large figures 应收 实收 找零          T
+//          gdqd   held sales, F8 and F9                     T
+//          gdlb   held sales: "number|yyyy-MM-dd hh:mm:ss" joined by ";"  (absent: none)
 class Settings {
 public:
     // Default.ini of the program folder, read now.
@@ -67,6 +86,8 @@ public:
     bool printReceiptFormat() const;
     void setPrintReceiptFormat(bool on);
     QString receiptPort() const;
+    // Stored trimmed; an empty port stores "LPT1".
+    void setReceiptPort(const QString &port);
 
     // --- [dc] import and export -----------------------------------------------------------------
     QString transferFolder() const;
@@ -77,6 +98,43 @@ public:
     void setReorderReminder(bool on);
     QDate reorderReminderDay() const;
     void setReorderReminderDay(const QDate &day);
+
+    // --- [sy] this till -------------------------------------------------------------------------
+    bool quantityPrefix() const;
+    void setQuantityPrefix(bool on);
+    bool mergeRepeatedScans() const;
+    void setMergeRepeatedScans(bool on);
+    // The key as QKeySequence text; "F4" when missing or empty.
+    QString quantityKey() const;
+    void setQuantityKey(const QString &key);
+    bool scaleLabels() const;
+    void setScaleLabels(bool on);
+    // The flags and the lengths as stored; the scale layout reads them.
+    QString scaleFlags() const;
+    void setScaleFlags(const QString &flags);
+    QString scaleLengths() const;
+    void setScaleLengths(const QString &lengths);
+    // A scale label's value is a price ("je"), not a weight ("zl", or anything else).
+    bool scaleLabelsHoldPrice() const;
+    void setScaleLabelsHoldPrice(bool price);
+    bool askWalkInDebt() const;
+    void setAskWalkInDebt(bool on);
+    bool cashDrawer() const;
+    void setCashDrawer(bool on);
+    enum class ReceiptWidth { Layout, Mm58, Mm80 };  // xpjlt.piv, xpjlt58.piv, xpjlt80.piv
+    ReceiptWidth receiptWidth() const;
+    void setReceiptWidth(ReceiptWidth width);
+    bool receiptInitAndCut() const;
+    void setReceiptInitAndCut(bool on);
+    bool bigFigures() const;
+    void setBigFigures(bool on);
+    bool heldSalesOn() const;
+    void setHeldSalesOn(bool on);
+    // The held sales of this till, as listed: the number and when it was held. Entries without a
+    // number are dropped; an unreadable time is an invalid QDateTime.
+    using HeldEntry = std::pair<QString, QDateTime>;
+    QList<HeldEntry> heldSales() const;
+    void setHeldSales(const QList<HeldEntry> &entries);
 
 private:
     IniFile m_file;

@@ -75,6 +75,59 @@ private Q_SLOTS:
             [](const Settings &s) { return QVariant(s.receiptPort()); }, u"LPT1"_s,
             u" /dev/usb/lp0 "_s, u"/dev/usb/lp0"_s);
         row(
+            "sy slcm", u"sy"_s, u"slcm"_s,
+            [](const Settings &s) { return QVariant(s.quantityPrefix()); }, true, u"F"_s, false);
+        row(
+            "sy hbsm", u"sy"_s, u"hbsm"_s,
+            [](const Settings &s) { return QVariant(s.mergeRepeatedScans()); }, false, u"T"_s,
+            true);
+        row(
+            "sy sljian", u"sy"_s, u"sljian"_s,
+            [](const Settings &s) { return QVariant(s.quantityKey()); }, u"F4"_s, u" F2 "_s,
+            u"F2"_s);
+        row(
+            "sy sljian empty", u"sy"_s, u"sljian"_s,
+            [](const Settings &s) { return QVariant(s.quantityKey()); }, u"F4"_s, QString(),
+            u"F4"_s);
+        row(
+            "sy cztm", u"sy"_s, u"cztm"_s,
+            [](const Settings &s) { return QVariant(s.scaleLabels()); }, true, u"F"_s, false);
+        row(
+            "sy czbz", u"sy"_s, u"czbz"_s,
+            [](const Settings &s) { return QVariant(s.scaleFlags()); }, u"20-29"_s, u"21,28"_s,
+            u"21,28"_s);
+        row(
+            "sy czcd", u"sy"_s, u"czcd"_s,
+            [](const Settings &s) { return QVariant(s.scaleLengths()); }, u"2,5,5"_s, u"2,6,4"_s,
+            u"2,6,4"_s);
+        row(
+            "sy czlx", u"sy"_s, u"czlx"_s,
+            [](const Settings &s) { return QVariant(s.scaleLabelsHoldPrice()); }, false, u"je"_s,
+            true);
+        row(
+            "sy qkxw", u"sy"_s, u"qkxw"_s,
+            [](const Settings &s) { return QVariant(s.askWalkInDebt()); }, true, u"F"_s, false);
+        row(
+            "sy qx", u"sy"_s, u"qx"_s, [](const Settings &s) { return QVariant(s.cashDrawer()); },
+            false, u"T"_s, true);
+        row(
+            "sy xpkd 58", u"sy"_s, u"xpkd"_s,
+            [](const Settings &s) { return QVariant(int(s.receiptWidth())); },
+            int(Settings::ReceiptWidth::Layout), u"58"_s, int(Settings::ReceiptWidth::Mm58));
+        row(
+            "sy xpkd other", u"sy"_s, u"xpkd"_s,
+            [](const Settings &s) { return QVariant(int(s.receiptWidth())); },
+            int(Settings::ReceiptWidth::Layout), u"76"_s, int(Settings::ReceiptWidth::Layout));
+        row(
+            "sy qdqd", u"sy"_s, u"qdqd"_s,
+            [](const Settings &s) { return QVariant(s.receiptInitAndCut()); }, false, u"T"_s, true);
+        row(
+            "sy dxs", u"sy"_s, u"dxs"_s, [](const Settings &s) { return QVariant(s.bigFigures()); },
+            true, u"F"_s, false);
+        row(
+            "sy gdqd", u"sy"_s, u"gdqd"_s,
+            [](const Settings &s) { return QVariant(s.heldSalesOn()); }, true, u"F"_s, false);
+        row(
             "dc tlj", u"dc"_s, u"tlj"_s,
             [](const Settings &s) { return QVariant(s.transferFolder()); },
             ProgramFolder::file(u"backup"_s), u"/data/export"_s, u"/data/export"_s);
@@ -111,6 +164,25 @@ private Q_SLOTS:
         QCOMPARE(again.printWithoutPreview(), false);
         QCOMPARE(again.transferFolder(), u"/x"_s);
         QCOMPARE(again.file().value(u"other"_s, u"keep"_s), u"1"_s);
+    }
+
+    // The held sales of the till: entries without a number are dropped, an unreadable time
+    // stays an invalid time, and the list is written back in the same form.
+    void heldSalesListReadsAndWrites() {
+        IniFile file;
+        file.setValue(u"sy"_s, u"gdlb"_s, u"A1|2024-05-06 10:00:00;;|2024-05-06 11:00:00; B2 |x"_s);
+        Settings s(file);
+        const QList<Settings::HeldEntry> held = s.heldSales();
+        QCOMPARE(held.size(), 2);
+        QCOMPARE(held.at(0).first, u"A1"_s);
+        QCOMPARE(held.at(0).second, QDateTime(QDate(2024, 5, 6), QTime(10, 0)));
+        QCOMPARE(held.at(1).first, u"B2"_s);
+        QVERIFY(!held.at(1).second.isValid());
+        s.setHeldSales({held.at(0), {u"C3"_s, QDateTime(QDate(2024, 5, 7), QTime(9, 30, 5))}});
+        QCOMPARE(s.file().value(u"sy"_s, u"gdlb"_s),
+                 u"A1|2024-05-06 10:00:00;C3|2024-05-07 09:30:05"_s);
+        s.setHeldSales({});
+        QVERIFY(s.heldSales().isEmpty());
     }
 
     void logsNeverShowAPassword_data() {

@@ -602,6 +602,31 @@ private Q_SLOTS:
         QVERIFY(!ini.value(u"sy"_s, u"gdlb"_s).contains(u"H2"_s));
     }
 
+    // The till's layout that cannot print says why and sends nothing, as the document windows'
+    // receipt does, instead of an empty slip reported as printed.
+    void tillLayoutThatCannotPrintSaysWhy() {
+        setTill(u"xpkd"_s, u"58"_s);
+        IniFile ini(ProgramFolder::file(u"Default.ini"_s));
+        ini.setFlag(u"xsd"_s, u"gdxp"_s, true);
+        QVERIFY(ini.save());
+        QFile layout(ProgramFolder::file(u"PrintFormat/xpjlt58.piv"_s));
+        QVERIFY(layout.open(QIODevice::WriteOnly));
+        layout.write("[Title]\nCount=0\n");
+        layout.close();
+        Txsd w;
+        QVERIFY(w.findChild<QCheckBox *>(u"CheckBox_XP"_s)->isChecked());
+        w.newDocument();
+        type(w, u"6901000000011"_s);
+        pay(w, u"50"_s);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"没有任何打印行"_s));
+        w.printClicked();
+        QVERIFY(g_sent.isEmpty());
+        QVERIFY2(m_prompt->lastText().contains(u"xpjlt58.piv中没有任何打印行"_s),
+                 qPrintable(m_prompt->lastText()));
+        QVERIFY(!m_prompt->texts().contains(u"打印成功"_s));
+        w.setModified(false);
+    }
+
     void missingPaperLayoutUnticksTheReceiptFormat() {
         setTill(u"xpkd"_s, u"80"_s);
         IniFile ini(ProgramFolder::file(u"Default.ini"_s));
@@ -627,6 +652,33 @@ private Q_SLOTS:
 
     // --- the till settings window
     // ------------------------------------------------------------------
+
+    // A Default.ini written by an earlier version reads as it says and is written back with the
+    // same keys and values, the held sales and the keys of other sections kept.
+    void tillSettingsKeepTheirKeys() {
+        const QByteArray text =
+            "[xsd]\r\nport=cups:pos80\r\n[sy]\r\nslcm=F\r\nhbsm=T\r\n"
+            "sljian=F2\r\ncztm=F\r\nczbz=21,28\r\nczcd=2,6,4\r\nczlx=je\r\n"
+            "qkxw=F\r\nqx=T\r\nxpkd=80\r\nqdqd=T\r\ndxs=F\r\ngdqd=F\r\n"
+            "gdlb=X1|2024-05-06 10:00:00\r\n[dl]\r\nuser=ls\r\n";
+        QFile f(ProgramFolder::file(u"Default.ini"_s));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        const TillSettings s = TillSettings::read();
+        QCOMPARE(s.port, u"cups:pos80"_s);
+        QVERIFY(!s.quantityPrefix && s.mergeRepeats && !s.scaleLabels && !s.askWalkInDebt);
+        QVERIFY(s.drawer && s.initAndCut && !s.bigDisplay && !s.heldSales);
+        QCOMPARE(s.quantityKey, u"F2"_s);
+        QCOMPARE(s.scale.flags, (QStringList{u"21"_s, u"28"_s}));
+        QCOMPARE(TillSettings::lengthsText(s.scale), u"2,6,4"_s);
+        QVERIFY(s.scale.value == ScaleLayout::Value::Price);
+        QCOMPARE(int(s.receiptWidth), int(TillSettings::ReceiptWidth::Mm80));
+        QVERIFY(s.write());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()).replace(u"\r\n"_s, u"\n"_s),
+                 QString::fromUtf8(text).replace(u"\r\n"_s, u"\n"_s));
+    }
 
     void tillSettingsAreSavedAndRefused() {
         Tsysz dialog(db());

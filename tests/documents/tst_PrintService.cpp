@@ -1,3 +1,4 @@
+#include "core/Gbk.h"
 #include "core/IniFile.h"
 #include "core/ProgramFolder.h"
 #include "data/AccountSet.h"
@@ -12,6 +13,8 @@
 #include "support/TestShop.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -289,6 +292,73 @@ private Q_SLOTS:
         QVERIFY(sent.isEmpty());
         QVERIFY2(prompt.lastText().contains(reason), qPrintable(prompt.lastText()));
         QVERIFY(!prompt.texts().contains(u"打印成功"_s));
+    }
+
+    // One builder makes every receipt: the document windows' (the layout's own names, FS & ...
+    // FS . alone) and the till's (its names put in first and never read as the layout's, ESC @
+    // before and GS V after when asked), each to the port its options name.
+    void receiptBytesFollowTheOptions_data() {
+        QTest::addColumn<bool>("extras");
+        QTest::addColumn<bool>("initAndCut");
+        QTest::addColumn<QString>("shopName");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray on("\x1C\x26", 2);
+        const QByteArray off("\x1C\x2E", 2);
+        const QByteArray init("\x1B\x40", 2);
+        const QByteArray cut("\x1D\x56\x42\x00", 4);
+        const QByteArray goods = Gbk::encode(u"可乐    2\r\n    5.50\r\n"_s);
+        QTest::newRow("document receipt")
+            << false << false << QString() << QString()
+            << on + Gbk::encode(u"gsmc\r\nczymc|zl|2024050600000001\r\n"_s) + goods + off;
+        QTest::newRow("till receipt")
+            << true << true << u"好邻居超市"_s << u"cups:pos58"_s
+            << init + on + Gbk::encode(u"好邻居超市\r\n张三  |  4.50|2024050600000001\r\n"_s) +
+                   goods + off + cut;
+        QTest::newRow("till names stay text")
+            << true << false << u"[id]超市"_s << QString()
+            << on + Gbk::encode(u"［id］超市\r\n张三  |  4.50|2024050600000001\r\n"_s) + goods +
+                   off;
+        QTest::newRow("framing alone")
+            << false << true << QString() << QString()
+            << init + on + Gbk::encode(u"gsmc\r\nczymc|zl|2024050600000001\r\n"_s) + goods + off +
+                   cut;
+    }
+    void receiptBytesFollowTheOptions() {
+        QFETCH(bool, extras);
+        QFETCH(bool, initAndCut);
+        QFETCH(QString, shopName);
+        QFETCH(QString, port);
+        QFETCH(QByteArray, expected);
+        TestShop shop;
+        const QString layout = ProgramFolder::file(u"PrintFormat/till.piv"_s);
+        QVERIFY(QDir().mkpath(QFileInfo(layout).path()));
+        QFile f(layout);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(
+            "[Title]\nCount=2\nT0=[gsmc]\nT1=[czymc,6]|[zl,6]|[id]\n"
+            "[Data]\nCount=1\nD0=[spmc,6][sl,3]\n[Footer]\nCount=1\nF0=[zje,8]\n");
+        f.close();
+        ReceiptOptions options;
+        options.layoutPath = layout;
+        if (extras)
+            options.extras = ReceiptExtras{shopName, u"张三"_s};
+        options.initAndCut = initAndCut;
+        options.port = port;
+        QVariantMap header = saleHeader();
+        header.insert(u"ZL"_s, 4.5);
+        QCOMPARE(ReceiptPrinter::build(header, saleLines(), 0, options), expected);
+
+        QList<std::pair<QString, QByteArray>> sent;
+        ReceiptTransport::setFactory([&](const QString &p) {
+            return std::make_unique<RecordingTransport>(&sent, p, false);
+        });
+        ScriptedPrompt prompt;
+        QVERIFY(PrintService(shop.db()).printReceipt(header, saleLines(), 0, options));
+        QCOMPARE(prompt.texts(), QStringList{u"打印成功"_s});
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().first, port.isEmpty() ? u"LPT1"_s : port);
+        QCOMPARE(sent.first().second, expected);
     }
 
     void missingReceiptLayoutWarns() {

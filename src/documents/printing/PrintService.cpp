@@ -112,9 +112,9 @@ void PrintService::showFormats(const QString &code, QWidget *parent) {
 }
 
 bool PrintService::printReceipt(const QVariantMap &header, const QList<QVariantMap> &lines,
-                                int currentLine) {
+                                int currentLine, const ReceiptOptions &options) {
     QString error;
-    if (!ReceiptPrinter::print(header, lines, &error, currentLine)) {
+    if (!ReceiptPrinter::print(header, lines, &error, currentLine, options)) {
         Prompt::error(error);
         return false;
     }

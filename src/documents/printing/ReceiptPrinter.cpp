@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpSocket>
 
 using namespace Qt::Literals::StringLiterals;
@@ -139,6 +140,85 @@ int &tcpTimeout() {
     return ms;
 }
 
+QVariant headerValue(const QVariantMap &header, const QString &key) {
+    for (auto it = header.constBegin(); it != header.constEnd(); ++it)
+        if (it.key().compare(key, Qt::CaseInsensitive) == 0)
+            return *it;
+    return {};
+}
+
+// A value put into a line before the layout's own names are replaced must not be read as a name.
+QString inert(QString value) {
+    value.replace(u'[', u'［');
+    value.replace(u']', u'］');
+    return value;
+}
+
+// Replaces the till's names ("[gsmc]", "[czymc,10]", "[zl,23]") in one layout line.
+QString expandExtras(const QString &line, const QVariantMap &header, const ReceiptExtras &extras) {
+    if (!line.contains(u'['))
+        return line;
+    static const QRegularExpression name(
+        u"\\[\\s*(gsmc|czymc|zl)\\s*(?:,\\s*(\\d{1,4})\\s*)?\\]"_s);
+    QString out;
+    qsizetype pos = 0;
+    QRegularExpressionMatchIterator it = name.globalMatch(line);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(line).mid(pos, m.capturedStart() - pos);
+        const QString which = m.captured(1);
+        const int width = m.captured(2).toInt();
+        if (which == u"gsmc")
+            out += ReceiptTemplate::fit(inert(extras.shopName), width, false);
+        else if (which == u"czymc")
+            out += ReceiptTemplate::fit(inert(extras.cashierName), width, false);
+        else
+            out += ReceiptTemplate::fit(
+                QString::number(headerValue(header, u"ZL"_s).toDouble(), 'f', 2), width, true);
+        pos = m.capturedEnd();
+    }
+    out += QStringView(line).mid(pos);
+    return out;
+}
+
+void expandAll(QStringList &lines, const QVariantMap &header, const ReceiptExtras &extras) {
+    for (QString &l : lines)
+        l = expandExtras(l, header, extras);
+}
+
+// Reads the layout at path; the reason it cannot print a receipt, empty when it can.
+QString readLayout(const QString &path, ReceiptTemplate *layout) {
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!layout->load(path))
+        return u"打印格式文件"_s + shown + u"不存在或无法读取！"_s;
+    if (layout->titleLines.isEmpty() && layout->dataLines.isEmpty() &&
+        layout->footerLines.isEmpty())
+        return u"打印格式文件"_s + shown + u"中没有任何打印行！"_s;
+    return {};
+}
+
+QString layoutOf(const ReceiptOptions &options) {
+    return options.layoutPath.isEmpty() ? ReceiptPrinter::layoutPath() : options.layoutPath;
+}
+
+QByteArray compose(ReceiptTemplate layout, const QVariantMap &header,
+                   const QList<QVariantMap> &lines, int currentLine,
+                   const ReceiptOptions &options) {
+    if (options.extras) {
+        expandAll(layout.titleLines, header, *options.extras);
+        expandAll(layout.dataLines, header, *options.extras);
+        expandAll(layout.footerLines, header, *options.extras);
+    }
+    ReceiptData data;
+    data.header = header;
+    data.lines = lines;
+    data.now = QDateTime::currentDateTime();
+    data.currentLine = currentLine;
+    if (Session::exists())
+        data.operatorCode = Session::current().operatorCode();
+    return ReceiptPrinter::framed(layout.build(data), options.initAndCut);
+}
+
 }  // namespace
 
 std::unique_ptr<ReceiptTransport> ReceiptTransport::forPort(const QString &portName) {
@@ -207,48 +287,55 @@ QString ReceiptPrinter::port() {
     return Settings().receiptPort();
 }
 
-bool ReceiptPrinter::checkLayout() {
-    const QString path = layoutPath();
+bool ReceiptPrinter::checkLayout(const QString &path) {
     if (QFile::exists(path))
         return true;
-    Prompt::warning(u"打印格式文件"_s + path + u"不存在！"_s, u"提示："_s);
+    Prompt::warning(u"打印格式文件"_s + QDir::toNativeSeparators(path) + u"不存在！"_s,
+                    u"提示："_s);
     return false;
 }
 
 QString ReceiptPrinter::layoutProblem(const QString &path) {
     ReceiptTemplate layout;
-    const QString shown = QDir::toNativeSeparators(path);
-    if (!layout.load(path))
-        return u"打印格式文件"_s + shown + u"不存在或无法读取！"_s;
-    if (layout.titleLines.isEmpty() && layout.dataLines.isEmpty() && layout.footerLines.isEmpty())
-        return u"打印格式文件"_s + shown + u"中没有任何打印行！"_s;
-    return {};
+    return readLayout(path, &layout);
+}
+
+QByteArray ReceiptPrinter::initialise() {
+    return QByteArray("\x1B\x40", 2);
+}
+
+QByteArray ReceiptPrinter::cut() {
+    return QByteArray("\x1D\x56\x42\x00", 4);
+}
+
+QByteArray ReceiptPrinter::framed(QByteArray bytes, bool initAndCut) {
+    if (initAndCut)
+        bytes = initialise() + bytes + cut();
+    return bytes;
 }
 
 QByteArray ReceiptPrinter::build(const QVariantMap &header, const QList<QVariantMap> &lines,
-                                 int currentLine) {
+                                 int currentLine, const ReceiptOptions &options) {
     ReceiptTemplate layout;
-    layout.load(layoutPath());
-    ReceiptData data;
-    data.header = header;
-    data.lines = lines;
-    data.now = QDateTime::currentDateTime();
-    data.currentLine = currentLine;
-    if (Session::exists())
-        data.operatorCode = Session::current().operatorCode();
-    return layout.build(data);
+    layout.load(layoutOf(options));
+    return compose(std::move(layout), header, lines, currentLine, options);
 }
 
 bool ReceiptPrinter::print(const QVariantMap &header, const QList<QVariantMap> &lines,
-                           QString *error, int currentLine) {
-    if (const QString problem = layoutProblem(layoutPath()); !problem.isEmpty()) {
+                           QString *error, int currentLine, const ReceiptOptions &options) {
+    ReceiptTemplate layout;
+    if (const QString problem = readLayout(layoutOf(options), &layout); !problem.isEmpty()) {
         qCWarning(lcPrint).noquote() << problem;
         if (error)
             *error = problem;
         return false;
     }
-    const QByteArray bytes = build(header, lines, currentLine);
-    const std::unique_ptr<ReceiptTransport> transport = ReceiptTransport::forPort(port());
+    return send(compose(std::move(layout), header, lines, currentLine, options),
+                options.port.isEmpty() ? port() : options.port, error);
+}
+
+bool ReceiptPrinter::send(const QByteArray &bytes, const QString &port, QString *error) {
+    const std::unique_ptr<ReceiptTransport> transport = ReceiptTransport::forPort(port);
     QString why;
     if (!transport || !transport->send(bytes, &why)) {
         if (error)

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -39,7 +40,26 @@ public:
                                  const QString &group, const QString &reason);
 };
 
-// The receipt of a sale, built from PrintFormat/xpjlt.piv of the program folder.
+// The names a till adds to the layout's own: "[gsmc]" the shop's name (bm_gsxx GSMC), "[czymc]"
+// the cashier's name, "[zl]" the change of the header's ZL (two decimals, right-aligned), each
+// with an optional width as the layout's names have.
+struct ReceiptExtras {
+    QString shopName;
+    QString cashierName;
+};
+
+// How a receipt is built and where it goes. The defaults are the receipt of the document windows:
+// PrintFormat/xpjlt.piv, the layout's names only, FS & ... FS . alone, the port of [xsd] port.
+struct ReceiptOptions {
+    QString layoutPath;                   // empty: ReceiptPrinter::layoutPath()
+    std::optional<ReceiptExtras> extras;  // none: "[gsmc]" and the others print as their names
+    bool initAndCut = false;              // ESC @ before the receipt, GS V 66 0 after
+    QString port;                         // empty: ReceiptPrinter::port()
+};
+
+// The receipt of a sale, built from a receipt layout (PrintFormat/xpjlt.piv of the program folder
+// unless the options name another). The one builder of every receipt: the document windows' and
+// the till's.
 class ReceiptPrinter {
 public:
     // Full path of the receipt layout file.
@@ -47,22 +67,36 @@ public:
     // The port setting: Default.ini [xsd] port, "LPT1" when missing.
     static QString port();
 
-    // Ticking "使用小票打印格式" (and reading the setting): when the layout file is missing, shows
-    // "打印格式文件" + full path + "不存在！" titled "提示：" with a warning icon and returns false
-    // (the caller unticks the box).
-    static bool checkLayout();
+    // Ticking "使用小票打印格式" (and reading the setting): when the layout file (the document
+    // windows' xpjlt.piv unless another is named) is missing, shows "打印格式文件" + full path +
+    // "不存在！" titled "提示：" with a warning icon and returns false (the caller unticks the
+    // box).
+    static bool checkLayout(const QString &path = layoutPath());
 
     // Why the layout at path cannot print a receipt (missing, unreadable, or without a single
     // line, which would print an empty slip reported as printed); empty when it can.
     static QString layoutProblem(const QString &path);
 
+    // ESC @: the printer's initialisation.
+    static QByteArray initialise();
+    // GS V 66 0: feed to the cutting position and cut.
+    static QByteArray cut();
+    // The bytes with ESC @ before and GS V 66 0 after when initAndCut is set.
+    static QByteArray framed(QByteArray bytes, bool initAndCut);
+
     // The bytes of the receipt for this sale (signed-in operator and current time filled in);
-    // currentLine is the goods line the grid stands on (the title lines' line values).
+    // currentLine is the goods line the grid stands on (the title lines' line values). The
+    // extras are put in before the layout's own names, a value of theirs never read as a name.
+    // A layout that cannot be read builds FS & FS . alone (print() refuses it first).
     static QByteArray build(const QVariantMap &header, const QList<QVariantMap> &lines,
-                            int currentLine = 0);
-    // Builds and sends the receipt to the port; false with the reason in *error.
+                            int currentLine = 0, const ReceiptOptions &options = {});
+    // Builds and sends the receipt to the options' port; false with the reason in *error. A
+    // layout with a layoutProblem() sends nothing and logs the reason.
     static bool print(const QVariantMap &header, const QList<QVariantMap> &lines,
-                      QString *error = nullptr, int currentLine = 0);
+                      QString *error = nullptr, int currentLine = 0,
+                      const ReceiptOptions &options = {});
+    // Sends bytes to a port through its transport; false with the reason in *error.
+    static bool send(const QByteArray &bytes, const QString &port, QString *error);
 };
 
 }  // namespace qimora

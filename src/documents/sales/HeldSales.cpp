@@ -1,7 +1,6 @@
 #include "documents/sales/HeldSales.h"
 
-#include "core/IniFile.h"
-#include "core/ProgramFolder.h"
+#include "core/Settings.h"
 #include "data/Database.h"
 
 #include <QSqlQuery>
@@ -12,29 +11,14 @@ namespace qimora::HeldSales {
 
 namespace {
 
-const QString kSection = u"sy"_s;
-const QString kKey = u"gdlb"_s;
-const QString kTime = u"yyyy-MM-dd hh:mm:ss"_s;
-
 QList<std::pair<QString, QDateTime>> entries() {
-    const IniFile ini(ProgramFolder::file(u"Default.ini"_s));
-    QList<std::pair<QString, QDateTime>> out;
-    for (const QString &entry : ini.value(kSection, kKey).split(u';', Qt::SkipEmptyParts)) {
-        const QStringList parts = entry.split(u'|');
-        if (!parts.value(0).trimmed().isEmpty())
-            out.append(
-                {parts.value(0).trimmed(), QDateTime::fromString(parts.value(1).trimmed(), kTime)});
-    }
-    return out;
+    return Settings().heldSales();
 }
 
 void write(const QList<std::pair<QString, QDateTime>> &list) {
-    IniFile ini(ProgramFolder::file(u"Default.ini"_s));
-    QStringList parts;
-    for (const auto &[id, when] : list)
-        parts << id + u'|' + when.toString(kTime);
-    ini.setValue(kSection, kKey, parts.join(u';'));
-    ini.save();
+    Settings settings;
+    settings.setHeldSales(list);
+    settings.save();
 }
 
 }  // namespace

@@ -1,15 +1,8 @@
 #include "documents/sales/TillSettings.h"
 
-#include "core/IniFile.h"
-#include "core/ProgramFolder.h"
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace qimora {
-
-namespace {
-const QString kSection = u"sy"_s;
-}
 
 bool TillSettings::parseLengths(const QString &text, ScaleLayout *layout) {
     const QStringList parts = text.split(u',');
@@ -49,64 +42,57 @@ QString TillSettings::layoutFile(ReceiptWidth width) {
 }
 
 TillSettings TillSettings::read() {
-    const IniFile ini(ProgramFolder::file(u"Default.ini"_s));
+    return from(Settings());
+}
+
+TillSettings TillSettings::from(const Settings &settings) {
     TillSettings s;
-    const QString port = ini.value(u"xsd"_s, u"port"_s).trimmed();
-    if (!port.isEmpty())
-        s.port = port;
-    s.quantityPrefix = ini.flag(kSection, u"slcm"_s, s.quantityPrefix);
-    s.mergeRepeats = ini.flag(kSection, u"hbsm"_s, s.mergeRepeats);
-    const QString key = ini.value(kSection, u"sljian"_s).trimmed();
-    if (!key.isEmpty())
-        s.quantityKey = key;
-    s.scaleLabels = ini.flag(kSection, u"cztm"_s, s.scaleLabels);
-    if (ini.contains(kSection, u"czbz"_s)) {
-        const QStringList flags = ScaleLayout::parseFlags(ini.value(kSection, u"czbz"_s));
-        if (!flags.isEmpty())
-            s.scale.flags = flags;
-    }
-    parseLengths(ini.value(kSection, u"czcd"_s), &s.scale);
+    s.port = settings.receiptPort();
+    s.quantityPrefix = settings.quantityPrefix();
+    s.mergeRepeats = settings.mergeRepeatedScans();
+    s.quantityKey = settings.quantityKey();
+    s.scaleLabels = settings.scaleLabels();
+    if (const QStringList flags = ScaleLayout::parseFlags(settings.scaleFlags()); !flags.isEmpty())
+        s.scale.flags = flags;
+    parseLengths(settings.scaleLengths(), &s.scale);
     // A flag of another length than the layout's never matches; keep those that fit.
     QStringList fitting;
     for (const QString &f : std::as_const(s.scale.flags))
         if (f.size() == s.scale.flagLength)
             fitting << f;
     s.scale.flags = fitting;
-    s.scale.value = ini.value(kSection, u"czlx"_s).trimmed() == u"je"_s
-                        ? ScaleLayout::Value::Price
-                        : ScaleLayout::Value::Weight;
-    s.askWalkInDebt = ini.flag(kSection, u"qkxw"_s, s.askWalkInDebt);
-    s.drawer = ini.flag(kSection, u"qx"_s, s.drawer);
-    const QString width = ini.value(kSection, u"xpkd"_s).trimmed();
-    s.receiptWidth = width == u"58"_s   ? ReceiptWidth::Mm58
-                     : width == u"80"_s ? ReceiptWidth::Mm80
-                                        : ReceiptWidth::Layout;
-    s.initAndCut = ini.flag(kSection, u"qdqd"_s, s.initAndCut);
-    s.bigDisplay = ini.flag(kSection, u"dxs"_s, s.bigDisplay);
-    s.heldSales = ini.flag(kSection, u"gdqd"_s, s.heldSales);
+    s.scale.value =
+        settings.scaleLabelsHoldPrice() ? ScaleLayout::Value::Price : ScaleLayout::Value::Weight;
+    s.askWalkInDebt = settings.askWalkInDebt();
+    s.drawer = settings.cashDrawer();
+    s.receiptWidth = settings.receiptWidth();
+    s.initAndCut = settings.receiptInitAndCut();
+    s.bigDisplay = settings.bigFigures();
+    s.heldSales = settings.heldSalesOn();
     return s;
 }
 
 bool TillSettings::write(QString *error) const {
-    IniFile ini(ProgramFolder::file(u"Default.ini"_s));
-    ini.setValue(u"xsd"_s, u"port"_s, port.trimmed().isEmpty() ? u"LPT1"_s : port.trimmed());
-    ini.setFlag(kSection, u"slcm"_s, quantityPrefix);
-    ini.setFlag(kSection, u"hbsm"_s, mergeRepeats);
-    ini.setValue(kSection, u"sljian"_s, quantityKey);
-    ini.setFlag(kSection, u"cztm"_s, scaleLabels);
-    ini.setValue(kSection, u"czbz"_s, ScaleLayout::flagsText(scale.flags));
-    ini.setValue(kSection, u"czcd"_s, lengthsText(scale));
-    ini.setValue(kSection, u"czlx"_s, scale.value == ScaleLayout::Value::Price ? u"je"_s : u"zl"_s);
-    ini.setFlag(kSection, u"qkxw"_s, askWalkInDebt);
-    ini.setFlag(kSection, u"qx"_s, drawer);
-    ini.setValue(kSection, u"xpkd"_s,
-                 receiptWidth == ReceiptWidth::Mm58   ? u"58"_s
-                 : receiptWidth == ReceiptWidth::Mm80 ? u"80"_s
-                                                      : QString());
-    ini.setFlag(kSection, u"qdqd"_s, initAndCut);
-    ini.setFlag(kSection, u"dxs"_s, bigDisplay);
-    ini.setFlag(kSection, u"gdqd"_s, heldSales);
-    return ini.save(error);
+    Settings settings;
+    store(settings);
+    return settings.save(error);
+}
+
+void TillSettings::store(Settings &settings) const {
+    settings.setReceiptPort(port);
+    settings.setQuantityPrefix(quantityPrefix);
+    settings.setMergeRepeatedScans(mergeRepeats);
+    settings.setQuantityKey(quantityKey);
+    settings.setScaleLabels(scaleLabels);
+    settings.setScaleFlags(ScaleLayout::flagsText(scale.flags));
+    settings.setScaleLengths(lengthsText(scale));
+    settings.setScaleLabelsHoldPrice(scale.value == ScaleLayout::Value::Price);
+    settings.setAskWalkInDebt(askWalkInDebt);
+    settings.setCashDrawer(drawer);
+    settings.setReceiptWidth(receiptWidth);
+    settings.setReceiptInitAndCut(initAndCut);
+    settings.setBigFigures(bigDisplay);
+    settings.setHeldSalesOn(heldSales);
 }
 
 }  // namespace qimora

@@ -1,18 +1,20 @@
 #pragma once
 
+#include "core/Settings.h"
 #include "documents/sales/ScaleBarcode.h"
 
 #include <QString>
 
 namespace qimora {
 
-// The settings of this till, in Default.ini section "sy" (the receipt port stays in "xsd", key
-// "port", where the receipt printer reads it). Each one switches a help of the counter on or off
-// or shapes it; the defaults keep the sales window as it always was, except where a default only
-// adds help that changes nothing already in use (quantity prefix, scale labels, the large display,
-// the question before booking a walk-in customer's debt).
+// The settings of this till as the counter uses them, read from Settings (Default.ini section
+// "sy", keys and defaults there; the receipt port stays in "xsd", key "port", where the receipt
+// printer reads it). Each one switches a help of the counter on or off or shapes it; the defaults
+// keep the sales window as it always was, except where a default only adds help that changes
+// nothing already in use (quantity prefix, scale labels, the large display, the question before
+// booking a walk-in customer's debt).
 struct TillSettings {
-    enum class ReceiptWidth { Layout, Mm58, Mm80 };  // xpjlt.piv, xpjlt58.piv, xpjlt80.piv
+    using ReceiptWidth = Settings::ReceiptWidth;
 
     QString port = QStringLiteral("LPT1");  // xsd/port
     bool quantityPrefix = true;             // slcm: "3*6901234567892" is one line of 3
@@ -27,9 +29,12 @@ struct TillSettings {
     bool bigDisplay = true;   // dxs: the large 应收 / 实收 / 找零
     bool heldSales = true;    // gdqd: 挂单 (F8) and 取单 (F9)
 
+    // From Default.ini of the program folder, read now.
     static TillSettings read();
-    // Writes every key (read again first, so what other windows wrote is kept).
+    static TillSettings from(const Settings &settings);
+    // Writes every key (Default.ini read again first, so what other windows wrote is kept).
     bool write(QString *error = nullptr) const;
+    void store(Settings &settings) const;
 
     // "2,5,5" and back.
     static bool parseLengths(const QString &text, ScaleLayout *layout);

@@ -19,10 +19,13 @@ using namespace Qt::Literals::StringLiterals;
 namespace qimora {
 
 namespace {
-QCheckBox *check(QWidget *parent, const QString &name, const QString &text) {
-    auto *box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    return box;
+// The control with its name in a row of the form, after its label (a check box: no label).
+template <typename Control>
+Control *addRow(QFormLayout *form, Control *control, const QString &name,
+                const QString &label = {}) {
+    control->setObjectName(name);
+    form->addRow(label, control);
+    return control;
 }
 }  // namespace
 
@@ -45,44 +48,27 @@ Tsysz::Tsysz(Database &db, QWidget *parent) : QDialog(parent), m_db(db) {
     portRow->addWidget(test);
     form->addRow(u"小票打印端口："_s, portRow);
 
-    m_width = new QComboBox(this);
-    m_width->setObjectName(u"XPKD"_s);
+    m_width = addRow(form, new QComboBox(this), u"XPKD"_s, u"小票格式："_s);
     m_width->addItems({u"小票格式文件 xpjlt.piv"_s, u"58毫米纸（32列）"_s, u"80毫米纸（48列）"_s});
-    form->addRow(u"小票格式："_s, m_width);
-    m_cut = check(this, u"QDQD"_s, u"打印前初始化打印机，打印后走纸切纸"_s);
-    form->addRow(QString(), m_cut);
-    m_drawer = check(this, u"QX"_s, u"现金销售审核通过时打开钱箱"_s);
-    form->addRow(QString(), m_drawer);
+    m_cut = addRow(form, new QCheckBox(u"打印前初始化打印机，打印后走纸切纸"_s, this), u"QDQD"_s);
+    m_drawer = addRow(form, new QCheckBox(u"现金销售审核通过时打开钱箱"_s, this), u"QX"_s);
 
-    m_prefix = check(this, u"SLCM"_s, u"快捷选择可输入“数量*条码”"_s);
-    form->addRow(QString(), m_prefix);
-    m_merge = check(this, u"HBSM"_s, u"重复扫描同一商品时合并到上一行的数量"_s);
-    form->addRow(QString(), m_merge);
-    m_key = new QKeySequenceEdit(this);
-    m_key->setObjectName(u"SLJ"_s);
-    form->addRow(u"快捷选择与数量切换键："_s, m_key);
+    m_prefix = addRow(form, new QCheckBox(u"快捷选择可输入“数量*条码”"_s, this), u"SLCM"_s);
+    m_merge =
+        addRow(form, new QCheckBox(u"重复扫描同一商品时合并到上一行的数量"_s, this), u"HBSM"_s);
+    m_key = addRow(form, new QKeySequenceEdit(this), u"SLJ"_s, u"快捷选择与数量切换键："_s);
 
-    m_scale = check(this, u"CZTM"_s, u"识别电子秤条码"_s);
-    form->addRow(QString(), m_scale);
-    m_flags = new QLineEdit(this);
-    m_flags->setObjectName(u"CZBZ"_s);
+    m_scale = addRow(form, new QCheckBox(u"识别电子秤条码"_s, this), u"CZTM"_s);
+    m_flags = addRow(form, new QLineEdit(this), u"CZBZ"_s, u"秤码标志："_s);
     m_flags->setToolTip(u"例如 20-29 或 21,22,28"_s);
-    form->addRow(u"秤码标志："_s, m_flags);
-    m_lengths = new QLineEdit(this);
-    m_lengths->setObjectName(u"CZCD"_s);
+    m_lengths = addRow(form, new QLineEdit(this), u"CZCD"_s, u"标志,编码,数值位数："_s);
     m_lengths->setToolTip(u"标志位数,商品编码位数,重量或金额位数，合计12位，例如 2,5,5"_s);
-    form->addRow(u"标志,编码,数值位数："_s, m_lengths);
-    m_value = new QComboBox(this);
-    m_value->setObjectName(u"CZLX"_s);
+    m_value = addRow(form, new QComboBox(this), u"CZLX"_s, u"秤码数值："_s);
     m_value->addItems({u"重量（克）"_s, u"金额（分）"_s});
-    form->addRow(u"秤码数值："_s, m_value);
 
-    m_ask = check(this, u"QKXW"_s, u"默认客户未收款时先询问是否记入欠款"_s);
-    form->addRow(QString(), m_ask);
-    m_big = check(this, u"DXS"_s, u"大字显示应收、实收、找零"_s);
-    form->addRow(QString(), m_big);
-    m_held = check(this, u"GDQD"_s, u"挂单（F8）与取单（F9）"_s);
-    form->addRow(QString(), m_held);
+    m_ask = addRow(form, new QCheckBox(u"默认客户未收款时先询问是否记入欠款"_s, this), u"QKXW"_s);
+    m_big = addRow(form, new QCheckBox(u"大字显示应收、实收、找零"_s, this), u"DXS"_s);
+    m_held = addRow(form, new QCheckBox(u"挂单（F8）与取单（F9）"_s, this), u"GDQD"_s);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -197,8 +183,8 @@ bool Tsysz::testPrint() {
         Prompt::info(why);
         return false;
     }
-    if (!TillPrinter::send(TillPrinter::testPage(s, TillPrinter::currentExtras(m_db)), s.port,
-                           &why)) {
+    if (!ReceiptPrinter::send(TillPrinter::testPage(s, TillPrinter::currentExtras(m_db)), s.port,
+                              &why)) {
         Prompt::error(why);
         return false;
     }

@@ -10,6 +10,7 @@
 #include "documents/framework/PaymentEntry.h"
 #include "documents/framework/Txspx.h"
 #include "documents/printing/PrintOptions.h"
+#include "documents/printing/PrintService.h"
 #include "documents/printing/ReceiptPrinter.h"
 #include "documents/sales/HeldSales.h"
 #include "documents/sales/SalesPayment.h"
@@ -295,37 +296,15 @@ void Txsd::printDocument() {
         SalesDocumentWindow::printDocument();
         return;
     }
-    // A layout that is missing or holds no line would print an empty slip reported as printed.
-    if (const QString problem = ReceiptPrinter::layoutProblem(TillPrinter::layoutPath(m_till));
-        !problem.isEmpty()) {
-        qCWarning(lcDocuments).noquote() << problem;
-        Prompt::error(problem);
-        return;
-    }
-    const QByteArray bytes =
-        TillPrinter::receipt(header(), DocumentStore::linesOf(*lines()), m_till,
-                             TillPrinter::currentExtras(db()), std::max(0, grid()->currentRow()));
-    QString error;
-    if (!TillPrinter::send(bytes, m_till.port, &error)) {
-        Prompt::error(error);
-        return;
-    }
-    Prompt::plain(u"打印成功"_s);
+    PrintService(db()).printReceipt(
+        header(), DocumentStore::linesOf(*lines()), std::max(0, grid()->currentRow()),
+        TillPrinter::receiptOptions(m_till, TillPrinter::currentExtras(db())));
 }
 
 void Txsd::receiptFormatTicked() {
-    if (m_till.receiptWidth == TillSettings::ReceiptWidth::Layout) {
-        if (!ReceiptPrinter::checkLayout())
-            m_receipt->setChecked(false);
-        return;
-    }
-    // The layout of the till's paper width must be there as well.
-    const QString path = QDir::toNativeSeparators(
-        ProgramFolder::file(u"PrintFormat/"_s + TillSettings::layoutFile(m_till.receiptWidth)));
-    if (!QFile::exists(path)) {
-        Prompt::warning(u"打印格式文件"_s + path + u"不存在！"_s, u"提示："_s);
+    // The layout of the till's paper width.
+    if (!ReceiptPrinter::checkLayout(TillPrinter::layoutPath(m_till)))
         m_receipt->setChecked(false);
-    }
 }
 
 void Txsd::writePrintOptions() {
@@ -565,7 +544,7 @@ void Txsd::approveClicked() {
     approveDocument();
     if (!wasApproved && isApproved() && m_till.drawer && paymentValue().value_or(0) > 0) {
         QString error;
-        if (!TillPrinter::send(TillPrinter::drawerPulse(), m_till.port, &error))
+        if (!ReceiptPrinter::send(TillPrinter::drawerPulse(), m_till.port, &error))
             Prompt::warning(u"钱箱没有打开："_s + error);
     }
 }
@@ -574,7 +553,7 @@ bool Txsd::openDrawer() {
     if (!allowed(db(), Rights::Other::OpenDrawer))
         return false;
     QString error;
-    if (!TillPrinter::send(TillPrinter::drawerPulse(), m_till.port, &error)) {
+    if (!ReceiptPrinter::send(TillPrinter::drawerPulse(), m_till.port, &error)) {
         Prompt::warning(u"钱箱没有打开："_s + error);
         return false;
     }
