@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/Session.h"
 #include "documents/framework/DocumentNumber.h"
+#include "documents/framework/DocumentWindowLayout.h"
 #include "documents/framework/GoodsLookup.h"
 #include "documents/framework/TXZSP.h"
 #include "documents/framework/Txspx.h"
@@ -20,7 +21,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,6 +53,20 @@ QLabel *label(QWidget *parent, const QString &text) {
     return l;
 }
 
+// The widgets of type T a layout holds, in its sub-layouts too.
+template <class T>
+QList<T *> layoutWidgets(QLayout *layout) {
+    QList<T *> out;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (auto *w = qobject_cast<T *>(item->widget()))
+            out << w;
+        else if (item->layout())
+            out << layoutWidgets<T>(item->layout());
+    }
+    return out;
+}
+
 }  // namespace
 
 int LineDocumentWindow::textWidth(const QWidget *w, int chars, QChar sample) {
@@ -81,8 +95,9 @@ void LineDocumentWindow::build() {
     m_doc = createDocument(createLineModel());
     m_layout = new QVBoxLayout(this);
 
-    // Tool bar.
-    auto *bar = new QHBoxLayout;
+    // Tool bar. Every row of the window wraps when it is narrow (a screen of 1024 pixels
+    // beside the main tool bar) and uses the width when it is wide.
+    auto *bar = m_toolBar = new FlowLayout;
     QToolButton *add = textToolButton(this, u"SpeedButton2"_s, u"新增[&A]"_s);
     QToolButton *save = textToolButton(this, u"SpeedButton1"_s, u"保存[&S]"_s);
     QToolButton *del = textToolButton(this, u"SpeedButton3"_s, u"删除[&D]"_s);
@@ -100,21 +115,20 @@ void LineDocumentWindow::build() {
     connect(print, &QToolButton::clicked, this, &LineDocumentWindow::printClicked);
     connect(quit, &QToolButton::clicked, this, &QWidget::close);
 
-    // Header.
-    auto *head = new QGridLayout;
+    // Header: fields in columns of one width, as many as the window has room for.
+    auto *head = m_header = new FlowLayout;
+    head->setColumns(true);
     m_number = new QLineEdit(this);
     m_number->setObjectName(u"Edit_id"_s);
     m_number->setMaxLength(16);
     m_number->setMinimumWidth(textWidth(m_number, 16));
-    head->addWidget(label(this, u"单    号："_s), 0, 0);
-    head->addWidget(m_number, 0, 1);
+    head->addField(label(this, u"单    号："_s), m_number);
     m_date = new QDateEdit(this);
     m_date->setObjectName(u"DBDateTimeEditEh2"_s);
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(u"yyyy-MM-dd"_s);
     m_date->setDate(QDate::currentDate());
-    head->addWidget(label(this, u"日期："_s), 0, 2);
-    head->addWidget(m_date, 0, 3);
+    head->addField(label(this, u"日期："_s), m_date);
     if (m_kind.hasParty()) {
         auto *party = new QHBoxLayout;
         m_partyCode = new QLineEdit(this);
@@ -132,28 +146,24 @@ void LineDocumentWindow::build() {
         party->addWidget(m_partyCode);
         party->addWidget(m_partyPick);
         party->addWidget(m_partyName, 1);
-        head->addWidget(label(this, partyLabel()), 0, 4);
-        head->addLayout(party, 0, 5);
+        head->addField(label(this, partyLabel()), party, 2);
         connect(m_partyPick, &QToolButton::clicked, this, &LineDocumentWindow::openPartyPick);
     }
     m_employee = new QComboBox(this);
     m_employee->setObjectName(u"JBR"_s);
     m_employee->setEditable(true);
     m_employee->lineEdit()->setMaxLength(50);  // the width of JBR
-    head->addWidget(label(this, u"经办人："_s), 1, 0);
-    head->addWidget(m_employee, 1, 1);
+    head->addField(label(this, u"经办人："_s), m_employee);
     m_maker = new QLineEdit(this);
     m_maker->setObjectName(u"zdr"_s);
     m_maker->setReadOnly(true);
     m_maker->setFocusPolicy(Qt::ClickFocus);
-    head->addWidget(label(this, u"制单人："_s), 1, 2);
-    head->addWidget(m_maker, 1, 3);
+    head->addField(label(this, u"制单人："_s), m_maker);
     m_remark = new QLineEdit(this);
     m_remark->setObjectName(u"DBMemo1"_s);
     m_remark->setMaxLength(100);  // BZ of the line document headers holds 100
-    head->addWidget(label(this, u"备注："_s), 1, 4);
-    head->addWidget(m_remark, 1, 5);
-    addHeaderControls(head, 2);
+    head->addField(label(this, u"备注："_s), m_remark, 2);
+    addHeaderControls(head);
     m_layout->addLayout(head);
 
     bindHeader(u"RQ"_s, m_date);
@@ -177,12 +187,11 @@ void LineDocumentWindow::build() {
     m_grid->setRowSet(lines());
     setupFooter(m_grid);
     if (m_kind.hasGoodsLines()) {
-        auto *quick = new QHBoxLayout;
-        quick->addWidget(label(this, u"快捷选择："_s));
+        auto *quick = new FlowLayout;
         m_quick = new QLineEdit(this);
         m_quick->setObjectName(u"TXMXZ"_s);
         m_quick->setMinimumWidth(textWidth(m_quick, 18));
-        quick->addWidget(m_quick);
+        quick->addField(label(this, u"快捷选择："_s), m_quick);
         m_quickButton = new QPushButton(u"选 择"_s, this);
         m_quickButton->setObjectName(u"BitBtn1"_s);
         quick->addWidget(m_quickButton);
@@ -195,6 +204,8 @@ void LineDocumentWindow::build() {
         quick->addWidget(m_navigator);
         m_layout->addLayout(quick);
     }
+    // The lines take the room the other rows leave; a few of them are always in sight.
+    m_grid->setMinimumHeight(m_grid->fontMetrics().height() * 12);
     m_layout->addWidget(m_grid, 1);
     m_doc->setDeferCodeRule([this] { return m_grid->isEditing(); });
     connect(m_grid, &DataGrid::rowAppended, m_doc, &LineDocument::lineAppended);
@@ -221,12 +232,11 @@ void LineDocumentWindow::build() {
     connect(m_doc, &LineDocument::linesPosted, this, &LineDocumentWindow::updatePaymentFields);
 
     // Bottom.
-    auto *bottom = new QHBoxLayout;
+    auto *bottom = m_bottom = new FlowLayout;
     addBottomControls(bottom);
     // The figures of the bottom row (paid, due, open, change, points) get room for an amount.
-    for (int i = 0; i < bottom->count(); ++i)
-        if (auto *box = qobject_cast<QLineEdit *>(bottom->itemAt(i)->widget()))
-            box->setMinimumWidth(textWidth(box, 11));
+    for (QLineEdit *box : layoutWidgets<QLineEdit>(bottom))
+        box->setMinimumWidth(textWidth(box, 11));
     const PrintOptions options = PrintOptions::read();
     m_noPreview = new QCheckBox(u"不预览直接打印"_s, this);
     m_noPreview->setObjectName(u"CheckBox1"_s);
@@ -234,16 +244,21 @@ void LineDocumentWindow::build() {
     m_printOnApprove = new QCheckBox(u"收款确认后打印"_s, this);
     m_printOnApprove->setObjectName(u"CheckBox2"_s);
     m_printOnApprove->setChecked(options.printOnApprove);
-    bottom->addWidget(m_noPreview);
-    bottom->addWidget(m_printOnApprove);
+    // The print boxes wrap as one, and so do the approval buttons, at the right end.
+    m_printOptions = new QHBoxLayout;
+    m_printOptions->addWidget(m_noPreview);
+    m_printOptions->addWidget(m_printOnApprove);
+    bottom->addField(nullptr, m_printOptions);
     bottom->addStretch();
     m_approve = new QPushButton(u"审核通过"_s, this);
     m_approve->setObjectName(u"BitBtn_sh"_s);
     m_unapprove = new QPushButton(u"取消审核"_s, this);
     m_unapprove->setObjectName(u"BitBtn_fsh"_s);
     m_unapprove->setEnabled(false);
-    bottom->addWidget(m_approve);
-    bottom->addWidget(m_unapprove);
+    auto *approval = new QHBoxLayout;
+    approval->addWidget(m_approve);
+    approval->addWidget(m_unapprove);
+    bottom->addField(nullptr, approval);
     m_layout->addLayout(bottom);
     connect(m_approve, &QPushButton::clicked, this, &LineDocumentWindow::approveDocument);
     connect(m_unapprove, &QPushButton::clicked, this, &LineDocumentWindow::unapproveDocument);
@@ -264,11 +279,19 @@ void LineDocumentWindow::build() {
 }
 
 QSize LineDocumentWindow::sizeHint() const {
-    // Room for the header, a screenful of lines and all their columns.
+    // As large as the main window allows, up to a full HD screen: the lines get the room and the
+    // header wraps into fewer rows; never narrower than all the columns of the lines.
     const QMargins m = contentsMargins() + m_layout->contentsMargins();
-    return QSize(m_grid->contentWidth() + m.left() + m.right(), 600)
-        .expandedTo(QSize(980, 0))
+    return QSize(1920, 1080)
+        .expandedTo(QSize(m_grid->contentWidth() + m.left() + m.right(), 0))
         .expandedTo(minimumSizeHint());
+}
+
+QSize LineDocumentWindow::minimumSizeHint() const {
+    // The rows wrap: the narrowest width any row allows (never below a sensible document width),
+    // and the height the rows take at that width.
+    const int width = std::max(m_layout->totalMinimumSize().width(), 720);
+    return {width, m_layout->totalMinimumHeightForWidth(width)};
 }
 
 LineDocument *LineDocumentWindow::createDocument(RowSetModel *lines) {
@@ -304,8 +327,8 @@ void LineDocumentWindow::setupFooter(DataGrid *grid) {
     }
 }
 
-void LineDocumentWindow::addHeaderControls(QGridLayout *, int) {}
-void LineDocumentWindow::addBottomControls(QHBoxLayout *) {}
+void LineDocumentWindow::addHeaderControls(FlowLayout *) {}
+void LineDocumentWindow::addBottomControls(FlowLayout *) {}
 
 // --- header binding ------------------------------------------------------------------------------
 

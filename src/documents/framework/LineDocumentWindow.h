@@ -25,8 +25,9 @@
 //      createDocument()       the kind's document (default a plain LineDocument)
 //      lineColumns()          the grid's columns (default LineDocument::lineColumns)
 //      setupFooter()          "合 计：" and the footer sums (default SL and JE)
-//      addHeaderControls()    extra header controls (price level ComboBox1, BitBtn2 "生 成")
+//      addHeaderControls()    extra header fields (price level ComboBox1, BitBtn2 "生 成")
 //      addBottomControls()    payment boxes and the like (bind them with bindHeader())
+//    The rows are FlowLayouts (DocumentWindowLayout.h): they wrap on a narrow screen.
 //      updatePaymentFields()  the payment figures shown (default LineDocument::updatePayment)
 //      onNewDocument(), afterLoad(), afterApprovalStateRefreshed(), afterDocumentClosed()
 //      lockedWhenApproved()   the controls approval disables
@@ -55,7 +56,6 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
-class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -68,6 +68,7 @@ namespace qimora {
 class Database;
 class DataGrid;
 class DBNavigator;
+class FlowLayout;
 
 class LineDocumentWindow : public QWidget, public PickReceiver {
     Q_OBJECT
@@ -79,6 +80,7 @@ public:
     const DocumentKind &kind() const { return m_kind; }
     Database &db() const;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     // --- document ---------------------------------------------------------------------------
     LineDocument *document() const { return m_doc; }
@@ -161,10 +163,11 @@ protected:
     virtual LineDocument *createDocument(RowSetModel *lines);
     virtual QList<RowSetColumn> lineColumns() const;
     virtual void setupFooter(DataGrid *grid);
-    // Extra controls of the header grid; row is the first free row of its 6 columns.
-    virtual void addHeaderControls(QGridLayout *grid, int row);
-    // Controls of the bottom row, placed before the print check boxes.
-    virtual void addBottomControls(QHBoxLayout *row);
+    // Extra fields of the header, after the remark (a caption with its control: addField).
+    virtual void addHeaderControls(FlowLayout *header);
+    // Controls of the bottom row, placed before the print check boxes (figures with their
+    // captions: addField).
+    virtual void addBottomControls(FlowLayout *row);
     // The payment figures after the totals or the payment changed.
     virtual void updatePaymentFields();
     // Room for `chars` characters of sample text in an edit box (plus its frame).
@@ -206,6 +209,12 @@ protected:
     void fillLine(int row, const QVariantMap &article, LineArithmetic::FillSource source);
 
     QVBoxLayout *mainLayout() const { return m_layout; }
+    // The rows of the window; each wraps when the window is narrow (see DocumentWindowLayout.h).
+    FlowLayout *toolBar() const { return m_toolBar; }
+    FlowLayout *headerFields() const { return m_header; }
+    FlowLayout *bottomRow() const { return m_bottom; }
+    // The print check boxes of the bottom row (a kind adds its own after them).
+    QHBoxLayout *printOptionsRow() const { return m_printOptions; }
     QLineEdit *partyCodeBox() const { return m_partyCode; }
     QLineEdit *partyNameBox() const { return m_partyName; }
     QLineEdit *quickBox() const { return m_quick; }
@@ -236,6 +245,10 @@ private:
     DataGrid *m_grid = nullptr;
     DBNavigator *m_navigator = nullptr;
     QVBoxLayout *m_layout = nullptr;
+    FlowLayout *m_toolBar = nullptr;
+    FlowLayout *m_header = nullptr;
+    FlowLayout *m_bottom = nullptr;
+    QHBoxLayout *m_printOptions = nullptr;
     QLineEdit *m_number = nullptr;
     QDateEdit *m_date = nullptr;
     QLineEdit *m_partyCode = nullptr;

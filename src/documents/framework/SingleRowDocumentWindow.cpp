@@ -88,7 +88,13 @@ void SingleRowDocumentWindow::build() {
     const int remarkRow = fields->rowCount();
     fields->addWidget(new QLabel(u"备注："_s, this), remarkRow, 0);
     fields->addWidget(m_remark, remarkRow, 1);
-    m_layout->addLayout(fields);
+    // The boxes get room for a sentence and keep to the left: on a large window the form does
+    // not stretch its boxes over the whole width.
+    fields->setColumnMinimumWidth(1, fontMetrics().horizontalAdvance(QString(44, u'0')));
+    auto *form = new QHBoxLayout;
+    form->addLayout(fields);
+    form->addStretch(1);
+    m_layout->addLayout(form);
     bindHeader(u"RQ"_s, m_date);
     bindHeader(u"BZ"_s, m_remark, false, true);
     m_remark->setProperty("qimoraMarksAlways", true);
