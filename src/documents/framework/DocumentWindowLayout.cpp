@@ -25,24 +25,20 @@ void FlowLayout::setColumns(bool on) {
 
 void FlowLayout::addField(QWidget *caption, QWidget *control, int span, Span fill) {
     auto *box = new QHBoxLayout;
-    box->setContentsMargins(0, 0, 0, 0);
-    if (caption)
-        box->addWidget(caption);
     box->addWidget(control, 1);
-    box->addStretch();  // a control of bounded width keeps to its caption
-    addChildLayout(box);
-    m_entries.append({box, span, fill == Span::Fill, false});
-    if (caption)
-        alignCaption(caption);
-    invalidate();
+    addFieldBox(caption, box, span, fill);
 }
 
 void FlowLayout::addField(QWidget *caption, QLayout *controls, int span, Span fill) {
     auto *box = new QHBoxLayout;
+    box->addLayout(controls, 1);
+    addFieldBox(caption, box, span, fill);
+}
+
+void FlowLayout::addFieldBox(QWidget *caption, QHBoxLayout *box, int span, Span fill) {
     box->setContentsMargins(0, 0, 0, 0);
     if (caption)
-        box->addWidget(caption);
-    box->addLayout(controls, 1);
+        box->insertWidget(0, caption);
     box->addStretch();  // a control of bounded width keeps to its caption
     addChildLayout(box);
     m_entries.append({box, span, fill == Span::Fill, false});

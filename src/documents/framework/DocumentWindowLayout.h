@@ -16,6 +16,8 @@
 #include <QLayout>
 #include <QList>
 
+class QHBoxLayout;
+
 namespace qimora {
 
 class FlowLayout : public QLayout {
@@ -61,6 +63,7 @@ private:
     int columnWidth() const;
     int hSpacing() const;
     int vSpacing() const;
+    void addFieldBox(QWidget *caption, QHBoxLayout *box, int span, Span fill);
     void alignCaption(QWidget *caption);
 
     QList<Entry> m_entries;

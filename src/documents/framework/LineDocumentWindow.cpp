@@ -74,17 +74,9 @@ int LineDocumentWindow::textWidth(const QWidget *w, int chars, QChar sample) {
 }
 
 LineDocumentWindow::LineDocumentWindow(const QString &kindCode, QWidget *parent)
-    : QWidget(parent), m_kind(DocumentKinds::get(kindCode)) {
-    setObjectName(m_kind.windowClass);
-    setWindowTitle(m_kind.caption);
-    setAttribute(Qt::WA_DeleteOnClose);
-}
+    : DocumentWindow(kindCode, parent) {}
 
 LineDocumentWindow::~LineDocumentWindow() = default;
-
-Database &LineDocumentWindow::db() const {
-    return Session::current().db();
-}
 
 // --- building ----------------------------------------------------------------------------------
 
@@ -97,23 +89,15 @@ void LineDocumentWindow::build() {
 
     // Tool bar. Every row of the window wraps when it is narrow (a screen of 1024 pixels
     // beside the main tool bar) and uses the width when it is wide.
-    auto *bar = m_toolBar = new FlowLayout;
-    QToolButton *add = textToolButton(this, u"SpeedButton2"_s, u"新增[&A]"_s);
-    QToolButton *save = textToolButton(this, u"SpeedButton1"_s, u"保存[&S]"_s);
-    QToolButton *del = textToolButton(this, u"SpeedButton3"_s, u"删除[&D]"_s);
-    QToolButton *design = textToolButton(this, u"SpeedButton4"_s, u"设计[&J]"_s);
-    QToolButton *print = textToolButton(this, u"SpeedButton6"_s, u"打印[&P]"_s);
-    QToolButton *quit = textToolButton(this, u"SpeedButton5"_s, u"退出[&E]"_s);
-    for (QToolButton *b : {add, save, del, design, print, quit})
-        bar->addWidget(b);
-    bar->addStretch();
-    m_layout->addLayout(bar);
-    connect(add, &QToolButton::clicked, this, &LineDocumentWindow::newDocument);
-    connect(save, &QToolButton::clicked, this, &LineDocumentWindow::saveClicked);
-    connect(del, &QToolButton::clicked, this, &LineDocumentWindow::deleteClicked);
-    connect(design, &QToolButton::clicked, this, &LineDocumentWindow::designClicked);
-    connect(print, &QToolButton::clicked, this, &LineDocumentWindow::printClicked);
-    connect(quit, &QToolButton::clicked, this, &QWidget::close);
+    createToolBar({
+        {u"SpeedButton2"_s, u"新增[&A]"_s, [this] { newDocument(); }},
+        {u"SpeedButton1"_s, u"保存[&S]"_s, [this] { saveClicked(); }},
+        {u"SpeedButton3"_s, u"删除[&D]"_s, [this] { deleteClicked(); }},
+        {u"SpeedButton4"_s, u"设计[&J]"_s, [this] { designClicked(); }},
+        {u"SpeedButton6"_s, u"打印[&P]"_s, [this] { printClicked(); }},
+        {u"SpeedButton5"_s, u"退出[&E]"_s, [this] { close(); }},
+    });
+    m_layout->addLayout(toolBar());
 
     // Header: fields in columns of one width, as many as the window has room for.
     auto *head = m_header = new FlowLayout;
@@ -129,7 +113,7 @@ void LineDocumentWindow::build() {
     m_date->setDisplayFormat(u"yyyy-MM-dd"_s);
     m_date->setDate(QDate::currentDate());
     head->addField(label(this, u"日期："_s), m_date);
-    if (m_kind.hasParty()) {
+    if (kind().hasParty()) {
         auto *party = new QHBoxLayout;
         m_partyCode = new QLineEdit(this);
         m_partyCode->setObjectName(u"KHBM"_s);
@@ -168,9 +152,9 @@ void LineDocumentWindow::build() {
 
     bindHeader(u"RQ"_s, m_date);
     if (m_partyCode) {
-        bindHeader(m_kind.partyCodeColumn, m_partyCode);
-        if (!m_kind.partyNameColumn.isEmpty())
-            bindHeader(m_kind.partyNameColumn, m_partyName);
+        bindHeader(kind().partyCodeColumn, m_partyCode);
+        if (!kind().partyNameColumn.isEmpty())
+            bindHeader(kind().partyNameColumn, m_partyName);
     }
     bindHeader(u"JBR"_s, m_employee);
     bindHeader(u"ZDR"_s, m_maker);
@@ -186,7 +170,7 @@ void LineDocumentWindow::build() {
     lines()->setColumns(lineColumns());
     m_grid->setRowSet(lines());
     setupFooter(m_grid);
-    if (m_kind.hasGoodsLines()) {
+    if (kind().hasGoodsLines()) {
         auto *quick = new FlowLayout;
         m_quick = new QLineEdit(this);
         m_quick->setObjectName(u"TXMXZ"_s);
@@ -225,7 +209,7 @@ void LineDocumentWindow::build() {
     });
     connect(m_doc, &Document::loaded, this, &LineDocumentWindow::refreshAllBound);
     connect(m_doc, &Document::approvalStateChanged, this, [this](bool approved) {
-        applyApprovedLook(approved);
+        applyApprovalLook(true, approved);
         afterApprovalStateRefreshed();
     });
     connect(m_doc, &Document::messageRaised, this, &LineDocumentWindow::showOutcome);
@@ -250,18 +234,11 @@ void LineDocumentWindow::build() {
     m_printOptions->addWidget(m_printOnApprove);
     bottom->addField(nullptr, m_printOptions);
     bottom->addStretch();
-    m_approve = new QPushButton(u"审核通过"_s, this);
-    m_approve->setObjectName(u"BitBtn_sh"_s);
-    m_unapprove = new QPushButton(u"取消审核"_s, this);
-    m_unapprove->setObjectName(u"BitBtn_fsh"_s);
-    m_unapprove->setEnabled(false);
-    auto *approval = new QHBoxLayout;
-    approval->addWidget(m_approve);
-    approval->addWidget(m_unapprove);
-    bottom->addField(nullptr, approval);
+    bottom->addField(nullptr, createApprovalButtons(u"BitBtn_sh"_s, u"BitBtn_fsh"_s));
+    unapproveButton()->setEnabled(false);
     m_layout->addLayout(bottom);
-    connect(m_approve, &QPushButton::clicked, this, &LineDocumentWindow::approveDocument);
-    connect(m_unapprove, &QPushButton::clicked, this, &LineDocumentWindow::unapproveDocument);
+    connect(approveButton(), &QPushButton::clicked, this, &LineDocumentWindow::approveDocument);
+    connect(unapproveButton(), &QPushButton::clicked, this, &LineDocumentWindow::unapproveDocument);
 
     // Enter walks the controls top to bottom: the header, the quick selection, the grid, the
     // bottom row (the grid was made before the quick selection row, which it serves).
@@ -295,7 +272,7 @@ QSize LineDocumentWindow::minimumSizeHint() const {
 }
 
 LineDocument *LineDocumentWindow::createDocument(RowSetModel *lines) {
-    return new LineDocument(db(), m_kind, this, lines);
+    return new LineDocument(db(), kind(), this, lines);
 }
 
 RowSetModel *LineDocumentWindow::createLineModel() {
@@ -303,7 +280,7 @@ RowSetModel *LineDocumentWindow::createLineModel() {
 }
 
 QString LineDocumentWindow::partyLabel() const {
-    switch (m_kind.party) {
+    switch (kind().party) {
         case PartyKind::Supplier:
             return u"供货商："_s;
         case PartyKind::Customer:
@@ -314,14 +291,14 @@ QString LineDocumentWindow::partyLabel() const {
 }
 
 QList<RowSetColumn> LineDocumentWindow::lineColumns() const {
-    return LineDocument::lineColumns(m_kind);
+    return LineDocument::lineColumns(kind());
 }
 
 void LineDocumentWindow::setupFooter(DataGrid *grid) {
     grid->setFooterText(u"SPBM"_s, u"合 计："_s);
     grid->setFooterSum(u"SL"_s, QString());
     grid->setFooterSum(u"JE"_s);
-    if (m_kind.lineRule == LineRule::SalesReturn) {
+    if (kind().lineRule == LineRule::SalesReturn) {
         grid->setFooterSum(u"JJ"_s);
         grid->setFooterSum(u"ML"_s);
     }
@@ -421,7 +398,7 @@ void LineDocumentWindow::collectHeader() {
     keep(u"RQ"_s, m_date->date());
     keep(u"BZ"_s, m_remark->text());
     if (m_partyCode)
-        keep(m_kind.partyCodeColumn, m_partyCode->text());
+        keep(kind().partyCodeColumn, m_partyCode->text());
 }
 
 // --- lines ---------------------------------------------------------------------------------------
@@ -445,7 +422,7 @@ void LineDocumentWindow::setLineMap(int row, const QVariantMap &values) {
 void LineDocumentWindow::fillLine(int row, const QVariantMap &article,
                                   LineArithmetic::FillSource source) {
     QVariantMap line = lineMap(row);
-    LineArithmetic::fillFromArticle(m_kind.lineRule, article, m_doc->lineContext(), source, line);
+    LineArithmetic::fillFromArticle(kind().lineRule, article, m_doc->lineContext(), source, line);
     setLineMap(row, line);
 }
 
@@ -479,7 +456,7 @@ void LineDocumentWindow::openGoodsPick() {
     TXZSP *list = TXZSP::instance();
     if (!list)
         return;
-    list->setKind(m_kind);
+    list->setKind(kind());
     list->openFor(goodsPickTag());
 }
 
@@ -532,7 +509,7 @@ void LineDocumentWindow::quickSelect() {
         m_quick->setFocus();
     } else if (r.status == LineDocument::QuickResult::Several) {
         if (Txspx *list = Txspx::instance())
-            list->showFor(goodsPickTag(), m_kind, text);
+            list->showFor(goodsPickTag(), kind(), text);
     } else if (!text.isEmpty()) {
         // Nothing found: the next scan replaces the text instead of joining it.
         m_quick->setFocus();
@@ -580,10 +557,10 @@ void LineDocumentWindow::newDocument() {
     if (m_doc->isLoaded()) {
         afterLoad();
         fillEmployeeList();
-        if (m_kind.hasDefaultParty() && m_partyCode) {
+        if (kind().hasDefaultParty() && m_partyCode) {
             if (focusPartyOnNew())
                 m_partyCode->setFocus();
-            if (!isBlankValue(headerValue(m_kind.partyCodeColumn)))
+            if (!isBlankValue(headerValue(kind().partyCodeColumn)))
                 partyChosen();
         }
     }
@@ -644,7 +621,7 @@ void LineDocumentWindow::printClicked() {
 
 void LineDocumentWindow::printDocument() {
     PrintJob job;
-    job.code = m_kind.printCode;
+    job.code = kind().printCode;
     job.header = header();
     job.lines = m_grid->tableSource();
     job.rows = DocumentStore::linesOf(*lines());
@@ -653,7 +630,7 @@ void LineDocumentWindow::printDocument() {
 }
 
 void LineDocumentWindow::designClicked() {
-    PrintService(db()).showFormats(m_kind.printCode, this);
+    PrintService(db()).showFormats(kind().printCode, this);
 }
 
 void LineDocumentWindow::approveDocument() {
@@ -682,20 +659,11 @@ QList<QWidget *> LineDocumentWindow::lockedWhenApproved() const {
         out << m_navigator;
     if (m_partyCode)
         out << m_partyCode << m_partyPick;
-    if (m_kind.hasPayment()) {
-        if (QWidget *w = findChild<QWidget *>(m_kind.paymentBox))
+    if (kind().hasPayment()) {
+        if (QWidget *w = findChild<QWidget *>(kind().paymentBox))
             out << w;
     }
     return out;
-}
-
-void LineDocumentWindow::applyApprovedLook(bool approved) {
-    m_approve->setEnabled(!approved);
-    m_unapprove->setEnabled(approved);
-    for (QWidget *w : lockedWhenApproved()) {
-        if (w)
-            w->setEnabled(!approved);
-    }
 }
 
 // --- party ---------------------------------------------------------------------------------------
@@ -712,7 +680,7 @@ void LineDocumentWindow::partyCodeEntered() {
 }
 
 QString LineDocumentWindow::partyPickList() const {
-    return m_kind.party == PartyKind::Supplier ? u"Txzghs"_s : u"Txzkh"_s;
+    return kind().party == PartyKind::Supplier ? u"Txzghs"_s : u"Txzkh"_s;
 }
 
 void LineDocumentWindow::openPartyPick() {
@@ -720,7 +688,7 @@ void LineDocumentWindow::openPartyPick() {
     if (!main)
         return;
     if (auto *list = qobject_cast<PickList *>(main->longLived(partyPickList())))
-        list->openFor(m_kind.partyPickTag);
+        list->openFor(kind().partyPickTag);
 }
 
 // --- closing and keys
@@ -737,12 +705,7 @@ void LineDocumentWindow::closeEvent(QCloseEvent *event) {
     writePrintOptions();
     // With no document loaded there is nothing the flag could stand for.
     if (isModified() && isLoaded()) {
-        PromptRequest ask;
-        ask.caption = Prompt::defaultCaption();
-        ask.text = u"当前还没有保存，是否现在保存？"_s;
-        ask.icon = QMessageBox::Information;
-        ask.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        const QMessageBox::StandardButton answer = Prompt::show(ask);
+        const QMessageBox::StandardButton answer = askToSave();
         if (answer == QMessageBox::Cancel) {
             event->ignore();
             return;

@@ -45,6 +45,7 @@
 #include "core/DocumentKinds.h"
 #include "core/LineArithmetic.h"
 #include "data/RowSetModel.h"
+#include "documents/framework/DocumentWindow.h"
 #include "documents/framework/LineDocument.h"
 #include "ui/PickList.h"
 
@@ -65,20 +66,17 @@ class QVBoxLayout;
 
 namespace qimora {
 
-class Database;
 class DataGrid;
 class DBNavigator;
 class FlowLayout;
 
-class LineDocumentWindow : public QWidget, public PickReceiver {
+class LineDocumentWindow : public DocumentWindow, public PickReceiver {
     Q_OBJECT
 
 public:
     ~LineDocumentWindow() override;
     Q_DISABLE_COPY_MOVE(LineDocumentWindow)
 
-    const DocumentKind &kind() const { return m_kind; }
-    Database &db() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -141,7 +139,7 @@ public:
     // focused.
     void receiveMatchPick(const QString &code);
     // The caller tag this window gives the goods lists (its class name, "Trkd").
-    QString goodsPickTag() const { return m_kind.windowClass; }
+    QString goodsPickTag() const { return kind().windowClass; }
 
     // Messages of the life cycle (kept here so every kind shows them alike).
     static void showSuccess(const QString &text);  // OK only, no icon
@@ -177,7 +175,7 @@ protected:
     virtual void afterApprovalStateRefreshed() {}
     // After a delete closed the document and emptied the number box.
     virtual void afterDocumentClosed() {}
-    virtual QList<QWidget *> lockedWhenApproved() const;
+    QList<QWidget *> lockedWhenApproved() const override;
     virtual void partyCodeEntered();
     virtual void partyChosen() {}
     virtual void openPartyPick();
@@ -209,8 +207,8 @@ protected:
     void fillLine(int row, const QVariantMap &article, LineArithmetic::FillSource source);
 
     QVBoxLayout *mainLayout() const { return m_layout; }
-    // The rows of the window; each wraps when the window is narrow (see DocumentWindowLayout.h).
-    FlowLayout *toolBar() const { return m_toolBar; }
+    // The rows of the window (and toolBar()); each wraps when the window is narrow (see
+    // DocumentWindowLayout.h).
     FlowLayout *headerFields() const { return m_header; }
     FlowLayout *bottomRow() const { return m_bottom; }
     // The print check boxes of the bottom row (a kind adds its own after them).
@@ -218,8 +216,6 @@ protected:
     QLineEdit *partyCodeBox() const { return m_partyCode; }
     QLineEdit *partyNameBox() const { return m_partyName; }
     QLineEdit *quickBox() const { return m_quick; }
-    QPushButton *approveButton() const { return m_approve; }
-    QPushButton *unapproveButton() const { return m_unapprove; }
     QCheckBox *noPreviewBox() const { return m_noPreview; }
     QCheckBox *printOnApproveBox() const { return m_printOnApprove; }
     DBNavigator *navigator() const { return m_navigator; }
@@ -234,18 +230,15 @@ private:
     void fillEmployeeList();
     void refreshBound(const QString &column);
     void refreshAllBound();
-    void applyApprovedLook(bool approved);
     void onGridButton(const QString &field, int row);
     void openGoodsPick();
     // The values the controls hold into the document (number, 经办人, date, remark, party code).
     void collectHeader();
 
-    const DocumentKind &m_kind;
     LineDocument *m_doc = nullptr;
     DataGrid *m_grid = nullptr;
     DBNavigator *m_navigator = nullptr;
     QVBoxLayout *m_layout = nullptr;
-    FlowLayout *m_toolBar = nullptr;
     FlowLayout *m_header = nullptr;
     FlowLayout *m_bottom = nullptr;
     QHBoxLayout *m_printOptions = nullptr;
@@ -261,8 +254,6 @@ private:
     QPushButton *m_quickButton = nullptr;
     QCheckBox *m_noPreview = nullptr;
     QCheckBox *m_printOnApprove = nullptr;
-    QPushButton *m_approve = nullptr;
-    QPushButton *m_unapprove = nullptr;
     QHash<QString, QPointer<QWidget>> m_bound;
     QHash<QString, bool> m_money;
     QString m_writing;  // the column a control is writing into the document (no echo)
