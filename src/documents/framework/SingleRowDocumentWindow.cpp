@@ -72,11 +72,13 @@ void SingleRowDocumentWindow::build() {
     const int remarkRow = fields->rowCount();
     fields->addWidget(new QLabel(u"备注："_s, this), remarkRow, 0);
     fields->addWidget(m_remark, remarkRow, 1);
-    // The boxes get room for a sentence and keep to the left: on a large window the form does
-    // not stretch its boxes over the whole width.
+    // The boxes get room for a sentence and keep to the left with the approval buttons below
+    // them: on a large window the form does not stretch its boxes over the whole width.
     fields->setColumnMinimumWidth(1, fontMetrics().horizontalAdvance(QString(44, u'0')));
+    auto *column = new QVBoxLayout;
+    column->addLayout(fields);
     auto *form = new QHBoxLayout;
-    form->addLayout(fields);
+    form->addLayout(column);
     form->addStretch(1);
     m_layout->addLayout(form);
     bindHeader(u"RQ"_s, m_date);
@@ -89,7 +91,7 @@ void SingleRowDocumentWindow::build() {
         buttons->addLayout(createApprovalButtons(u"BitBtn1"_s, u"BitBtn2"_s));
         approveButton()->setEnabled(false);
         unapproveButton()->setEnabled(false);
-        m_layout->addLayout(buttons);
+        column->addLayout(buttons);
         connect(approveButton(), &QPushButton::clicked, this,
                 &SingleRowDocumentWindow::approveDocument);
         connect(unapproveButton(), &QPushButton::clicked, this,
