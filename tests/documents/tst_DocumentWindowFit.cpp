@@ -117,6 +117,14 @@ private Q_SLOTS:
         // no other one.
         const QList<QWidget *> all = controls(w);
         QVERIFY(all.size() > 10);
+        // The ones the counter staff missed on a small screen are among them, where the kind
+        // has them: approval, the customer's name and account, the figures, the lines.
+        for (const QString &name :
+             {u"BitBtn_sh"_s, u"BitBtn_fsh"_s, u"BitBtn1"_s, u"BitBtn2"_s, u"KHMC"_s, u"TYE"_s,
+              u"E_zhye"_s, u"E_zhqk"_s, u"YS"_s, u"WF"_s, u"SS"_s, u"DPXS"_s, u"DBGridEh1"_s}) {
+            if (QWidget *c = w->findChild<QWidget *>(name); c && c->parentWidget() == w)
+                QVERIFY2(all.contains(c), qPrintable(name + u" is not shown"_s));
+        }
         const QRect visible = w->rect();
         for (QWidget *c : all) {
             const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
