@@ -82,6 +82,8 @@ QLayoutItem *FlowLayout::takeAt(int index) {
     if (index < 0 || index >= m_entries.size())
         return nullptr;
     QLayoutItem *item = m_entries.takeAt(index).item;
+    if (QLayout *l = item->layout(); l && l->parent() == this)
+        l->setParent(nullptr);  // the caller owns what it takes
     invalidate();
     return item;
 }

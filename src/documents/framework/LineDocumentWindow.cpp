@@ -100,7 +100,7 @@ void LineDocumentWindow::build() {
     m_layout->addLayout(toolBar());
 
     // Header: fields in columns of one width, as many as the window has room for.
-    auto *head = m_header = new FlowLayout;
+    auto *head = new FlowLayout;
     head->setColumns(true);
     m_number = new QLineEdit(this);
     m_number->setObjectName(u"Edit_id"_s);

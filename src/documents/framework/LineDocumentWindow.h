@@ -27,7 +27,6 @@
 //      setupFooter()          "合 计：" and the footer sums (default SL and JE)
 //      addHeaderControls()    extra header fields (price level ComboBox1, BitBtn2 "生 成")
 //      addBottomControls()    payment boxes and the like (bind them with bindHeader())
-//    The rows are FlowLayouts (DocumentWindowLayout.h): they wrap on a narrow screen.
 //      updatePaymentFields()  the payment figures shown (default LineDocument::updatePayment)
 //      onNewDocument(), afterLoad(), afterApprovalStateRefreshed(), afterDocumentClosed()
 //      lockedWhenApproved()   the controls approval disables
@@ -35,6 +34,8 @@
 //      partyChosen()          after a party was set by code or pick (sales: customer terms)
 //      openPartyPick()        the "..." button (default: Txzghs / Txzkh with the kind's tag)
 //      printDocument()        print (default: PrintService with the kind's print code)
+//    The header and the bottom row are FlowLayouts (DocumentWindowLayout.h): they wrap into
+//    more rows on a narrow screen.
 // 3. Header values live in document()->header() (upper-case column names); controls bound with
 //    bindHeader(column, widget) show them and write back into it. Lines live in lines(), a
 //    RowSetModel shown by grid().
@@ -207,9 +208,8 @@ protected:
     void fillLine(int row, const QVariantMap &article, LineArithmetic::FillSource source);
 
     QVBoxLayout *mainLayout() const { return m_layout; }
-    // The rows of the window (and toolBar()); each wraps when the window is narrow (see
+    // The bottom row (and toolBar()); it wraps when the window is narrow (see
     // DocumentWindowLayout.h).
-    FlowLayout *headerFields() const { return m_header; }
     FlowLayout *bottomRow() const { return m_bottom; }
     // The print check boxes of the bottom row (a kind adds its own after them).
     QHBoxLayout *printOptionsRow() const { return m_printOptions; }
@@ -239,7 +239,6 @@ private:
     DataGrid *m_grid = nullptr;
     DBNavigator *m_navigator = nullptr;
     QVBoxLayout *m_layout = nullptr;
-    FlowLayout *m_header = nullptr;
     FlowLayout *m_bottom = nullptr;
     QHBoxLayout *m_printOptions = nullptr;
     QLineEdit *m_number = nullptr;
