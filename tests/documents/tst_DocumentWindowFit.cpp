@@ -73,7 +73,9 @@ private Q_SLOTS:
     void fitsTheScreen_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QSize>("screen");
-        for (const QSize screen : {QSize(1024, 768), QSize(1366, 768)}) {
+        // The till's main window on a screen of 1024x768, the same under a window manager (its
+        // title bar and a panel take some 60 pixels), and on a laptop's 1366x768.
+        for (const QSize screen : {QSize(1024, 768), QSize(1024, 705), QSize(1366, 768)}) {
             for (const DocumentKind &k : DocumentKinds::all()) {
                 if (!WindowCatalog::child(k.actionName))
                     continue;
