@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/Session.h"
 #include "documents/framework/DocumentNumber.h"
+#include "documents/framework/DocumentWindowLayout.h"
 #include "documents/framework/GoodsLookup.h"
 #include "documents/framework/TXZSP.h"
 #include "documents/framework/Txspx.h"
@@ -20,7 +21,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,6 +53,20 @@ QLabel *label(QWidget *parent, const QString &text) {
     return l;
 }
 
+// The widgets of type T a layout holds, in its sub-layouts too.
+template <class T>
+QList<T *> layoutWidgets(QLayout *layout) {
+    QList<T *> out;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (auto *w = qobject_cast<T *>(item->widget()))
+            out << w;
+        else if (item->layout())
+            out << layoutWidgets<T>(item->layout());
+    }
+    return out;
+}
+
 }  // namespace
 
 int LineDocumentWindow::textWidth(const QWidget *w, int chars, QChar sample) {
@@ -60,17 +74,9 @@ int LineDocumentWindow::textWidth(const QWidget *w, int chars, QChar sample) {
 }
 
 LineDocumentWindow::LineDocumentWindow(const QString &kindCode, QWidget *parent)
-    : QWidget(parent), m_kind(DocumentKinds::get(kindCode)) {
-    setObjectName(m_kind.windowClass);
-    setWindowTitle(m_kind.caption);
-    setAttribute(Qt::WA_DeleteOnClose);
-}
+    : DocumentWindow(kindCode, parent) {}
 
 LineDocumentWindow::~LineDocumentWindow() = default;
-
-Database &LineDocumentWindow::db() const {
-    return Session::current().db();
-}
 
 // --- building ----------------------------------------------------------------------------------
 
@@ -81,41 +87,33 @@ void LineDocumentWindow::build() {
     m_doc = createDocument(createLineModel());
     m_layout = new QVBoxLayout(this);
 
-    // Tool bar.
-    auto *bar = new QHBoxLayout;
-    QToolButton *add = textToolButton(this, u"SpeedButton2"_s, u"新增[&A]"_s);
-    QToolButton *save = textToolButton(this, u"SpeedButton1"_s, u"保存[&S]"_s);
-    QToolButton *del = textToolButton(this, u"SpeedButton3"_s, u"删除[&D]"_s);
-    QToolButton *design = textToolButton(this, u"SpeedButton4"_s, u"设计[&J]"_s);
-    QToolButton *print = textToolButton(this, u"SpeedButton6"_s, u"打印[&P]"_s);
-    QToolButton *quit = textToolButton(this, u"SpeedButton5"_s, u"退出[&E]"_s);
-    for (QToolButton *b : {add, save, del, design, print, quit})
-        bar->addWidget(b);
-    bar->addStretch();
-    m_layout->addLayout(bar);
-    connect(add, &QToolButton::clicked, this, &LineDocumentWindow::newDocument);
-    connect(save, &QToolButton::clicked, this, &LineDocumentWindow::saveClicked);
-    connect(del, &QToolButton::clicked, this, &LineDocumentWindow::deleteClicked);
-    connect(design, &QToolButton::clicked, this, &LineDocumentWindow::designClicked);
-    connect(print, &QToolButton::clicked, this, &LineDocumentWindow::printClicked);
-    connect(quit, &QToolButton::clicked, this, &QWidget::close);
+    // Tool bar. Every row of the window wraps when it is narrow (a screen of 1024 pixels
+    // beside the main tool bar) and uses the width when it is wide.
+    createToolBar({
+        {u"SpeedButton2"_s, u"新增[&A]"_s, [this] { newDocument(); }},
+        {u"SpeedButton1"_s, u"保存[&S]"_s, [this] { saveClicked(); }},
+        {u"SpeedButton3"_s, u"删除[&D]"_s, [this] { deleteClicked(); }},
+        {u"SpeedButton4"_s, u"设计[&J]"_s, [this] { designClicked(); }},
+        {u"SpeedButton6"_s, u"打印[&P]"_s, [this] { printClicked(); }},
+        {u"SpeedButton5"_s, u"退出[&E]"_s, [this] { close(); }},
+    });
+    m_layout->addLayout(toolBar());
 
-    // Header.
-    auto *head = new QGridLayout;
+    // Header: fields in columns of one width, as many as the window has room for.
+    auto *head = new FlowLayout;
+    head->setColumns(true);
     m_number = new QLineEdit(this);
     m_number->setObjectName(u"Edit_id"_s);
     m_number->setMaxLength(16);
     m_number->setMinimumWidth(textWidth(m_number, 16));
-    head->addWidget(label(this, u"单    号："_s), 0, 0);
-    head->addWidget(m_number, 0, 1);
+    head->addField(label(this, u"单    号："_s), m_number);
     m_date = new QDateEdit(this);
     m_date->setObjectName(u"DBDateTimeEditEh2"_s);
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(u"yyyy-MM-dd"_s);
     m_date->setDate(QDate::currentDate());
-    head->addWidget(label(this, u"日期："_s), 0, 2);
-    head->addWidget(m_date, 0, 3);
-    if (m_kind.hasParty()) {
+    head->addField(label(this, u"日期："_s), m_date);
+    if (kind().hasParty()) {
         auto *party = new QHBoxLayout;
         m_partyCode = new QLineEdit(this);
         m_partyCode->setObjectName(u"KHBM"_s);
@@ -132,35 +130,31 @@ void LineDocumentWindow::build() {
         party->addWidget(m_partyCode);
         party->addWidget(m_partyPick);
         party->addWidget(m_partyName, 1);
-        head->addWidget(label(this, partyLabel()), 0, 4);
-        head->addLayout(party, 0, 5);
+        head->addField(label(this, partyLabel()), party, 2);
         connect(m_partyPick, &QToolButton::clicked, this, &LineDocumentWindow::openPartyPick);
     }
     m_employee = new QComboBox(this);
     m_employee->setObjectName(u"JBR"_s);
     m_employee->setEditable(true);
     m_employee->lineEdit()->setMaxLength(50);  // the width of JBR
-    head->addWidget(label(this, u"经办人："_s), 1, 0);
-    head->addWidget(m_employee, 1, 1);
+    head->addField(label(this, u"经办人："_s), m_employee);
     m_maker = new QLineEdit(this);
     m_maker->setObjectName(u"zdr"_s);
     m_maker->setReadOnly(true);
     m_maker->setFocusPolicy(Qt::ClickFocus);
-    head->addWidget(label(this, u"制单人："_s), 1, 2);
-    head->addWidget(m_maker, 1, 3);
+    head->addField(label(this, u"制单人："_s), m_maker);
     m_remark = new QLineEdit(this);
     m_remark->setObjectName(u"DBMemo1"_s);
     m_remark->setMaxLength(100);  // BZ of the line document headers holds 100
-    head->addWidget(label(this, u"备注："_s), 1, 4);
-    head->addWidget(m_remark, 1, 5);
-    addHeaderControls(head, 2);
+    head->addField(label(this, u"备注："_s), m_remark, 2);
+    addHeaderControls(head);
     m_layout->addLayout(head);
 
     bindHeader(u"RQ"_s, m_date);
     if (m_partyCode) {
-        bindHeader(m_kind.partyCodeColumn, m_partyCode);
-        if (!m_kind.partyNameColumn.isEmpty())
-            bindHeader(m_kind.partyNameColumn, m_partyName);
+        bindHeader(kind().partyCodeColumn, m_partyCode);
+        if (!kind().partyNameColumn.isEmpty())
+            bindHeader(kind().partyNameColumn, m_partyName);
     }
     bindHeader(u"JBR"_s, m_employee);
     bindHeader(u"ZDR"_s, m_maker);
@@ -176,13 +170,12 @@ void LineDocumentWindow::build() {
     lines()->setColumns(lineColumns());
     m_grid->setRowSet(lines());
     setupFooter(m_grid);
-    if (m_kind.hasGoodsLines()) {
-        auto *quick = new QHBoxLayout;
-        quick->addWidget(label(this, u"快捷选择："_s));
+    if (kind().hasGoodsLines()) {
+        auto *quick = new FlowLayout;
         m_quick = new QLineEdit(this);
         m_quick->setObjectName(u"TXMXZ"_s);
         m_quick->setMinimumWidth(textWidth(m_quick, 18));
-        quick->addWidget(m_quick);
+        quick->addField(label(this, u"快捷选择："_s), m_quick);
         m_quickButton = new QPushButton(u"选 择"_s, this);
         m_quickButton->setObjectName(u"BitBtn1"_s);
         quick->addWidget(m_quickButton);
@@ -195,6 +188,8 @@ void LineDocumentWindow::build() {
         quick->addWidget(m_navigator);
         m_layout->addLayout(quick);
     }
+    // The lines take the room the other rows leave; a few of them are always in sight.
+    m_grid->setMinimumHeight(m_grid->fontMetrics().height() * 12);
     m_layout->addWidget(m_grid, 1);
     m_doc->setDeferCodeRule([this] { return m_grid->isEditing(); });
     connect(m_grid, &DataGrid::rowAppended, m_doc, &LineDocument::lineAppended);
@@ -214,19 +209,18 @@ void LineDocumentWindow::build() {
     });
     connect(m_doc, &Document::loaded, this, &LineDocumentWindow::refreshAllBound);
     connect(m_doc, &Document::approvalStateChanged, this, [this](bool approved) {
-        applyApprovedLook(approved);
+        applyApprovalLook(true, approved);
         afterApprovalStateRefreshed();
     });
     connect(m_doc, &Document::messageRaised, this, &LineDocumentWindow::showOutcome);
     connect(m_doc, &LineDocument::linesPosted, this, &LineDocumentWindow::updatePaymentFields);
 
     // Bottom.
-    auto *bottom = new QHBoxLayout;
+    auto *bottom = m_bottom = new FlowLayout;
     addBottomControls(bottom);
     // The figures of the bottom row (paid, due, open, change, points) get room for an amount.
-    for (int i = 0; i < bottom->count(); ++i)
-        if (auto *box = qobject_cast<QLineEdit *>(bottom->itemAt(i)->widget()))
-            box->setMinimumWidth(textWidth(box, 11));
+    for (QLineEdit *box : layoutWidgets<QLineEdit>(bottom))
+        box->setMinimumWidth(textWidth(box, 11));
     const PrintOptions options = PrintOptions::read();
     m_noPreview = new QCheckBox(u"不预览直接打印"_s, this);
     m_noPreview->setObjectName(u"CheckBox1"_s);
@@ -234,19 +228,17 @@ void LineDocumentWindow::build() {
     m_printOnApprove = new QCheckBox(u"收款确认后打印"_s, this);
     m_printOnApprove->setObjectName(u"CheckBox2"_s);
     m_printOnApprove->setChecked(options.printOnApprove);
-    bottom->addWidget(m_noPreview);
-    bottom->addWidget(m_printOnApprove);
+    // The print boxes wrap as one, and so do the approval buttons, at the right end.
+    m_printOptions = new QHBoxLayout;
+    m_printOptions->addWidget(m_noPreview);
+    m_printOptions->addWidget(m_printOnApprove);
+    bottom->addField(nullptr, m_printOptions);
     bottom->addStretch();
-    m_approve = new QPushButton(u"审核通过"_s, this);
-    m_approve->setObjectName(u"BitBtn_sh"_s);
-    m_unapprove = new QPushButton(u"取消审核"_s, this);
-    m_unapprove->setObjectName(u"BitBtn_fsh"_s);
-    m_unapprove->setEnabled(false);
-    bottom->addWidget(m_approve);
-    bottom->addWidget(m_unapprove);
+    bottom->addField(nullptr, createApprovalButtons(u"BitBtn_sh"_s, u"BitBtn_fsh"_s));
+    unapproveButton()->setEnabled(false);
     m_layout->addLayout(bottom);
-    connect(m_approve, &QPushButton::clicked, this, &LineDocumentWindow::approveDocument);
-    connect(m_unapprove, &QPushButton::clicked, this, &LineDocumentWindow::unapproveDocument);
+    connect(approveButton(), &QPushButton::clicked, this, &LineDocumentWindow::approveDocument);
+    connect(unapproveButton(), &QPushButton::clicked, this, &LineDocumentWindow::unapproveDocument);
 
     // Enter walks the controls top to bottom: the header, the quick selection, the grid, the
     // bottom row (the grid was made before the quick selection row, which it serves).
@@ -264,15 +256,23 @@ void LineDocumentWindow::build() {
 }
 
 QSize LineDocumentWindow::sizeHint() const {
-    // Room for the header, a screenful of lines and all their columns.
+    // As large as the main window allows, up to a full HD screen: the lines get the room and the
+    // header wraps into fewer rows; never narrower than all the columns of the lines.
     const QMargins m = contentsMargins() + m_layout->contentsMargins();
-    return QSize(m_grid->contentWidth() + m.left() + m.right(), 600)
-        .expandedTo(QSize(980, 0))
+    return QSize(1920, 1080)
+        .expandedTo(QSize(m_grid->contentWidth() + m.left() + m.right(), 0))
         .expandedTo(minimumSizeHint());
 }
 
+QSize LineDocumentWindow::minimumSizeHint() const {
+    // The rows wrap: the narrowest width any row allows (never below a sensible document width),
+    // and the height the rows take at that width.
+    const int width = std::max(m_layout->totalMinimumSize().width(), 720);
+    return {width, m_layout->totalMinimumHeightForWidth(width)};
+}
+
 LineDocument *LineDocumentWindow::createDocument(RowSetModel *lines) {
-    return new LineDocument(db(), m_kind, this, lines);
+    return new LineDocument(db(), kind(), this, lines);
 }
 
 RowSetModel *LineDocumentWindow::createLineModel() {
@@ -280,7 +280,7 @@ RowSetModel *LineDocumentWindow::createLineModel() {
 }
 
 QString LineDocumentWindow::partyLabel() const {
-    switch (m_kind.party) {
+    switch (kind().party) {
         case PartyKind::Supplier:
             return u"供货商："_s;
         case PartyKind::Customer:
@@ -291,21 +291,21 @@ QString LineDocumentWindow::partyLabel() const {
 }
 
 QList<RowSetColumn> LineDocumentWindow::lineColumns() const {
-    return LineDocument::lineColumns(m_kind);
+    return LineDocument::lineColumns(kind());
 }
 
 void LineDocumentWindow::setupFooter(DataGrid *grid) {
     grid->setFooterText(u"SPBM"_s, u"合 计："_s);
     grid->setFooterSum(u"SL"_s, QString());
     grid->setFooterSum(u"JE"_s);
-    if (m_kind.lineRule == LineRule::SalesReturn) {
+    if (kind().lineRule == LineRule::SalesReturn) {
         grid->setFooterSum(u"JJ"_s);
         grid->setFooterSum(u"ML"_s);
     }
 }
 
-void LineDocumentWindow::addHeaderControls(QGridLayout *, int) {}
-void LineDocumentWindow::addBottomControls(QHBoxLayout *) {}
+void LineDocumentWindow::addHeaderControls(FlowLayout *) {}
+void LineDocumentWindow::addBottomControls(FlowLayout *) {}
 
 // --- header binding ------------------------------------------------------------------------------
 
@@ -398,7 +398,7 @@ void LineDocumentWindow::collectHeader() {
     keep(u"RQ"_s, m_date->date());
     keep(u"BZ"_s, m_remark->text());
     if (m_partyCode)
-        keep(m_kind.partyCodeColumn, m_partyCode->text());
+        keep(kind().partyCodeColumn, m_partyCode->text());
 }
 
 // --- lines ---------------------------------------------------------------------------------------
@@ -422,7 +422,7 @@ void LineDocumentWindow::setLineMap(int row, const QVariantMap &values) {
 void LineDocumentWindow::fillLine(int row, const QVariantMap &article,
                                   LineArithmetic::FillSource source) {
     QVariantMap line = lineMap(row);
-    LineArithmetic::fillFromArticle(m_kind.lineRule, article, m_doc->lineContext(), source, line);
+    LineArithmetic::fillFromArticle(kind().lineRule, article, m_doc->lineContext(), source, line);
     setLineMap(row, line);
 }
 
@@ -456,7 +456,7 @@ void LineDocumentWindow::openGoodsPick() {
     TXZSP *list = TXZSP::instance();
     if (!list)
         return;
-    list->setKind(m_kind);
+    list->setKind(kind());
     list->openFor(goodsPickTag());
 }
 
@@ -509,7 +509,7 @@ void LineDocumentWindow::quickSelect() {
         m_quick->setFocus();
     } else if (r.status == LineDocument::QuickResult::Several) {
         if (Txspx *list = Txspx::instance())
-            list->showFor(goodsPickTag(), m_kind, text);
+            list->showFor(goodsPickTag(), kind(), text);
     } else if (!text.isEmpty()) {
         // Nothing found: the next scan replaces the text instead of joining it.
         m_quick->setFocus();
@@ -557,10 +557,10 @@ void LineDocumentWindow::newDocument() {
     if (m_doc->isLoaded()) {
         afterLoad();
         fillEmployeeList();
-        if (m_kind.hasDefaultParty() && m_partyCode) {
+        if (kind().hasDefaultParty() && m_partyCode) {
             if (focusPartyOnNew())
                 m_partyCode->setFocus();
-            if (!isBlankValue(headerValue(m_kind.partyCodeColumn)))
+            if (!isBlankValue(headerValue(kind().partyCodeColumn)))
                 partyChosen();
         }
     }
@@ -621,7 +621,7 @@ void LineDocumentWindow::printClicked() {
 
 void LineDocumentWindow::printDocument() {
     PrintJob job;
-    job.code = m_kind.printCode;
+    job.code = kind().printCode;
     job.header = header();
     job.lines = m_grid->tableSource();
     job.rows = DocumentStore::linesOf(*lines());
@@ -630,7 +630,7 @@ void LineDocumentWindow::printDocument() {
 }
 
 void LineDocumentWindow::designClicked() {
-    PrintService(db()).showFormats(m_kind.printCode, this);
+    PrintService(db()).showFormats(kind().printCode, this);
 }
 
 void LineDocumentWindow::approveDocument() {
@@ -659,20 +659,11 @@ QList<QWidget *> LineDocumentWindow::lockedWhenApproved() const {
         out << m_navigator;
     if (m_partyCode)
         out << m_partyCode << m_partyPick;
-    if (m_kind.hasPayment()) {
-        if (QWidget *w = findChild<QWidget *>(m_kind.paymentBox))
+    if (kind().hasPayment()) {
+        if (QWidget *w = findChild<QWidget *>(kind().paymentBox))
             out << w;
     }
     return out;
-}
-
-void LineDocumentWindow::applyApprovedLook(bool approved) {
-    m_approve->setEnabled(!approved);
-    m_unapprove->setEnabled(approved);
-    for (QWidget *w : lockedWhenApproved()) {
-        if (w)
-            w->setEnabled(!approved);
-    }
 }
 
 // --- party ---------------------------------------------------------------------------------------
@@ -689,7 +680,7 @@ void LineDocumentWindow::partyCodeEntered() {
 }
 
 QString LineDocumentWindow::partyPickList() const {
-    return m_kind.party == PartyKind::Supplier ? u"Txzghs"_s : u"Txzkh"_s;
+    return kind().party == PartyKind::Supplier ? u"Txzghs"_s : u"Txzkh"_s;
 }
 
 void LineDocumentWindow::openPartyPick() {
@@ -697,7 +688,7 @@ void LineDocumentWindow::openPartyPick() {
     if (!main)
         return;
     if (auto *list = qobject_cast<PickList *>(main->longLived(partyPickList())))
-        list->openFor(m_kind.partyPickTag);
+        list->openFor(kind().partyPickTag);
 }
 
 // --- closing and keys
@@ -714,12 +705,7 @@ void LineDocumentWindow::closeEvent(QCloseEvent *event) {
     writePrintOptions();
     // With no document loaded there is nothing the flag could stand for.
     if (isModified() && isLoaded()) {
-        PromptRequest ask;
-        ask.caption = Prompt::defaultCaption();
-        ask.text = u"当前还没有保存，是否现在保存？"_s;
-        ask.icon = QMessageBox::Information;
-        ask.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        const QMessageBox::StandardButton answer = Prompt::show(ask);
+        const QMessageBox::StandardButton answer = askToSave();
         if (answer == QMessageBox::Cancel) {
             event->ignore();
             return;

@@ -25,7 +25,7 @@
 //      createDocument()       the kind's document (default a plain LineDocument)
 //      lineColumns()          the grid's columns (default LineDocument::lineColumns)
 //      setupFooter()          "合 计：" and the footer sums (default SL and JE)
-//      addHeaderControls()    extra header controls (price level ComboBox1, BitBtn2 "生 成")
+//      addHeaderControls()    extra header fields (price level ComboBox1, BitBtn2 "生 成")
 //      addBottomControls()    payment boxes and the like (bind them with bindHeader())
 //      updatePaymentFields()  the payment figures shown (default LineDocument::updatePayment)
 //      onNewDocument(), afterLoad(), afterApprovalStateRefreshed(), afterDocumentClosed()
@@ -34,6 +34,8 @@
 //      partyChosen()          after a party was set by code or pick (sales: customer terms)
 //      openPartyPick()        the "..." button (default: Txzghs / Txzkh with the kind's tag)
 //      printDocument()        print (default: PrintService with the kind's print code)
+//    The header and the bottom row are FlowLayouts (DocumentWindowLayout.h): they wrap into
+//    more rows on a narrow screen.
 // 3. Header values live in document()->header() (upper-case column names); controls bound with
 //    bindHeader(column, widget) show them and write back into it. Lines live in lines(), a
 //    RowSetModel shown by grid().
@@ -44,6 +46,7 @@
 #include "core/DocumentKinds.h"
 #include "core/LineArithmetic.h"
 #include "data/RowSetModel.h"
+#include "documents/framework/DocumentWindow.h"
 #include "documents/framework/LineDocument.h"
 #include "ui/PickList.h"
 
@@ -55,7 +58,6 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
-class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -65,20 +67,19 @@ class QVBoxLayout;
 
 namespace qimora {
 
-class Database;
 class DataGrid;
 class DBNavigator;
+class FlowLayout;
 
-class LineDocumentWindow : public QWidget, public PickReceiver {
+class LineDocumentWindow : public DocumentWindow, public PickReceiver {
     Q_OBJECT
 
 public:
     ~LineDocumentWindow() override;
     Q_DISABLE_COPY_MOVE(LineDocumentWindow)
 
-    const DocumentKind &kind() const { return m_kind; }
-    Database &db() const;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     // --- document ---------------------------------------------------------------------------
     LineDocument *document() const { return m_doc; }
@@ -139,7 +140,7 @@ public:
     // focused.
     void receiveMatchPick(const QString &code);
     // The caller tag this window gives the goods lists (its class name, "Trkd").
-    QString goodsPickTag() const { return m_kind.windowClass; }
+    QString goodsPickTag() const { return kind().windowClass; }
 
     // Messages of the life cycle (kept here so every kind shows them alike).
     static void showSuccess(const QString &text);  // OK only, no icon
@@ -161,10 +162,11 @@ protected:
     virtual LineDocument *createDocument(RowSetModel *lines);
     virtual QList<RowSetColumn> lineColumns() const;
     virtual void setupFooter(DataGrid *grid);
-    // Extra controls of the header grid; row is the first free row of its 6 columns.
-    virtual void addHeaderControls(QGridLayout *grid, int row);
-    // Controls of the bottom row, placed before the print check boxes.
-    virtual void addBottomControls(QHBoxLayout *row);
+    // Extra fields of the header, after the remark (a caption with its control: addField).
+    virtual void addHeaderControls(FlowLayout *header);
+    // Controls of the bottom row, placed before the print check boxes (figures with their
+    // captions: addField).
+    virtual void addBottomControls(FlowLayout *row);
     // The payment figures after the totals or the payment changed.
     virtual void updatePaymentFields();
     // Room for `chars` characters of sample text in an edit box (plus its frame).
@@ -174,7 +176,7 @@ protected:
     virtual void afterApprovalStateRefreshed() {}
     // After a delete closed the document and emptied the number box.
     virtual void afterDocumentClosed() {}
-    virtual QList<QWidget *> lockedWhenApproved() const;
+    QList<QWidget *> lockedWhenApproved() const override;
     virtual void partyCodeEntered();
     virtual void partyChosen() {}
     virtual void openPartyPick();
@@ -206,11 +208,14 @@ protected:
     void fillLine(int row, const QVariantMap &article, LineArithmetic::FillSource source);
 
     QVBoxLayout *mainLayout() const { return m_layout; }
+    // The bottom row (and toolBar()); it wraps when the window is narrow (see
+    // DocumentWindowLayout.h).
+    FlowLayout *bottomRow() const { return m_bottom; }
+    // The print check boxes of the bottom row (a kind adds its own after them).
+    QHBoxLayout *printOptionsRow() const { return m_printOptions; }
     QLineEdit *partyCodeBox() const { return m_partyCode; }
     QLineEdit *partyNameBox() const { return m_partyName; }
     QLineEdit *quickBox() const { return m_quick; }
-    QPushButton *approveButton() const { return m_approve; }
-    QPushButton *unapproveButton() const { return m_unapprove; }
     QCheckBox *noPreviewBox() const { return m_noPreview; }
     QCheckBox *printOnApproveBox() const { return m_printOnApprove; }
     DBNavigator *navigator() const { return m_navigator; }
@@ -225,17 +230,17 @@ private:
     void fillEmployeeList();
     void refreshBound(const QString &column);
     void refreshAllBound();
-    void applyApprovedLook(bool approved);
     void onGridButton(const QString &field, int row);
     void openGoodsPick();
     // The values the controls hold into the document (number, 经办人, date, remark, party code).
     void collectHeader();
 
-    const DocumentKind &m_kind;
     LineDocument *m_doc = nullptr;
     DataGrid *m_grid = nullptr;
     DBNavigator *m_navigator = nullptr;
     QVBoxLayout *m_layout = nullptr;
+    FlowLayout *m_bottom = nullptr;
+    QHBoxLayout *m_printOptions = nullptr;
     QLineEdit *m_number = nullptr;
     QDateEdit *m_date = nullptr;
     QLineEdit *m_partyCode = nullptr;
@@ -248,8 +253,6 @@ private:
     QPushButton *m_quickButton = nullptr;
     QCheckBox *m_noPreview = nullptr;
     QCheckBox *m_printOnApprove = nullptr;
-    QPushButton *m_approve = nullptr;
-    QPushButton *m_unapprove = nullptr;
     QHash<QString, QPointer<QWidget>> m_bound;
     QHash<QString, bool> m_money;
     QString m_writing;  // the column a control is writing into the document (no echo)

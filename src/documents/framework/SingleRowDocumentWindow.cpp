@@ -4,10 +4,10 @@
 #include "core/LineArithmetic.h"
 #include "data/Schema.h"
 #include "data/Session.h"
+#include "documents/framework/DocumentWindowLayout.h"
 #include "documents/framework/LineDocumentWindow.h"
 #include "documents/printing/PrintService.h"
 #include "ui/Prompt.h"
-#include "ui/ToolButton.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -26,17 +26,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace qimora {
 
 SingleRowDocumentWindow::SingleRowDocumentWindow(const QString &kindCode, QWidget *parent)
-    : QWidget(parent), m_kind(DocumentKinds::get(kindCode)) {
-    setObjectName(m_kind.windowClass);
-    setWindowTitle(m_kind.caption);
-    setAttribute(Qt::WA_DeleteOnClose);
-}
+    : DocumentWindow(kindCode, parent) {}
 
 SingleRowDocumentWindow::~SingleRowDocumentWindow() = default;
-
-Database &SingleRowDocumentWindow::db() const {
-    return Session::current().db();
-}
 
 void SingleRowDocumentWindow::build() {
     if (m_built)
@@ -45,30 +37,22 @@ void SingleRowDocumentWindow::build() {
     m_doc = createDocument();
     m_layout = new QVBoxLayout(this);
 
-    auto *bar = new QHBoxLayout;
-    QToolButton *add = textToolButton(this, u"SpeedButton1"_s, u"新增[&A]"_s);
-    QToolButton *save = textToolButton(this, u"SpeedButton2"_s, u"保存[&S]"_s);
-    QToolButton *del = textToolButton(this, u"SpeedButton6"_s, u"删除[&D]"_s);
-    QToolButton *quit = textToolButton(this, u"SpeedButton3"_s, u"退出[&E]"_s);
-    QToolButton *design = textToolButton(this, u"SpeedButton4"_s, u"设计[&J]"_s);
-    QToolButton *print = textToolButton(this, u"SpeedButton5"_s, u"打印[&P]"_s);
-    for (QToolButton *b : {add, save, del, quit, design, print})
-        bar->addWidget(b);
-    bar->addStretch();
-    m_layout->addLayout(bar);
-    design->setVisible(!hidePrinting());
-    print->setVisible(!hidePrinting());
-    connect(add, &QToolButton::clicked, this, &SingleRowDocumentWindow::newDocument);
-    connect(save, &QToolButton::clicked, this, &SingleRowDocumentWindow::saveClicked);
-    connect(del, &QToolButton::clicked, this, &SingleRowDocumentWindow::deleteClicked);
-    connect(quit, &QToolButton::clicked, this, &QWidget::close);
-    connect(design, &QToolButton::clicked, this, &SingleRowDocumentWindow::designClicked);
-    connect(print, &QToolButton::clicked, this, &SingleRowDocumentWindow::printDocument);
+    const QList<QToolButton *> bar = createToolBar({
+        {u"SpeedButton1"_s, u"新增[&A]"_s, [this] { newDocument(); }},
+        {u"SpeedButton2"_s, u"保存[&S]"_s, [this] { saveClicked(); }},
+        {u"SpeedButton6"_s, u"删除[&D]"_s, [this] { deleteClicked(); }},
+        {u"SpeedButton3"_s, u"退出[&E]"_s, [this] { close(); }},
+        {u"SpeedButton4"_s, u"设计[&J]"_s, [this] { designClicked(); }},
+        {u"SpeedButton5"_s, u"打印[&P]"_s, [this] { printDocument(); }},
+    });
+    m_layout->addLayout(toolBar());
+    for (QToolButton *b : {bar.at(4), bar.at(5)})  // 设计, 打印
+        b->setVisible(!hidePrinting());
 
     auto *fields = new QGridLayout;
     m_number = new QLineEdit(this);
     m_number->setObjectName(u"Edit_ID"_s);
-    const TableDef *table = Schema::table(m_kind.headerTable);
+    const TableDef *table = Schema::table(kind().headerTable);
     const ColumnDef *id = table ? table->column(u"ID"_s) : nullptr;
     m_number->setMaxLength(id && id->width > 0 ? id->width : 16);
     fields->addWidget(new QLabel(u"单号："_s, this), 0, 0);
@@ -88,25 +72,29 @@ void SingleRowDocumentWindow::build() {
     const int remarkRow = fields->rowCount();
     fields->addWidget(new QLabel(u"备注："_s, this), remarkRow, 0);
     fields->addWidget(m_remark, remarkRow, 1);
-    m_layout->addLayout(fields);
+    // The boxes get room for a sentence and keep to the left with the approval buttons below
+    // them: on a large window the form does not stretch its boxes over the whole width.
+    fields->setColumnMinimumWidth(1, fontMetrics().horizontalAdvance(QString(44, u'0')));
+    auto *column = new QVBoxLayout;
+    column->addLayout(fields);
+    auto *form = new QHBoxLayout;
+    form->addLayout(column);
+    form->addStretch(1);
+    m_layout->addLayout(form);
     bindHeader(u"RQ"_s, m_date);
     bindHeader(u"BZ"_s, m_remark, false, true);
     m_remark->setProperty("qimoraMarksAlways", true);
 
-    if (m_kind.hasApproval) {
+    if (kind().hasApproval) {
         auto *buttons = new QHBoxLayout;
         buttons->addStretch();
-        m_approve = new QPushButton(u"审核通过"_s, this);
-        m_approve->setObjectName(u"BitBtn1"_s);
-        m_unapprove = new QPushButton(u"取消审核"_s, this);
-        m_unapprove->setObjectName(u"BitBtn2"_s);
-        m_approve->setEnabled(false);
-        m_unapprove->setEnabled(false);
-        buttons->addWidget(m_approve);
-        buttons->addWidget(m_unapprove);
-        m_layout->addLayout(buttons);
-        connect(m_approve, &QPushButton::clicked, this, &SingleRowDocumentWindow::approveDocument);
-        connect(m_unapprove, &QPushButton::clicked, this,
+        buttons->addLayout(createApprovalButtons(u"BitBtn1"_s, u"BitBtn2"_s));
+        approveButton()->setEnabled(false);
+        unapproveButton()->setEnabled(false);
+        column->addLayout(buttons);
+        connect(approveButton(), &QPushButton::clicked, this,
+                &SingleRowDocumentWindow::approveDocument);
+        connect(unapproveButton(), &QPushButton::clicked, this,
                 &SingleRowDocumentWindow::unapproveDocument);
     }
     m_layout->addStretch();
@@ -139,7 +127,7 @@ void SingleRowDocumentWindow::build() {
 }
 
 SingleRowDocument *SingleRowDocumentWindow::createDocument() {
-    return new SingleRowDocument(db(), m_kind, this);
+    return new SingleRowDocument(db(), kind(), this);
 }
 
 void SingleRowDocumentWindow::bindHeader(const QString &column, QWidget *widget, bool money,
@@ -154,7 +142,7 @@ void SingleRowDocumentWindow::bindHeader(const QString &column, QWidget *widget,
         m_writing.clear();
     };
     if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
-        const TableDef *table = Schema::table(m_kind.headerTable);
+        const TableDef *table = Schema::table(kind().headerTable);
         if (const ColumnDef *c = table ? table->column(col) : nullptr;
             c && c->type == ColumnType::Text && c->width > 0)
             edit->setMaxLength(c->width);
@@ -229,19 +217,11 @@ void SingleRowDocumentWindow::refreshAll() {
 }
 
 void SingleRowDocumentWindow::applyApprovalState(bool approved) {
-    if (!m_approve)
-        return;
-    const bool loaded = m_doc->isLoaded();
-    m_approve->setEnabled(loaded && !approved);
-    m_unapprove->setEnabled(loaded && approved);
-    for (QWidget *w : lockedWhenApproved()) {
-        if (w)
-            w->setEnabled(!(loaded && approved));
-    }
+    applyApprovalLook(m_doc->isLoaded(), approved);
 }
 
 void SingleRowDocumentWindow::partyCodeEntered() {
-    auto *box = qobject_cast<QLineEdit *>(m_bound.value(m_kind.partyCodeColumn).data());
+    auto *box = qobject_cast<QLineEdit *>(m_bound.value(kind().partyCodeColumn).data());
     if (!box || box->text().trimmed().isEmpty())
         return;
     DocumentParty found;
@@ -309,7 +289,7 @@ void SingleRowDocumentWindow::printDocument() {
         return;
     collectHeader();
     PrintJob job;
-    job.code = m_kind.printCode;
+    job.code = kind().printCode;
     job.header = m_doc->header();
     job.rows = {m_doc->header()};  // the data band runs once, over the row
     job.mode = PrintMode::Preview;
@@ -317,7 +297,7 @@ void SingleRowDocumentWindow::printDocument() {
 }
 
 void SingleRowDocumentWindow::designClicked() {
-    PrintService(db()).showFormats(m_kind.printCode, this);
+    PrintService(db()).showFormats(kind().printCode, this);
 }
 
 bool SingleRowDocumentWindow::eventFilter(QObject *watched, QEvent *event) {
@@ -337,8 +317,8 @@ bool SingleRowDocumentWindow::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
     } else if (event->type() == QEvent::FocusOut && w && !m_loading &&
-               m_kind.party == PartyKind::CustomerCode &&
-               w == m_bound.value(m_kind.partyCodeColumn)) {
+               kind().party == PartyKind::CustomerCode &&
+               w == m_bound.value(kind().partyCodeColumn)) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
             partyCodeEntered();
@@ -356,12 +336,7 @@ void SingleRowDocumentWindow::closeEvent(QCloseEvent *event) {
     if (m_number->text().isEmpty())
         m_doc->setModified(false);
     if (m_doc->isModified()) {
-        PromptRequest ask;
-        ask.caption = Prompt::defaultCaption();
-        ask.text = u"当前还没有保存，是否现在保存？"_s;
-        ask.icon = QMessageBox::Information;
-        ask.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        const QMessageBox::StandardButton answer = Prompt::show(ask);
+        const QMessageBox::StandardButton answer = askToSave();
         if (answer == QMessageBox::Cancel) {
             event->ignore();
             return;

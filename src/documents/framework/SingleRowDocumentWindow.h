@@ -26,31 +26,27 @@
 //    keypad 0 opens the main window's stock detail (BB_KCMX).
 // 4. The window's class name is the kind's windowClass (pick lists deliver by it).
 
+#include "documents/framework/DocumentWindow.h"
 #include "documents/framework/SingleRowDocument.h"
 
 #include <QHash>
 #include <QPointer>
-#include <QWidget>
 
 class QDateEdit;
 class QGridLayout;
 class QLineEdit;
-class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 
 namespace qimora {
 
-class SingleRowDocumentWindow : public QWidget {
+class SingleRowDocumentWindow : public DocumentWindow {
     Q_OBJECT
 
 public:
     ~SingleRowDocumentWindow() override;
     Q_DISABLE_COPY_MOVE(SingleRowDocumentWindow)
 
-    const DocumentKind &kind() const { return m_kind; }
     SingleRowDocument *document() const { return m_doc; }
-    Database &db() const;
 
     QString documentNumber() const;
     // Setting the number loads that document (empty: nothing loaded).
@@ -75,13 +71,11 @@ protected:
         Q_UNUSED(row)
     }
     // Whether the recharge and points screens hide 设计 and 打印.
-    virtual bool hidePrinting() const { return m_kind.printCode != m_kind.code; }
+    virtual bool hidePrinting() const { return kind().printCode != kind().code; }
     // After a load, a new document or a close (the window refreshes what it shows itself).
     virtual void afterLoad() {}
     // The kind's document (default a plain SingleRowDocument); called once by build().
     virtual SingleRowDocument *createDocument();
-    // The controls approval disables.
-    virtual QList<QWidget *> lockedWhenApproved() const { return {}; }
     // Leaving the party code box of a customer-code kind (default: the document's look-up; an
     // unknown code is emptied with its message and keeps the focus).
     virtual void partyCodeEntered();
@@ -101,14 +95,11 @@ private:
     void collectHeader();
     void applyApprovalState(bool approved);
 
-    const DocumentKind &m_kind;
     SingleRowDocument *m_doc = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QLineEdit *m_number = nullptr;
     QDateEdit *m_date = nullptr;
     QLineEdit *m_remark = nullptr;
-    QPushButton *m_approve = nullptr;
-    QPushButton *m_unapprove = nullptr;
     QHash<QString, QPointer<QWidget>> m_bound;
     QHash<QString, bool> m_money;
     QString m_writing;

@@ -2,11 +2,11 @@
 
 #include "data/Database.h"
 #include "documents/framework/DocumentLog.h"
+#include "documents/framework/DocumentWindowLayout.h"
 #include "ui/WaitCursor.h"
 
 #include <QBrush>
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,17 +44,20 @@ Tpdd::Tpdd(QWidget *parent) : LineDocumentWindow(u"pdd"_s, parent) {
 
 Tpdd::~Tpdd() = default;
 
-void Tpdd::addHeaderControls(QGridLayout *grid, int row) {
+void Tpdd::addHeaderControls(FlowLayout *header) {
     m_generate = new QPushButton(u"生 成"_s, this);
     m_generate->setObjectName(u"BitBtn2"_s);
     m_withZero = new QCheckBox(u"含库存为零商品"_s, this);
     m_withZero->setObjectName(u"CheckBox3"_s);
-    grid->addWidget(m_generate, row, 0);
-    grid->addWidget(m_withZero, row, 1);
+    auto *stockTake = new QHBoxLayout;
+    stockTake->addWidget(m_generate);
+    stockTake->addWidget(m_withZero);
+    stockTake->addStretch();
+    header->addField(nullptr, stockTake);
     connect(m_generate, &QPushButton::clicked, this, [this] { generate(); });
 }
 
-void Tpdd::addBottomControls(QHBoxLayout *row) {
+void Tpdd::addBottomControls(FlowLayout *row) {
     auto *quantity = new QLineEdit(this);
     quantity->setObjectName(u"ZSL"_s);
     quantity->setVisible(false);

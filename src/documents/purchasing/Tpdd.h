@@ -24,8 +24,8 @@ public:
     int generate();
 
 protected:
-    void addHeaderControls(QGridLayout *grid, int row) override;
-    void addBottomControls(QHBoxLayout *row) override;
+    void addHeaderControls(FlowLayout *header) override;
+    void addBottomControls(FlowLayout *row) override;
     QList<QWidget *> lockedWhenApproved() const override;
     void afterLoad() override;
     void afterDocumentClosed() override;

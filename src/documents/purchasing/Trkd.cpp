@@ -1,9 +1,9 @@
 #include "documents/purchasing/Trkd.h"
 
+#include "documents/framework/DocumentWindowLayout.h"
 #include "documents/framework/PaymentEntry.h"
 #include "documents/printing/LabelPrint.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,7 +18,7 @@ Trkd::Trkd(QWidget *parent) : LineDocumentWindow(u"rkd"_s, parent) {
 
 Trkd::~Trkd() = default;
 
-void Trkd::addBottomControls(QHBoxLayout *row) {
+void Trkd::addBottomControls(FlowLayout *row) {
     m_paid = new QLineEdit(this);
     m_paid->setObjectName(u"SF"_s);
     auto *due = new QLineEdit(this);
@@ -41,12 +41,9 @@ void Trkd::addBottomControls(QHBoxLayout *row) {
         printReceiptLabels(db(), header().value(u"ID"_s).toString(), isApproved(), this);
     });
     row->addWidget(labels);
-    row->addWidget(new QLabel(u"实付："_s, this));
-    row->addWidget(m_paid);
-    row->addWidget(new QLabel(u"应付："_s, this));
-    row->addWidget(due);
-    row->addWidget(new QLabel(u"未结："_s, this));
-    row->addWidget(open);
+    row->addField(new QLabel(u"实付："_s, this), m_paid);
+    row->addField(new QLabel(u"应付："_s, this), due);
+    row->addField(new QLabel(u"未结："_s, this), open);
     row->addWidget(quantity);
     bindHeader(u"SF"_s, m_paid, true);
     bindHeader(u"ZJE"_s, due, true);

@@ -25,7 +25,7 @@ public:
     void SFChange();
 
 protected:
-    void addBottomControls(QHBoxLayout *row) override;
+    void addBottomControls(FlowLayout *row) override;
     void onNewDocument() override;
 
 private:

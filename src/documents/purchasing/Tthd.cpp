@@ -1,8 +1,8 @@
 #include "documents/purchasing/Tthd.h"
 
+#include "documents/framework/DocumentWindowLayout.h"
 #include "documents/framework/PaymentEntry.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -16,7 +16,7 @@ Tthd::Tthd(QWidget *parent) : LineDocumentWindow(u"thd"_s, parent) {
 
 Tthd::~Tthd() = default;
 
-void Tthd::addBottomControls(QHBoxLayout *row) {
+void Tthd::addBottomControls(FlowLayout *row) {
     auto box = [this, row](const QString &name, const QString &label, const QString &column,
                            bool readOnly) {
         auto *edit = new QLineEdit(this);
@@ -24,9 +24,10 @@ void Tthd::addBottomControls(QHBoxLayout *row) {
         edit->setReadOnly(readOnly);
         if (readOnly)
             edit->setFocusPolicy(Qt::NoFocus);
-        if (!label.isEmpty())
-            row->addWidget(new QLabel(label, this));
-        row->addWidget(edit);
+        if (label.isEmpty())
+            row->addWidget(edit);
+        else
+            row->addField(new QLabel(label, this), edit);
         bindHeader(column, edit, true);
         return edit;
     };

@@ -22,7 +22,7 @@ public:
     QLineEdit *cashBox() const { return m_cash; }
 
 protected:
-    void addBottomControls(QHBoxLayout *row) override;
+    void addBottomControls(FlowLayout *row) override;
     void onNewDocument() override;
     bool focusPartyOnNew() const override { return false; }
 

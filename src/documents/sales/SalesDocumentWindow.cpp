@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "documents/framework/DocumentLog.h"
+#include "documents/framework/DocumentWindowLayout.h"
 #include "documents/framework/PaymentEntry.h"
 #include "documents/sales/SalesPayment.h"
 #include "documents/sales/SalesPoints.h"
@@ -9,8 +10,6 @@
 #include "ui/Prompt.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,7 +59,7 @@ void SalesDocumentWindow::finishBuild() {
     });
 }
 
-void SalesDocumentWindow::addHeaderControls(QGridLayout *grid, int row) {
+void SalesDocumentWindow::addHeaderControls(FlowLayout *header) {
     m_level = new QComboBox(this);
     m_level->setObjectName(u"ComboBox1"_s);
     m_level->addItems({u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s});
@@ -69,9 +68,7 @@ void SalesDocumentWindow::addHeaderControls(QGridLayout *grid, int row) {
             [this](int level) { document()->setPriceLevel(level); });
     connect(document(), &LineDocument::priceLevelChanged, m_level, &QComboBox::setCurrentIndex);
     m_level->setMaximumWidth(textWidth(m_level, 4) + 24);  // and the drop-down arrow
-    auto *caption = new QLabel(u"价格等级："_s, this);
-    grid->addWidget(caption, row, 0);
-    grid->addWidget(m_level, row, 1);
+    header->addField(new QLabel(u"价格等级："_s, this), m_level);
 }
 
 int SalesDocumentWindow::priceLevel() const {
@@ -182,20 +179,19 @@ void SalesDocumentWindow::cashChanged() {
 
 // --- controls --------------------------------------------------------------------------------
 
-QLineEdit *SalesDocumentWindow::addBox(QHBoxLayout *row, const QString &name, const QString &label,
+QLineEdit *SalesDocumentWindow::addBox(FlowLayout *row, const QString &name, const QString &label,
                                        const QString &column, bool money, bool readOnly) {
     auto *box = new QLineEdit(this);
     box->setObjectName(name);
     box->setReadOnly(readOnly);
     if (readOnly)
         box->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(new QLabel(label, this));
-    row->addWidget(box);
+    row->addField(new QLabel(label, this), box);
     bindHeader(column, box, money);
     return box;
 }
 
-QLineEdit *SalesDocumentWindow::addCashBox(QHBoxLayout *row, const QString &label) {
+QLineEdit *SalesDocumentWindow::addCashBox(FlowLayout *row, const QString &label) {
     m_cash = addBox(row, kind().paymentBox, label, kind().paymentColumn, true, false);
     m_payment = new PaymentEntry(m_cash);
     connect(m_payment, &PaymentEntry::entered, this, [this] {
@@ -207,13 +203,12 @@ QLineEdit *SalesDocumentWindow::addCashBox(QHBoxLayout *row, const QString &labe
     return m_cash;
 }
 
-QLineEdit *SalesDocumentWindow::addPointsBox(QHBoxLayout *row) {
+QLineEdit *SalesDocumentWindow::addPointsBox(FlowLayout *row) {
     m_points = new QLineEdit(this);
     m_points->setObjectName(u"JF"_s);
     m_points->setValidator(new QRegularExpressionValidator(
         QRegularExpression(u"^-?[0-9]{0,13}(\\.[0-9]{0,4})?$"_s), m_points));
-    row->addWidget(new QLabel(u"本单积分:"_s, this));
-    row->addWidget(m_points);
+    row->addField(new QLabel(u"本单积分:"_s, this), m_points);
     // Typed points are what approval adds; JFChange enables the points buttons.
     connect(m_points, &QLineEdit::textEdited, this, [this](const QString &text) {
         bool ok = false;
@@ -229,7 +224,7 @@ QLineEdit *SalesDocumentWindow::addPointsBox(QHBoxLayout *row) {
     return m_points;
 }
 
-void SalesDocumentWindow::addHiddenBox(QHBoxLayout *row, const QString &name,
+void SalesDocumentWindow::addHiddenBox(FlowLayout *row, const QString &name,
                                        const QString &column) {
     auto *box = new QLineEdit(this);
     box->setObjectName(name);

@@ -4,7 +4,6 @@
 #include "documents/sales/CustomerTerms.h"
 
 class QComboBox;
-class QHBoxLayout;
 class QLineEdit;
 
 namespace qimora {
@@ -48,7 +47,7 @@ protected:
     // Call right after build() in the derived constructor.
     void finishBuild();
 
-    void addHeaderControls(QGridLayout *grid, int row) override;
+    void addHeaderControls(FlowLayout *header) override;
     void partyCodeEntered() override;
     void openPartyPick() override;
     void afterApprovalStateRefreshed() override;
@@ -66,14 +65,14 @@ protected:
     virtual void pointsShown() {}
 
     // Bottom row helpers: a labelled box bound to a header column.
-    QLineEdit *addBox(QHBoxLayout *row, const QString &name, const QString &label,
+    QLineEdit *addBox(FlowLayout *row, const QString &name, const QString &label,
                       const QString &column, bool money, bool readOnly);
     // The cash box "SS" bound to the kind's payment column, with its payment-entry mark.
-    QLineEdit *addCashBox(QHBoxLayout *row, const QString &label);
+    QLineEdit *addCashBox(FlowLayout *row, const QString &label);
     // The points box "JF" ("本单积分:").
-    QLineEdit *addPointsBox(QHBoxLayout *row);
+    QLineEdit *addPointsBox(FlowLayout *row);
     // A hidden box bound to a header column.
-    void addHiddenBox(QHBoxLayout *row, const QString &name, const QString &column);
+    void addHiddenBox(FlowLayout *row, const QString &name, const QString &column);
 
     bool hasDue() const;
 

@@ -6,6 +6,7 @@
 #include "data/Session.h"
 #include "documents/framework/DocumentLog.h"
 #include "documents/framework/DocumentStore.h"
+#include "documents/framework/DocumentWindowLayout.h"
 #include "documents/framework/GoodsLookup.h"
 #include "documents/framework/PaymentEntry.h"
 #include "documents/framework/Txspx.h"
@@ -89,32 +90,11 @@ Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
     build();
     finishBuild();
 
-    // The bottom row in two, so that the window fits a screen of 1024 pixels: the figures and the
-    // points buttons, then the print boxes (CheckBox_XP after the two shared ones) and approval.
-    QVBoxLayout *layout = mainLayout();
-    for (int i = 0; i < layout->count(); ++i) {
-        auto *row = qobject_cast<QHBoxLayout *>(layout->itemAt(i)->layout());
-        if (!row || row->indexOf(printOnApproveBox()) < 0)
-            continue;
-        auto *second = new QHBoxLayout;
-        for (QWidget *w :
-             {static_cast<QWidget *>(noPreviewBox()), static_cast<QWidget *>(printOnApproveBox()),
-              static_cast<QWidget *>(m_receipt)}) {
-            row->removeWidget(w);
-            second->addWidget(w);
-        }
-        second->addStretch();
-        for (QWidget *w :
-             {static_cast<QWidget *>(approveButton()), static_cast<QWidget *>(unapproveButton())}) {
-            row->removeWidget(w);
-            second->addWidget(w);
-        }
-        layout->insertLayout(i + 1, second);
-        break;
-    }
+    // The receipt format after the two shared print boxes.
+    printOptionsRow()->addWidget(m_receipt);
 
     // The account boxes at the right of the tool bar, and the counter's two tools.
-    if (auto *bar = qobject_cast<QHBoxLayout *>(mainLayout()->itemAt(0)->layout())) {
+    if (FlowLayout *bar = toolBar()) {
         m_drawerButton = new QToolButton(this);
         m_drawerButton->setObjectName(u"KQX"_s);
         m_drawerButton->setText(u"开钱箱"_s);
@@ -157,10 +137,13 @@ Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
                     box->setText(formatted);
             });
         }
-        bar->addWidget(new QLabel(u"账户余额："_s, this));
-        bar->addWidget(m_balance);
-        bar->addWidget(new QLabel(u"账户欠款："_s, this));
-        bar->addWidget(m_debt);
+        // The two account figures wrap as one.
+        auto *account = new QHBoxLayout;
+        account->addWidget(new QLabel(u"账户余额："_s, this));
+        account->addWidget(m_balance);
+        account->addWidget(new QLabel(u"账户欠款："_s, this));
+        account->addWidget(m_debt);
+        bar->addField(nullptr, account);
     }
 
     // The large figures, above the bottom row: legible from a step away.
@@ -174,13 +157,7 @@ Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
     figures->addWidget(m_showDue);
     figures->addWidget(m_showPaid);
     figures->addWidget(m_showChange);
-    for (int i = 0; i < mainLayout()->count(); ++i) {
-        auto *row = qobject_cast<QHBoxLayout *>(mainLayout()->itemAt(i)->layout());
-        if (row && row->indexOf(cashBox()) >= 0) {
-            mainLayout()->insertWidget(i, m_display);
-            break;
-        }
-    }
+    mainLayout()->insertWidget(mainLayout()->indexOf(bottomRow()), m_display);
     connect(document(), &Document::headerValueChanged, this, [this](const QString &column) {
         if (column == u"ZJE" || column == u"SS" || column == u"ZL")
             updateDisplay();
@@ -228,7 +205,7 @@ void Txsd::reloadTillSettings() {
     updateDisplay();
 }
 
-void Txsd::addBottomControls(QHBoxLayout *row) {
+void Txsd::addBottomControls(FlowLayout *row) {
     addCashBox(row, u"实收："_s);
     addBox(row, u"YS"_s, u"应收："_s, u"ZJE"_s, true, true);
     addBox(row, u"WF"_s, u"未结："_s, u"QK"_s, true, true);

@@ -53,7 +53,7 @@ public:
     void reloadTillSettings();
 
 protected:
-    void addBottomControls(QHBoxLayout *row) override;
+    void addBottomControls(FlowLayout *row) override;
     void cashChanged() override;
     void cashLeft() override;
     void pointsShown() override;

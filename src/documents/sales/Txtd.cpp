@@ -1,6 +1,6 @@
 #include "documents/sales/Txtd.h"
 
-#include <QHBoxLayout>
+#include "documents/framework/DocumentWindowLayout.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -13,7 +13,7 @@ Txtd::Txtd(QWidget *parent) : SalesDocumentWindow(u"xtd"_s, parent) {
 
 Txtd::~Txtd() = default;
 
-void Txtd::addBottomControls(QHBoxLayout *row) {
+void Txtd::addBottomControls(FlowLayout *row) {
     addCashBox(row, u"实付："_s);
     addBox(row, u"YS"_s, u"应收："_s, u"ZJE"_s, true, true);
     addBox(row, u"WF"_s, u"未结："_s, u"QK"_s, true, true);

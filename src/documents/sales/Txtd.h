@@ -15,7 +15,7 @@ public:
     Q_DISABLE_COPY_MOVE(Txtd)
 
 protected:
-    void addBottomControls(QHBoxLayout *row) override;
+    void addBottomControls(FlowLayout *row) override;
     void cashChanged() override;
 };
 

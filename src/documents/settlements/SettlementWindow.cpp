@@ -3,6 +3,7 @@
 #include "app/Rights.h"
 #include "core/LineArithmetic.h"
 #include "data/Session.h"
+#include "documents/framework/DocumentWindowLayout.h"
 #include "documents/settlements/OpenDocuments.h"
 #include "documents/settlements/SettlementDocument.h"
 #include "ui/DBNavigator.h"
@@ -10,7 +11,6 @@
 #include "ui/Prompt.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,7 +86,7 @@ void SettlementWindow::setupFooter(DataGrid *grid) {
         grid->setFooterSum(f);
 }
 
-void SettlementWindow::addHeaderControls(QGridLayout *grid, int row) {
+void SettlementWindow::addHeaderControls(FlowLayout *header) {
     if (!isReceipt(kind()))
         return;
     m_balance = new QLineEdit(this);
@@ -95,25 +95,22 @@ void SettlementWindow::addHeaderControls(QGridLayout *grid, int row) {
     m_balance->setFocusPolicy(Qt::ClickFocus);
     auto *label = new QLabel(u"预存款："_s, this);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(label, row, 4);
-    grid->addWidget(m_balance, row, 5);
+    header->addField(label, m_balance);
 }
 
-void SettlementWindow::addBottomControls(QHBoxLayout *row) {
+void SettlementWindow::addBottomControls(FlowLayout *row) {
     auto *paid = new QLineEdit(this);
     paid->setObjectName(u"SS"_s);
     paid->setReadOnly(true);
     paid->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(new QLabel(isReceipt(kind()) ? u"实收："_s : u"实付："_s, this));
-    row->addWidget(paid);
+    row->addField(new QLabel(isReceipt(kind()) ? u"实收："_s : u"实付："_s, this), paid);
     bindHeader(u"SS"_s, paid, true);
     if (isReceipt(kind())) {
         auto *stored = new QLineEdit(this);
         stored->setObjectName(u"CS"_s);
         stored->setReadOnly(true);
         stored->setFocusPolicy(Qt::NoFocus);
-        row->addWidget(new QLabel(u"预存抵扣："_s, this));
-        row->addWidget(stored);
+        row->addField(new QLabel(u"预存抵扣："_s, this), stored);
         bindHeader(u"CS"_s, stored, true);
     }
 }

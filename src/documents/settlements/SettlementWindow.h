@@ -36,8 +36,8 @@ protected:
     LineDocument *createDocument(RowSetModel *lines) override;
     QList<RowSetColumn> lineColumns() const override;
     void setupFooter(DataGrid *grid) override;
-    void addHeaderControls(QGridLayout *grid, int row) override;
-    void addBottomControls(QHBoxLayout *row) override;
+    void addHeaderControls(FlowLayout *header) override;
+    void addBottomControls(FlowLayout *row) override;
     void updatePaymentFields() override;
     void partyChosen() override;
     void partyCodeEntered() override;
