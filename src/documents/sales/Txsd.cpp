@@ -1,7 +1,6 @@
 #include "documents/sales/Txsd.h"
 
 #include "app/Rights.h"
-#include "core/ProgramFolder.h"
 #include "data/Database.h"
 #include "data/Session.h"
 #include "documents/framework/DocumentLog.h"
@@ -25,8 +24,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
