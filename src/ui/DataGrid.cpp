@@ -209,10 +209,16 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent) {
     horizontalHeader()->setHighlightSections(false);
     m_footer = new GridFooter(this);
     m_footer->hide();
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
-        if (m_footer->isVisible())
-            m_footer->update();
-    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int size) {
+                // A width the operator (or a window) chose is the column's own from now on.
+                if (!m_fitting && m_model && column < int(m_natural.size()) && size > 0) {
+                    m_natural[size_t(column)] = size;
+                    m_widths.insert(m_model->fieldName(column).toLower(), size);
+                }
+                if (m_footer->isVisible())
+                    m_footer->update();
+            });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { m_footer->update(); });
 }
 
@@ -231,7 +237,6 @@ void DataGrid::setRowSet(RowSetModel *model) {
     disconnect(selectionModel(), SIGNAL(currentRowChanged(QModelIndex, QModelIndex)), model,
                SLOT(submit()));
     // The rows are replaced or filtered (the model writes its pending rows itself first).
-    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::saveWidths);
     connect(model, &RowSetModel::rowRefused, this, &DataGrid::showRefusal);
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumns();
@@ -249,20 +254,12 @@ void DataGrid::setRowSet(RowSetModel *model) {
     applyColumns();
 }
 
-void DataGrid::saveWidths() {
-    if (!m_model)
-        return;
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        if (!horizontalHeader()->isSectionHidden(c))
-            m_widths.insert(m_model->fieldName(c).toLower(), horizontalHeader()->sectionSize(c));
-}
-
 int DataGrid::contentWidth() const {
     int width = verticalHeader()->sizeHint().width() + 2 * frameWidth() +
                 style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int c = 0; m_model && c < m_model->columnCount(); ++c)
         if (!isColumnHidden(c))
-            width += columnWidth(c);
+            width += c < int(m_natural.size()) ? m_natural[size_t(c)] : columnWidth(c);
     return width;
 }
 
@@ -270,6 +267,8 @@ void DataGrid::applyColumns() {
     if (!m_model)
         return;
     const QFontMetrics fm = horizontalHeader()->fontMetrics();
+    m_fitting = true;
+    m_natural.assign(size_t(m_model->columnCount()), 0);
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const RowSetColumn &col = m_model->column(c);
         setColumnHidden(c, col.hidden);
@@ -291,8 +290,50 @@ void DataGrid::applyColumns() {
                 typical = col.field.endsWith(u"mc"_s, Qt::CaseInsensitive) ? 180 : 96;
             w = std::max(fm.horizontalAdvance(title) + 16, typical);
         }
+        m_natural[size_t(c)] = w;
         setColumnWidth(c, w);
     }
+    m_fitting = false;
+    fitColumns();
+}
+
+// The least a text column gives way to: its title, and a name a few characters more; a bar code
+// keeps its own width, and other kinds never give way.
+int DataGrid::narrowestWidth(int column) const {
+    const RowSetColumn &col = m_model->column(column);
+    const int own = m_natural[size_t(column)];
+    if (col.kind != RowSetColumn::Text || col.field.compare(u"txm"_s, Qt::CaseInsensitive) == 0)
+        return own;
+    const QString title = col.title.isEmpty() ? col.field : col.title;
+    const int least = std::max(horizontalHeader()->fontMetrics().horizontalAdvance(title) + 16,
+                               col.field.endsWith(u"mc"_s, Qt::CaseInsensitive) ? 120 : 48);
+    return std::min(own, least);
+}
+
+void DataGrid::fitColumns() {
+    if (!m_model || int(m_natural.size()) != m_model->columnCount())
+        return;
+    int total = 0;
+    int spare = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        total += m_natural[size_t(c)];
+        spare += m_natural[size_t(c)] - narrowestWidth(c);
+    }
+    // Before the grid is shown its width means nothing: the columns keep their own widths.
+    const int excess = total - viewport()->width();
+    const double share = isVisible() && excess > 0 && excess <= spare ? double(excess) / spare : 0;
+    m_fitting = true;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const int own = m_natural[size_t(c)];
+        const int width = own - int(std::ceil((own - narrowestWidth(c)) * share));
+        if (columnWidth(c) != width)
+            setColumnWidth(c, width);
+    }
+    m_fitting = false;
 }
 
 // --- footer -----------------------------------------------------------------------------------
@@ -382,6 +423,7 @@ void DataGrid::placeFooter() {
 
 void DataGrid::resizeEvent(QResizeEvent *event) {
     QTableView::resizeEvent(event);
+    fitColumns();
     placeFooter();
 }
 

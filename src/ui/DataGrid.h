@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <vector>
 
 namespace qimora {
 
@@ -39,7 +40,10 @@ public:
     // load. The model is not owned.
     void setRowSet(RowSetModel *model);
     RowSetModel *rowSet() const { return m_model; }
-    // The width that shows every visible column without horizontal scrolling.
+    // The width that shows every visible column at its own width without horizontal scrolling.
+    // A grid narrower than that lets its text columns give way, down to what their title and a
+    // short value need (a bar code keeps its width), when that shows every column; otherwise the
+    // columns keep their widths and the grid scrolls.
     int contentWidth() const;
 
     // --- footer ---------------------------------------------------------------------------------
@@ -123,8 +127,9 @@ private:
     };
 
     void applyColumns();
+    void fitColumns();
+    int narrowestWidth(int column) const;
     void showRefusal(int row, const QString &message);
-    void saveWidths();
     void placeFooter();
     void updateFooter();
     bool isEditableColumn(int column) const;
@@ -134,6 +139,8 @@ private:
     GridFooter *m_footer = nullptr;
     QHash<QString, FooterCell> m_footerCells;  // by lower-case field
     QHash<QString, int> m_widths;              // operator's widths by lower-case field
+    std::vector<int> m_natural;                // each column's own width, before giving way
+    bool m_fitting = false;                    // the grid sets widths: no operator's width
     std::function<bool(int)> m_deleteCheck;
     QPointer<QWidget> m_editor;
     bool m_enterMoves = true;

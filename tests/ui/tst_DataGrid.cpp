@@ -272,6 +272,54 @@ private Q_SLOTS:
         QCOMPARE(pressed.last().at(1).toInt(), 1);
     }
 
+    // A grid a little narrower than its columns lets its text columns give way so that every
+    // column shows (a bar code and the figures keep their widths); far too narrow, the columns
+    // keep their widths and the grid scrolls; wide again, they are back.
+    void textColumnsGiveWayWhenThatShowsEveryColumn() {
+        using C = RowSetColumn;
+        RowSetModel model;
+        model.setColumns({C::text(u"SPBM"_s, u"商品编码"_s), C::text(u"SPMC"_s, u"商品名称"_s),
+                          C::text(u"TXM"_s, u"条形码"_s), C::text(u"XH"_s, u"型号"_s),
+                          C::number(u"SL"_s, u"数量"_s), C::number(u"JE"_s, u"金额"_s)});
+        model.setValue(model.appendRow(), u"SPMC"_s, u"可口可乐"_s);
+        DataGrid grid;
+        grid.setRowSet(&model);
+        QHash<QString, int> own;
+        for (int c = 0; c < model.columnCount(); ++c)
+            own.insert(model.fieldName(c), grid.columnWidth(c));
+        const int natural = grid.contentWidth();
+        const auto widthOf = [&](const QString &field) {
+            return grid.columnWidth(model.fieldIndex(field));
+        };
+        const auto lastEdge = [&] {
+            const int last = model.fieldIndex(u"JE"_s);
+            return grid.columnViewportPosition(last) + grid.columnWidth(last);
+        };
+
+        grid.resize(natural - 60, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTRY_VERIFY(lastEdge() <= grid.viewport()->width());
+        QVERIFY(widthOf(u"SPMC"_s) < own.value(u"SPMC"_s));
+        QVERIFY(widthOf(u"XH"_s) < own.value(u"XH"_s));
+        for (const QString &kept : {u"TXM"_s, u"SL"_s, u"JE"_s})
+            QCOMPARE(widthOf(kept), own.value(kept));
+        QCOMPARE(grid.contentWidth(), natural);  // what the grid would like stays the same
+
+        grid.resize(300, 200);
+        QTRY_COMPARE(widthOf(u"SPMC"_s), own.value(u"SPMC"_s));
+        QVERIFY(lastEdge() > grid.viewport()->width());
+
+        grid.resize(natural + 40, 200);
+        QTRY_COMPARE(widthOf(u"XH"_s), own.value(u"XH"_s));
+        // A width the operator chooses is the column's own from then on.
+        grid.horizontalHeader()->resizeSection(model.fieldIndex(u"XH"_s), 150);
+        grid.resize(natural + 200, 200);
+        QTRY_COMPARE(grid.contentWidth(), natural - own.value(u"XH"_s) + 150);
+        model.clear();  // and after the rows are replaced
+        QCOMPARE(widthOf(u"XH"_s), 150);
+    }
+
     void tableSourceHoldsTheVisibleColumnsAndShownRows() {
         Fixture f(3);
         f.model.setFilterText(u"r2"_s);
