@@ -3,6 +3,7 @@
 #include "core/DocumentKinds.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestShop.h"
+#include "ui/DataGrid.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -141,6 +142,23 @@ private Q_SLOTS:
                 QVERIFY2(!r.intersects(o),
                          qPrintable(describe(c) + u" covers "_s + describe(other)));
             }
+        }
+        // The sales and purchase lines show every column, price and amount included, without
+        // scrolling sideways (returns and stock-takes have more columns than fit; they scroll).
+        const QStringList linesFit{u"YW_XSD"_s, u"YW_RKD"_s, u"YW_THD"_s};
+        if (auto *grid = w->findChild<DataGrid *>(u"DBGridEh1"_s);
+            grid && linesFit.contains(action)) {
+            const auto rightEdge = [grid] {
+                int edge = 0;
+                for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
+                    if (!grid->isColumnHidden(c))
+                        edge =
+                            std::max(edge, grid->columnViewportPosition(c) + grid->columnWidth(c));
+                return edge;
+            };
+            QTRY_VERIFY2(rightEdge() <= grid->viewport()->width(),
+                         qPrintable(u"the lines scroll sideways: %1 of %2"_s.arg(rightEdge())
+                                        .arg(grid->viewport()->width())));
         }
     }
 
