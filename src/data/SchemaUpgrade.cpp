@@ -2,6 +2,7 @@
 
 #include "data/Schema.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 #include <functional>
@@ -143,13 +144,33 @@ QStringList existingIndexes(Database &db) {
     return out;
 }
 
+// Every table of the account set with its columns, lower-case, in one read of the catalog (a
+// start-up on a distant server would otherwise wait for two answers a table).
+QHash<QString, QStringList> existingColumns(Database &db) {
+    QHash<QString, QStringList> out;
+    QSqlQuery q = db.dialect().isPostgres()
+                      ? db.query(
+                            u"SELECT c.relname, a.attname FROM pg_catalog.pg_attribute a "
+                            u"JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                            u"JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                            u"WHERE n.nspname = current_schema() AND c.relkind IN ('r','p','v') "
+                            u"AND a.attnum > 0 AND NOT a.attisdropped"_s)
+                      : db.query(
+                            u"SELECT m.name, p.name FROM sqlite_master m, "
+                            u"pragma_table_info(m.name) p WHERE m.type = 'table'"_s);
+    while (q.next())
+        out[q.value(0).toString().toLower()] << q.value(1).toString().toLower();
+    return out;
+}
+
 // The structural half: tables, columns and indexes the database lacks. With apply false it only
 // lists them.
 QStringList structure(Database &db, bool apply) {
     QStringList done;
     const QStringList indexes = existingIndexes(db);
+    const QHash<QString, QStringList> tables = existingColumns(db);
     for (const TableDef &t : Schema::tables()) {
-        if (!db.tableExists(t.name)) {
+        if (!tables.contains(t.name.toLower())) {
             done << u"新建数据表 %1"_s.arg(t.name);
             if (apply) {
                 db.exec(Schema::createTableSql(t, db.dialect()));
@@ -158,9 +179,9 @@ QStringList structure(Database &db, bool apply) {
             }
             continue;
         }
-        const QStringList have = db.columns(t.name);
+        const QStringList have = tables.value(t.name.toLower());
         for (const ColumnDef &c : t.columns) {
-            if (have.contains(c.name, Qt::CaseInsensitive))
+            if (have.contains(c.name.toLower()))
                 continue;
             done << u"数据表 %1 增加字段 %2"_s.arg(t.name, c.name);
             if (apply)
@@ -176,7 +197,7 @@ QStringList structure(Database &db, bool apply) {
                 db.exec(create.at(i));
         }
     }
-    if (!db.tableExists(metaTable())) {
+    if (!tables.contains(metaTable().toLower())) {
         done << u"新建数据表 %1"_s.arg(metaTable());
         if (apply)
             db.exec(u"CREATE TABLE %1 (name %2 NOT NULL PRIMARY KEY, value %3)"_s.arg(
