@@ -198,7 +198,9 @@ private Q_SLOTS:
         QCOMPARE(bytes(chosen), chosenBefore);  // the chosen file is left as it was
     }
 
-    // A backup of an earlier version is swapped in, then upgraded, after a copy of it as it came.
+    // A backup of an earlier version is swapped in, then upgraded, after a copy of it as it came:
+    // it lacks the columns added since (the reorder points of the articles), which the upgrade
+    // adds.
     void restoreOfAnOlderVersionIsUpgraded() {
         if (test::TestShop::usesPostgres())
             QSKIP("file operations");
@@ -211,11 +213,17 @@ private Q_SLOTS:
             Database older;
             QVERIFY(older.open(old));
             older.exec(u"update qimora_meta set value='2' where name='version'"_s);
+            older.exec(u"insert into bm_sp (BM,MC,LB) values (?,?,?)"_s,
+                       {u"A1"_s, u"旧货"_s, u"01"_s});
+            older.exec(u"alter table bm_sp drop column ZDKC"_s);
+            older.exec(u"alter table bm_sp drop column ZGKC"_s);
         }
         setCompanyName(db, u"现在的"_s);
         QString reason;
         QVERIFY2(Backup::restore(db, old, AccountSet::defaultFile(), &reason), qPrintable(reason));
         QCOMPARE(companyName(db), u"旧账套"_s);
+        QCOMPARE(db.scalar(u"select MC from bm_sp where BM=?"_s, {u"A1"_s}).toString(), u"旧货"_s);
+        QVERIFY(db.columns(u"bm_sp"_s).contains(u"ZDKC"_s, Qt::CaseInsensitive));
         QCOMPARE(Schema::storedVersion(db), Schema::version);
         QVERIFY(!SchemaUpgrade::needed(db));
         const QString before = AccountSet::defaultFile() + u".v2.bak"_s;
