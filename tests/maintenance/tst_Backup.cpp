@@ -1,6 +1,7 @@
 #include "app/Tform1.h"
 #include "app/WindowCatalog.h"
 #include "data/AccountSet.h"
+#include "data/RowSetModel.h"
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
 #include "maintenance/Backup.h"
@@ -123,6 +124,51 @@ private Q_SLOTS:
         BackupCommands::XT_ZTBFClick(nullptr);
         BackupCommands::XT_ZTHFClick(nullptr);
         QVERIFY(prompt.messages().isEmpty());
+    }
+
+    // A long list of an open window still filling in while idle holds a statement open; backup,
+    // restore and compaction read it to its end first and then work, and the list stays whole.
+    void aListStillFillingInDoesNotStopTheFileWork_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("账套备份") << u"XT_ZTBF"_s << u"备份成功！"_s;
+        QTest::newRow("账套恢复") << u"XT_ZTHF"_s << u"成功恢复数据！"_s;
+        QTest::newRow("压缩修复") << u"XT_YSXF"_s << u"帐套压缩修复成功！"_s;
+    }
+    void aListStillFillingInDoesNotStopTheFileWork() {
+        if (test::TestShop::usesPostgres())
+            QSKIP("file operations");
+        QFETCH(QString, command);
+        QFETCH(QString, message);
+        test::TestShop shop;
+        test::ScriptedPrompt prompt;
+        test::ScriptedFiles files;
+        Database &db = shop.db();
+        const QString backup = shop.file(u"backup/before.bak"_s);
+        QDir().mkpath(shop.file(u"backup"_s));
+        QVERIFY(Backup::copyDatabase(db, AccountSet::defaultFile(), backup));
+        const int articles = 3000;
+        {
+            Transaction tx(db);
+            for (int i = 0; i < articles; ++i)
+                db.exec(u"insert into bm_sp (BM, MC, LB) values (?, ?, '01')"_s,
+                        {u"A%1"_s.arg(i, 4, 10, QChar(u'0')), u"商品"_s});
+            tx.commit();
+        }
+        QWidget window;
+        auto *list = new RowSetModel(&window);
+        list->setIncrementalLoading(true);
+        list->setColumns({RowSetColumn::text(u"BM"_s, u"商品编码"_s, 50)});
+        list->load(db, u"select BM from bm_sp order by BM"_s);
+        QVERIFY(list->canFetchMore({}));  // still filling in
+
+        files.answer(command == u"XT_ZTBF"_s ? shop.file(u"backup/x"_s) : backup);
+        prompt.defaultAnswer = QMessageBox::Yes;
+        WindowCatalog::command(command)(nullptr);
+        QVERIFY2(prompt.lastText().startsWith(message), qPrintable(prompt.lastText()));
+        QCOMPARE(list->rowCount(), articles);
+        QVERIFY(list->lastError().isEmpty());
+        QVERIFY(db.isOpen());
     }
 
     // What a restore is offered, and why it is refused: the account set in use stays exactly
