@@ -1,5 +1,6 @@
 #include "maintenance/AccountSetReset.h"
 
+#include "data/Schema.h"
 #include "data/ShortSpeller.h"
 
 #include <QSqlQuery>
@@ -34,13 +35,19 @@ void remakeDefaultCustomer(Database &db) {
     QSqlQuery company = db.query(u"select MR_KH, MR_KHMC from bm_gsxx"_s);
     if (!company.next())
         return;
-    const QString code = company.value(0).toString().trimmed();
+    const QString code = company.value(0).toString();
     QString name = company.value(1).toString().trimmed();
     company.finish();
-    if (code.isEmpty())
+    // A code the customer table cannot hold was never a customer's: nothing to make again.
+    const TableDef *customers = Schema::table(u"bm_kh"_s);
+    const ColumnDef *bm = customers ? customers->column(u"BM"_s) : nullptr;
+    const ColumnDef *mc = customers ? customers->column(u"MC"_s) : nullptr;
+    if (code.trimmed().isEmpty() || !bm || !mc || (bm->width > 0 && code.size() > bm->width))
         return;
     if (name.isEmpty())
         name = u"零售客户"_s;
+    if (mc->width > 0)
+        name.truncate(mc->width);
     db.exec(u"insert into bm_kh (BM, MC, JP, JG, ZK) values (?, ?, ?, ?, ?)"_s,
             {code, name, ShortSpeller::shared(db).spell(name), u"原价"_s, QVariant(1)});
 }
