@@ -1,5 +1,6 @@
 #include "app/Tform1.h"
 #include "data/RowSetModel.h"
+#include "data/Session.h"
 #include "masterdata/TBMXM.h"
 #include "masterdata/TBM_GHS.h"
 #include "masterdata/TBM_GSXX.h"
@@ -410,6 +411,31 @@ private Q_SLOTS:
         w.rowSet()->setValue(0, u"mc"_s, u"王六"_s);
         QVERIFY(w.save(true));
         QCOMPARE(db().scalar(u"select mm from bm_yg where bm='001'"_s).toString(), u"secret"_s);
+    }
+
+    // The signed-in employee is not deleted; another one is, at once.
+    void theSignedInEmployeeIsNotDeleted() {
+        ScriptedPrompt prompt;
+        db().exec(u"insert into bm_yg (bm, mc, dlmc) values ('002','赵六','zl')"_s);
+        const QString code = Session::current().operatorCode();
+        const QString name = Session::current().operatorName();
+        const QString login = Session::current().loginName();
+        Session::current().signIn(u"001"_s, u"王五"_s, u"ww"_s);
+        TBM_YG w;
+        w.show();
+        w.grid()->setCurrentRow(0);
+        w.navigator()->remove();
+        QCOMPARE(prompt.lastText(), u"不能删除当前登录的员工！"_s);
+        QCOMPARE(prompt.last().icon, QMessageBox::Warning);
+        QCOMPARE(count(u"bm_yg where bm='001'"_s), 1);
+        prompt.clear();
+        w.grid()->setCurrentRow(0);
+        QCOMPARE(w.rowSet()->value(0, u"bm"_s).toString(), u"001"_s);
+        w.grid()->setCurrentRow(1);
+        w.navigator()->remove();
+        QVERIFY(prompt.messages().isEmpty());
+        QCOMPARE(count(u"bm_yg where bm='002'"_s), 0);
+        Session::current().signIn(code, name, login);
     }
 
     void newItemIsAnExpenseItem() {
