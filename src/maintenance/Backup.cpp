@@ -366,9 +366,23 @@ bool restore(Database &db, const QString &backupFile, const QString &databaseFil
         setError(error, u"文件不存在：%1"_s.arg(backupFile));
         return false;
     }
+    // The account set in use holds its latest work in its log beside it: a copy of the file
+    // alone would put an older state in its place.
+    if (canonical(backupFile) == canonical(databaseFile)) {
+        setError(error, u"所选文件就是正在使用的帐套，请选择备份文件：%1"_s.arg(
+                            QDir::toNativeSeparators(backupFile)));
+        return false;
+    }
     const QString incoming = QFileInfo(databaseFile).absoluteDir().filePath(u"restore.tmp"_s);
     removeDatabaseFile(incoming);
     if (!copyPrivately(backupFile, incoming, error)) {
+        removeDatabaseFile(incoming);
+        return false;
+    }
+    // A file still in use by a program (or copied with its log) has part of its rows in the log
+    // beside it; the check below opens the copy with its log and writes the log into it.
+    if (QFileInfo(backupFile + u"-wal"_s).size() > 0 &&
+        !copyPrivately(backupFile + u"-wal"_s, incoming + u"-wal"_s, error)) {
         removeDatabaseFile(incoming);
         return false;
     }

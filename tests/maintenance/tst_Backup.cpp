@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <memory>
@@ -278,6 +279,44 @@ private Q_SLOTS:
         QVERIFY(kept.open(before));
         QCOMPARE(Schema::storedVersion(kept), 2);
         QVERIFY(!QFile::exists(shop.file(u"data/data.db.old"_s)));
+    }
+
+    // The rows of a file live partly in the log beside it while a program has it open: the
+    // account set in use is refused as its own backup (its copy would be an older state), and a
+    // chosen file whose log lies beside it is restored with what the log holds.
+    void restoreTakesWhatTheLogBesideTheFileHolds() {
+        if (test::TestShop::usesPostgres())
+            QSKIP("file operations");
+        test::TestShop shop;
+        Database &db = shop.db();
+        setCompanyName(db, u"一号店"_s);
+        QString reason;
+        QVERIFY(!Backup::restore(db, AccountSet::defaultFile(), AccountSet::defaultFile(), &reason,
+                                 shop.file(u"backup"_s)));
+        QVERIFY2(reason.contains(u"正在使用的帐套"_s), qPrintable(reason));
+        QCOMPARE(companyName(db), u"一号店"_s);
+        QVERIFY(QDir(shop.file(u"backup"_s)).entryList({u"恢复前*"_s}).isEmpty());
+
+        // Another shop's account set, copied with its log while its program still ran.
+        const QString other = shop.file(u"other/data.db"_s);
+        const QString copied = shop.file(u"backup/copied.bak"_s);
+        QDir().mkpath(shop.file(u"other"_s));
+        QDir().mkpath(shop.file(u"backup"_s));
+        QVERIFY(Backup::copyDatabase(db, AccountSet::defaultFile(), other));
+        {
+            Database running;
+            QVERIFY(running.open(other));
+            running.exec(u"PRAGMA journal_mode=WAL"_s);
+            running.exec(u"PRAGMA wal_autocheckpoint=0"_s);
+            running.exec(u"update bm_gsxx set GSMC=?"_s, {u"二号店"_s});
+            QVERIFY(QFileInfo(other + u"-wal"_s).size() > 0);
+            QVERIFY(QFile::copy(other, copied));
+            QVERIFY(QFile::copy(other + u"-wal"_s, copied + u"-wal"_s));
+        }
+        QVERIFY2(Backup::restore(db, copied, AccountSet::defaultFile(), &reason),
+                 qPrintable(reason));
+        QCOMPARE(companyName(db), u"二号店"_s);
+        QVERIFY(!QFile::exists(shop.file(u"data/restore.tmp-wal"_s)));
     }
 
     // A backup that cannot be written says why on a second line.
