@@ -18,23 +18,34 @@ namespace qimora {
 SignIn::Result SignIn::attempt(const QString &loginName, const QString &password) {
     if (loginName.isEmpty())
         return Result::EmptyName;
-    // Without regard to case; a login name spelt exactly as typed comes first.
+    // Without regard to case; a login name spelt exactly as typed comes first. Two employees
+    // may have been given one login name: the password tells which one signs in, so a second
+    // "sa" locks nobody out.
     QSqlQuery q = m_db.query(u"select BM,MC,MM from bm_yg where "_s +
                                  m_db.dialect().caselessEquals(u"DLMC"_s) +
-                                 u" order by case when DLMC=? then 0 else 1 end"_s,
+                                 u" order by case when DLMC=? then 0 else 1 end, BM"_s,
                              {loginName, loginName});
-    if (!q.next())
-        return Result::UnknownName;
-    const QString code = q.value(0).toString();
-    const QString name = q.value(1).toString();
-    const QString stored = q.value(2).toString();
+    bool found = false;
+    QString code;
+    QString name;
+    QString stored;
+    while (q.next()) {
+        found = true;
+        if (Password::matches(q.value(2).toString(), password)) {
+            code = q.value(0).toString();
+            name = q.value(1).toString();
+            stored = q.value(2).toString();
+            break;
+        }
+    }
     q.finish();
-
-    const bool hashed = isHash(stored);
-    if (!Password::matches(stored, password)) {
+    if (!found)
+        return Result::UnknownName;
+    if (stored.isEmpty()) {
         ++m_failed;
         return m_failed >= maxAttempts ? Result::TooManyAttempts : Result::WrongPassword;
     }
+    const bool hashed = isHash(stored);
     if (!hashed) {
         // A plain password from an older account set: keep only its hash from now on.
         try {

@@ -1,5 +1,10 @@
 #include "maintenance/AccountSetReset.h"
 
+#include "data/Schema.h"
+#include "data/ShortSpeller.h"
+
+#include <QSqlQuery>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace qimora::AccountSetReset {
@@ -21,10 +26,40 @@ QStringList statements(Scope scope) {
     return list;
 }
 
+namespace {
+
+// The default customer the company row names (the walk-in customer of a new account set) is made
+// again, with its running totals at 0: every new sale starts with it, and a sale to a customer
+// that no longer exists would lose its debt and points.
+void remakeDefaultCustomer(Database &db) {
+    QSqlQuery company = db.query(u"select MR_KH, MR_KHMC from bm_gsxx"_s);
+    if (!company.next())
+        return;
+    const QString code = company.value(0).toString();
+    QString name = company.value(1).toString().trimmed();
+    company.finish();
+    // A code the customer table cannot hold was never a customer's: nothing to make again.
+    const TableDef *customers = Schema::table(u"bm_kh"_s);
+    const ColumnDef *bm = customers ? customers->column(u"BM"_s) : nullptr;
+    const ColumnDef *mc = customers ? customers->column(u"MC"_s) : nullptr;
+    if (code.trimmed().isEmpty() || !bm || !mc || (bm->width > 0 && code.size() > bm->width))
+        return;
+    if (name.isEmpty())
+        name = u"零售客户"_s;
+    if (mc->width > 0)
+        name.truncate(mc->width);
+    db.exec(u"insert into bm_kh (BM, MC, JP, JG, ZK) values (?, ?, ?, ?, ?)"_s,
+            {code, name, ShortSpeller::shared(db).spell(name), u"原价"_s, QVariant(1)});
+}
+
+}  // namespace
+
 void run(Database &db, Scope scope) {
     Transaction tx(db);
     for (const QString &sql : statements(scope))
         db.exec(sql);
+    if (scope == Scope::AllData)
+        remakeDefaultCustomer(db);
     tx.commit();
 }
 

@@ -131,7 +131,7 @@ bool copyPrivately(const QString &from, const QString &to, QString *error) {
 
 // Opens file (not creating it) and checks it is an account set this program can open: a sound
 // SQLite file, a schema version not newer than the program's, every table and column of the
-// schema. *version receives the stored version.
+// schema (of an earlier version: every table and its key). *version receives the stored version.
 bool checkAccountSet(const QString &file, QString *error, int *version = nullptr) {
     Database check;
     if (!check.open(file)) {
@@ -157,7 +157,10 @@ bool checkAccountSet(const QString &file, QString *error, int *version = nullptr
             }
             const QStringList have = check.columns(t.name);
             for (const ColumnDef &c : t.columns)
-                if (!have.contains(c.name, Qt::CaseInsensitive)) {
+                // An account set of an earlier version lacks the columns added since, which the
+                // upgrade after the swap adds; its tables and their keys it has.
+                if (!have.contains(c.name, Qt::CaseInsensitive) &&
+                    (stored == Schema::version || c.name == t.key)) {
                     setError(error,
                              u"不是本系统的账套文件：数据表 %1 没有字段 %2"_s.arg(t.name, c.name));
                     return false;
@@ -363,9 +366,23 @@ bool restore(Database &db, const QString &backupFile, const QString &databaseFil
         setError(error, u"文件不存在：%1"_s.arg(backupFile));
         return false;
     }
+    // The account set in use holds its latest work in its log beside it: a copy of the file
+    // alone would put an older state in its place.
+    if (canonical(backupFile) == canonical(databaseFile)) {
+        setError(error, u"所选文件就是正在使用的帐套，请选择备份文件：%1"_s.arg(
+                            QDir::toNativeSeparators(backupFile)));
+        return false;
+    }
     const QString incoming = QFileInfo(databaseFile).absoluteDir().filePath(u"restore.tmp"_s);
     removeDatabaseFile(incoming);
     if (!copyPrivately(backupFile, incoming, error)) {
+        removeDatabaseFile(incoming);
+        return false;
+    }
+    // A file still in use by a program (or copied with its log) has part of its rows in the log
+    // beside it; the check below opens the copy with its log and writes the log into it.
+    if (QFileInfo(backupFile + u"-wal"_s).size() > 0 &&
+        !copyPrivately(backupFile + u"-wal"_s, incoming + u"-wal"_s, error)) {
         removeDatabaseFile(incoming);
         return false;
     }

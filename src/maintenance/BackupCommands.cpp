@@ -3,6 +3,7 @@
 #include "app/WindowCatalog.h"
 #include "core/ProgramFolder.h"
 #include "data/AccountSet.h"
+#include "data/RowSetModel.h"
 #include "data/Session.h"
 #include "maintenance/Backup.h"
 #include "ui/FileChooser.h"
@@ -30,6 +31,12 @@ bool onServer() {
 }
 }  // namespace
 
+void finishOpenLists() {
+    for (QWidget *window : QApplication::topLevelWidgets())
+        for (RowSetModel *list : window->findChildren<RowSetModel *>())
+            list->fetchAll();
+}
+
 QString serverNote() {
     return u"当前账套保存在 PostgreSQL 服务器上，账套的备份、恢复和压缩请使用服务器自身的工具"
            u"（如 pg_dump、pg_restore、VACUUM）。"_s;
@@ -47,6 +54,7 @@ void XT_ZTBFClick(QWidget *mainWindow) {
     QString reason;
     {
         WaitCursor wait;
+        finishOpenLists();
         // An earlier backup of the name (the exit backup of the day) is kept.
         ok = Backup::copyDatabase(db(), AccountSet::defaultFile(),
                                   Backup::freeName(name + u".bak"_s), &reason);
@@ -69,6 +77,7 @@ void XT_ZTHFClick(QWidget *mainWindow) {
     QString kept;
     {
         WaitCursor wait;
+        finishOpenLists();
         ok = Backup::restore(db(), name, AccountSet::defaultFile(), &reason,
                              ProgramFolder::file(u"backup"_s), &kept);
     }
@@ -88,6 +97,7 @@ void XT_YSXFClick(QWidget *) {
     bool ok;
     {
         WaitCursor wait;
+        finishOpenLists();
         ok = Backup::compact(db(), AccountSet::defaultFile(), &reason);
     }
     if (ok)
@@ -102,6 +112,7 @@ void exitBackup(QWidget *) {
     Backup::ExitBackupResult result;
     {
         WaitCursor wait;
+        finishOpenLists();
         result = Backup::exitBackup(db(), AccountSet::defaultFile(), ProgramFolder::path());
     }
     if (result.usedFallback)

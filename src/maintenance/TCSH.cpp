@@ -3,6 +3,7 @@
 #include "core/ProgramFolder.h"
 #include "data/Session.h"
 #include "maintenance/Backup.h"
+#include "maintenance/BackupCommands.h"
 #include "maintenance/MaintenanceLog.h"
 #include "ui/Prompt.h"
 #include "ui/WaitCursor.h"
@@ -92,6 +93,7 @@ bool TCSH::offerBackup() {
         reason = u"无法创建文件夹 "_s + QDir::toNativeSeparators(folder);
     if (ok) {
         WaitCursor wait;
+        BackupCommands::finishOpenLists();
         ok = Backup::copyDatabase(db(), db().sqliteFile(), file, &reason);
     }
     if (!ok) {

@@ -3,6 +3,7 @@
 #include "core/InstallSettings.h"
 #include "data/Password.h"
 #include "data/RowSetModel.h"
+#include "data/Session.h"
 #include "ui/DBNavigator.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompt.h"
@@ -31,6 +32,15 @@ TBM_YG::TBM_YG(QWidget *parent) : MasterListWindow(u"TBM_YG"_s, u"员工资料"_
              {}, true);
     addFilterRow(false);
     navigator()->setVisibleButtons(DBNavigator::Insert | DBNavigator::Delete);
+    // The signed-in employee stays: the documents of the run find their author and number by
+    // the operator's row.
+    grid()->setDeleteCheck([this](int row) {
+        if (rowSet()->rowState(row) == RowSetModel::Inserted ||
+            rowSet()->originalValue(row, u"BM"_s).toString() != Session::current().operatorCode())
+            return true;
+        Prompt::warning(u"不能删除当前登录的员工！"_s, u"提示："_s);
+        return false;
+    });
     open(u"select * from bm_yg  where bm<>'000' order by bm asc"_s);
 }
 

@@ -78,6 +78,7 @@ TFormSP::TFormSP(QWidget *parent) : MasterListWindow(u"TFormSP"_s, u"商品资�
     setAppendMarksModified(false);
     connect(rowSet(), &RowSetModel::rowAppended, this, &TFormSP::rowAppended);
     grid()->setDeleteCheck([this](int row) { return deleteCheck(row); });
+    connect(rowSet(), &RowSetModel::valueEdited, this, &TFormSP::codeEdited);
     connect(m_tree, &CategoryTree::categorySelected, this, &TFormSP::selectCategory);
     // The category's count, once its last rows are read (the filter does not change it).
     connect(rowSet(), &RowSetModel::fetchFinished, this,
@@ -108,6 +109,31 @@ void TFormSP::rowAppended(int) {
         return;
     }
     Prompt::info(u"请选择类别！"_s);
+}
+
+// The document lines name an article by its code: a stored article used on them keeps its code,
+// as it cannot be deleted either. (A cancelled approval would otherwise find no article to give
+// its stock back to.)
+void TFormSP::codeEdited(int row, const QString &field) {
+    if (field.compare(u"BM"_s, Qt::CaseInsensitive) != 0 ||
+        rowSet()->rowState(row) == RowSetModel::Inserted)
+        return;
+    const QString stored = rowSet()->originalValue(row, u"BM"_s).toString();
+    if (rowSet()->value(row, u"BM"_s).toString() == stored)
+        return;
+    QString kind;
+    try {
+        kind = goodsUsedIn(db(), stored);
+    } catch (const DbError &e) {
+        qCWarning(lcDb) << "use of an article not checked:" << e.message();
+        Prompt::warning(e.message());
+        rowSet()->setValue(row, u"BM"_s, stored);
+        return;
+    }
+    if (kind.isEmpty())
+        return;
+    rowSet()->setValue(row, u"BM"_s, stored);
+    Prompt::warning(u"当前商品在"_s + kind + u"使用过，无法修改编码！"_s, u"提示："_s);
 }
 
 bool TFormSP::deleteCheck(int row) {

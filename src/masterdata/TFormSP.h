@@ -25,6 +25,7 @@ public:
 private:
     void rowAppended(int row);
     bool deleteCheck(int row);
+    void codeEdited(int row, const QString &field);
 
     CategoryTree *m_tree;
     QString m_key = QStringLiteral("%");

@@ -74,6 +74,25 @@ private Q_SLOTS:
             QCOMPARE(int(signIn.attempt(logins[i], passwords[i])), results[i]);
     }
 
+    // A login name given twice (spelt alike or in another case): each signs in with its own
+    // password, the administrator among them; a password of neither is a failed attempt.
+    void aLoginNameGivenTwiceSignsInByThePassword() {
+        test::TestShop shop;
+        Database &db = shop.db();
+        db.exec(u"update bm_yg set MM=? where BM=?"_s, {hashPassword(u"admin"_s), u"000"_s});
+        addEmployee(db, u"001"_s, u"sa"_s, hashPassword(u"one"_s));
+        addEmployee(db, u"002"_s, u"SA"_s, hashPassword(u"two"_s));
+        for (const auto &[login, password, code] :
+             {std::tuple{u"sa"_s, u"admin"_s, u"000"_s}, std::tuple{u"sa"_s, u"one"_s, u"001"_s},
+              std::tuple{u"sa"_s, u"two"_s, u"002"_s}, std::tuple{u"Sa"_s, u"admin"_s, u"000"_s}}) {
+            SignIn signIn(db);
+            QCOMPARE(signIn.attempt(login, password), SignIn::Result::Ok);
+            QCOMPARE(signIn.operatorCode(), code);
+        }
+        SignIn wrong(db);
+        QCOMPARE(wrong.attempt(u"sa"_s, u"three"_s), SignIn::Result::WrongPassword);
+    }
+
     void messages() {
         QCOMPARE(SignIn::message(SignIn::Result::EmptyName), u"请先填写“登录名称”!"_s);
         QCOMPARE(SignIn::message(SignIn::Result::UnknownName), u"\"登录名称\"不存在,请重新填写!"_s);

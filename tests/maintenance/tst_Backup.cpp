@@ -1,6 +1,7 @@
 #include "app/Tform1.h"
 #include "app/WindowCatalog.h"
 #include "data/AccountSet.h"
+#include "data/RowSetModel.h"
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
 #include "maintenance/Backup.h"
@@ -11,6 +12,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <memory>
@@ -125,6 +127,51 @@ private Q_SLOTS:
         QVERIFY(prompt.messages().isEmpty());
     }
 
+    // A long list of an open window still filling in while idle holds a statement open; backup,
+    // restore and compaction read it to its end first and then work, and the list stays whole.
+    void aListStillFillingInDoesNotStopTheFileWork_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("账套备份") << u"XT_ZTBF"_s << u"备份成功！"_s;
+        QTest::newRow("账套恢复") << u"XT_ZTHF"_s << u"成功恢复数据！"_s;
+        QTest::newRow("压缩修复") << u"XT_YSXF"_s << u"帐套压缩修复成功！"_s;
+    }
+    void aListStillFillingInDoesNotStopTheFileWork() {
+        if (test::TestShop::usesPostgres())
+            QSKIP("file operations");
+        QFETCH(QString, command);
+        QFETCH(QString, message);
+        test::TestShop shop;
+        test::ScriptedPrompt prompt;
+        test::ScriptedFiles files;
+        Database &db = shop.db();
+        const QString backup = shop.file(u"backup/before.bak"_s);
+        QDir().mkpath(shop.file(u"backup"_s));
+        QVERIFY(Backup::copyDatabase(db, AccountSet::defaultFile(), backup));
+        const int articles = 3000;
+        {
+            Transaction tx(db);
+            for (int i = 0; i < articles; ++i)
+                db.exec(u"insert into bm_sp (BM, MC, LB) values (?, ?, '01')"_s,
+                        {u"A%1"_s.arg(i, 4, 10, QChar(u'0')), u"商品"_s});
+            tx.commit();
+        }
+        QWidget window;
+        auto *list = new RowSetModel(&window);
+        list->setIncrementalLoading(true);
+        list->setColumns({RowSetColumn::text(u"BM"_s, u"商品编码"_s, 50)});
+        list->load(db, u"select BM from bm_sp order by BM"_s);
+        QVERIFY(list->canFetchMore({}));  // still filling in
+
+        files.answer(command == u"XT_ZTBF"_s ? shop.file(u"backup/x"_s) : backup);
+        prompt.defaultAnswer = QMessageBox::Yes;
+        WindowCatalog::command(command)(nullptr);
+        QVERIFY2(prompt.lastText().startsWith(message), qPrintable(prompt.lastText()));
+        QCOMPARE(list->rowCount(), articles);
+        QVERIFY(list->lastError().isEmpty());
+        QVERIFY(db.isOpen());
+    }
+
     // What a restore is offered, and why it is refused: the account set in use stays exactly
     // as it was, byte for byte, and the message says why on its second line.
     void restoreRefusesWhatIsNoAccountSet_data() {
@@ -198,7 +245,9 @@ private Q_SLOTS:
         QCOMPARE(bytes(chosen), chosenBefore);  // the chosen file is left as it was
     }
 
-    // A backup of an earlier version is swapped in, then upgraded, after a copy of it as it came.
+    // A backup of an earlier version is swapped in, then upgraded, after a copy of it as it came:
+    // it lacks the columns added since (the reorder points of the articles), which the upgrade
+    // adds.
     void restoreOfAnOlderVersionIsUpgraded() {
         if (test::TestShop::usesPostgres())
             QSKIP("file operations");
@@ -211,11 +260,17 @@ private Q_SLOTS:
             Database older;
             QVERIFY(older.open(old));
             older.exec(u"update qimora_meta set value='2' where name='version'"_s);
+            older.exec(u"insert into bm_sp (BM,MC,LB) values (?,?,?)"_s,
+                       {u"A1"_s, u"旧货"_s, u"01"_s});
+            older.exec(u"alter table bm_sp drop column ZDKC"_s);
+            older.exec(u"alter table bm_sp drop column ZGKC"_s);
         }
         setCompanyName(db, u"现在的"_s);
         QString reason;
         QVERIFY2(Backup::restore(db, old, AccountSet::defaultFile(), &reason), qPrintable(reason));
         QCOMPARE(companyName(db), u"旧账套"_s);
+        QCOMPARE(db.scalar(u"select MC from bm_sp where BM=?"_s, {u"A1"_s}).toString(), u"旧货"_s);
+        QVERIFY(db.columns(u"bm_sp"_s).contains(u"ZDKC"_s, Qt::CaseInsensitive));
         QCOMPARE(Schema::storedVersion(db), Schema::version);
         QVERIFY(!SchemaUpgrade::needed(db));
         const QString before = AccountSet::defaultFile() + u".v2.bak"_s;
@@ -224,6 +279,44 @@ private Q_SLOTS:
         QVERIFY(kept.open(before));
         QCOMPARE(Schema::storedVersion(kept), 2);
         QVERIFY(!QFile::exists(shop.file(u"data/data.db.old"_s)));
+    }
+
+    // The rows of a file live partly in the log beside it while a program has it open: the
+    // account set in use is refused as its own backup (its copy would be an older state), and a
+    // chosen file whose log lies beside it is restored with what the log holds.
+    void restoreTakesWhatTheLogBesideTheFileHolds() {
+        if (test::TestShop::usesPostgres())
+            QSKIP("file operations");
+        test::TestShop shop;
+        Database &db = shop.db();
+        setCompanyName(db, u"一号店"_s);
+        QString reason;
+        QVERIFY(!Backup::restore(db, AccountSet::defaultFile(), AccountSet::defaultFile(), &reason,
+                                 shop.file(u"backup"_s)));
+        QVERIFY2(reason.contains(u"正在使用的帐套"_s), qPrintable(reason));
+        QCOMPARE(companyName(db), u"一号店"_s);
+        QVERIFY(QDir(shop.file(u"backup"_s)).entryList({u"恢复前*"_s}).isEmpty());
+
+        // Another shop's account set, copied with its log while its program still ran.
+        const QString other = shop.file(u"other/data.db"_s);
+        const QString copied = shop.file(u"backup/copied.bak"_s);
+        QDir().mkpath(shop.file(u"other"_s));
+        QDir().mkpath(shop.file(u"backup"_s));
+        QVERIFY(Backup::copyDatabase(db, AccountSet::defaultFile(), other));
+        {
+            Database running;
+            QVERIFY(running.open(other));
+            running.exec(u"PRAGMA journal_mode=WAL"_s);
+            running.exec(u"PRAGMA wal_autocheckpoint=0"_s);
+            running.exec(u"update bm_gsxx set GSMC=?"_s, {u"二号店"_s});
+            QVERIFY(QFileInfo(other + u"-wal"_s).size() > 0);
+            QVERIFY(QFile::copy(other, copied));
+            QVERIFY(QFile::copy(other + u"-wal"_s, copied + u"-wal"_s));
+        }
+        QVERIFY2(Backup::restore(db, copied, AccountSet::defaultFile(), &reason),
+                 qPrintable(reason));
+        QCOMPARE(companyName(db), u"二号店"_s);
+        QVERIFY(!QFile::exists(shop.file(u"data/restore.tmp-wal"_s)));
     }
 
     // A backup that cannot be written says why on a second line.

@@ -1,9 +1,12 @@
 #include "app/Tform1.h"
 #include "app/WindowCatalog.h"
+#include "core/DocumentKinds.h"
 #include "core/IniFile.h"
 #include "core/ProgramFolder.h"
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
+#include "documents/DocumentFixture.h"
+#include "documents/framework/LineDocument.h"
 #include "maintenance/Backup.h"
 #include "maintenance/TCSH.h"
 #include "maintenance/TGGDC.h"
@@ -120,11 +123,39 @@ private Q_SLOTS:
             QCOMPARE(db.scalar(u"select ZHQK from bm_ghs"_s).toDouble(), 40.0);
         } else {
             for (const QString &t : kMasterTables)
-                QVERIFY2(rows(db, t) == 0, qPrintable(t));
+                if (t != u"bm_kh"_s)
+                    QVERIFY2(rows(db, t) == 0, qPrintable(t));
+            // Of the customers only the company's default one is there again, without totals.
+            QSqlQuery q = db.query(u"select BM, ZJF+SYJF+LJXF+ZHYE+ZHQK from bm_kh"_s);
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), db.scalar(u"select MR_KH from bm_gsxx"_s).toString());
+            QCOMPARE(q.value(1).toDouble(), 0.0);
+            QVERIFY(!q.next());
         }
         // Once more on the emptied account set: the same message.
         click(&window, scope == Scope::Documents ? u"BitBtn3"_s : u"BitBtn4"_s);
         QCOMPARE(prompt.last().text, message);
+    }
+
+    // The first sale after the all-data run goes to the company's default customer, which is
+    // there to take its spending and debt.
+    void aSaleAfterInitializingAllDataHasItsCustomer() {
+        test::TestShop shop;
+        Database &db = shop.db();
+        db.exec(u"update bm_gsxx set MR_KH=?, MR_KHMC=?"_s, {u"K1"_s, u"散客"_s});
+        seedShop(db);
+        AccountSetReset::run(db, Scope::AllData);
+        test::addArticle(db, u"A1"_s, u"苹果"_s, 5, 10, 50);
+        LineDocument sale(db, DocumentKinds::get(u"xsd"_s));
+        QVERIFY(sale.newDocument().ok);
+        QCOMPARE(sale.headerValue(u"KHBM"_s).toString(), u"K1"_s);
+        QVERIFY(sale.setLineArticle(sale.newLine(), u"A1"_s).ok);
+        sale.postLines();
+        QVERIFY(sale.approve().ok);
+        QCOMPARE(db.scalar(u"select MC from bm_kh where BM='K1'"_s).toString(), u"散客"_s);
+        const double total = db.scalar(u"select ZJE from xsd_zb"_s).toDouble();
+        QVERIFY(total > 0);
+        QCOMPARE(db.scalar(u"select LJXF from bm_kh where BM='K1'"_s).toDouble(), total);
     }
 
     void initializationTakesTheBackupItOffersFirst() {

@@ -1,5 +1,6 @@
 #include "app/Tform1.h"
 #include "data/RowSetModel.h"
+#include "data/Session.h"
 #include "masterdata/TBMXM.h"
 #include "masterdata/TBM_GHS.h"
 #include "masterdata/TBM_GSXX.h"
@@ -231,6 +232,34 @@ private Q_SLOTS:
         db().exec(u"delete from thd_mx"_s);
     }
 
+    // The code of an article on receipt, sales or stock-take lines stays as the lines name it;
+    // other cells of the row, and the code of an article used nowhere, can be changed.
+    void goodsCodeUsedOnLinesStaysAsTheLinesNameIt() {
+        ScriptedPrompt prompt;
+        db().exec(u"insert into xsd_mx (id, spbm) values ('2026010100000001','A1')"_s);
+        TFormSP w;
+        w.show();
+        RowSetModel *m = w.rowSet();
+        const auto edit = [m](int row, const QString &field, const QString &value) {
+            return m->setData(m->index(row, m->fieldIndex(field)), value, Qt::EditRole);
+        };
+        edit(0, u"BM"_s, u"A9"_s);
+        QCOMPARE(prompt.lastText(), u"当前商品在销售单使用过，无法修改编码！"_s);
+        QCOMPARE(prompt.last().icon, QMessageBox::Warning);
+        QCOMPARE(m->value(0, u"BM"_s).toString(), u"A1"_s);
+        edit(0, u"MC"_s, u"方便面（大）"_s);
+        w.grid()->setCurrentRow(1);  // leaving the row writes it
+        QTRY_COMPARE(db().scalar(u"select mc from bm_sp where bm='A1'"_s).toString(),
+                     u"方便面（大）"_s);
+        prompt.clear();
+        QCOMPARE(m->value(1, u"BM"_s).toString(), u"B1"_s);
+        edit(1, u"BM"_s, u"B9"_s);
+        QVERIFY(prompt.messages().isEmpty());
+        w.grid()->setCurrentRow(0);
+        QTRY_COMPARE(count(u"bm_sp where bm='B9'"_s), 1);
+        db().exec(u"delete from xsd_mx"_s);
+    }
+
     void exportAndPrintButtonsOutputTheListedRows() {
         ScriptedPrompt prompt;
         ScriptedFiles files;
@@ -382,6 +411,31 @@ private Q_SLOTS:
         w.rowSet()->setValue(0, u"mc"_s, u"王六"_s);
         QVERIFY(w.save(true));
         QCOMPARE(db().scalar(u"select mm from bm_yg where bm='001'"_s).toString(), u"secret"_s);
+    }
+
+    // The signed-in employee is not deleted; another one is, at once.
+    void theSignedInEmployeeIsNotDeleted() {
+        ScriptedPrompt prompt;
+        db().exec(u"insert into bm_yg (bm, mc, dlmc) values ('002','赵六','zl')"_s);
+        const QString code = Session::current().operatorCode();
+        const QString name = Session::current().operatorName();
+        const QString login = Session::current().loginName();
+        Session::current().signIn(u"001"_s, u"王五"_s, u"ww"_s);
+        TBM_YG w;
+        w.show();
+        w.grid()->setCurrentRow(0);
+        w.navigator()->remove();
+        QCOMPARE(prompt.lastText(), u"不能删除当前登录的员工！"_s);
+        QCOMPARE(prompt.last().icon, QMessageBox::Warning);
+        QCOMPARE(count(u"bm_yg where bm='001'"_s), 1);
+        prompt.clear();
+        w.grid()->setCurrentRow(0);
+        QCOMPARE(w.rowSet()->value(0, u"bm"_s).toString(), u"001"_s);
+        w.grid()->setCurrentRow(1);
+        w.navigator()->remove();
+        QVERIFY(prompt.messages().isEmpty());
+        QCOMPARE(count(u"bm_yg where bm='002'"_s), 0);
+        Session::current().signIn(code, name, login);
     }
 
     void newItemIsAnExpenseItem() {
