@@ -63,6 +63,11 @@ public:
     // The number under which the last successful save() stored its document: the header's ID,
     // or the number it took instead.
     QString savedNumber() const { return m_savedNumber; }
+    // A figure as the shop's staff type it: ASCII or full-width digits, signs and point (the
+    // ideographic full stop as the point), thousands grouped with commas, blanks anywhere.
+    // nullopt for anything else. save() stores a text given for a figure column as this number
+    // and refuses (DbError) a text that is none.
+    static std::optional<double> parseNumber(const QString &text);
     // The rows of a line model as line maps (upper-case keys).
     static QList<QVariantMap> linesOf(const RowSetModel &model);
 
