@@ -111,6 +111,43 @@ private Q_SLOTS:
         QVERIFY(DocumentStore(db, k).lines(id).isEmpty());
     }
 
+    // The same document open on two screens (or tills): one approves, the other, still showing
+    // it as not approved, changes a line and saves. What was posted stays stored, and the second
+    // screen is told its change was not saved and shows the approved document.
+    void saveOfADocumentApprovedElsewhereSaysSo_data() { addKinds(); }
+    void saveOfADocumentApprovedElsewhereSaysSo() {
+        QFETCH(QString, kind);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        const DocumentKind &k = DocumentKinds::get(kind);
+        const QString qty = k.lineRule == LineRule::StockTake ? u"XSL"_s : u"SL"_s;
+        LineDocument first(db, k);
+        start(first);
+        edit(first, addLine(first, u"A1"_s), qty, 2.0);
+        QVERIFY(first.save().ok);
+        LineDocument second(db, k);
+        QVERIFY(second.load(first.number()).ok);
+        QVERIFY(first.approve().ok);
+        const double approvedStock = stock(db, u"A1"_s, u"kcsl"_s);
+        const QList<QVariantMap> approvedLines = DocumentStore(db, k).lines(first.number());
+
+        edit(second, 0, qty, 7.0);
+        const DocumentOutcome o = second.save();
+        QVERIFY(!o.ok);
+        QVERIFY2(o.text.startsWith(u"保存失败！\n"_s), qPrintable(o.text));
+        QVERIFY(second.isApproved());
+        QCOMPARE(second.lines()->value(0, qty).toDouble(), 2.0);
+        QCOMPARE(DocumentStore(db, k).lines(first.number()), approvedLines);
+        QCOMPARE(second.approve().text, u"当前单据已审核，不能重复审核！"_s);
+        QCOMPARE(stock(db, u"A1"_s, u"kcsl"_s), approvedStock);
+        // What may change while approved is saved as usual.
+        second.setHeaderValue(u"BZ"_s, u"审核后的备注"_s);
+        QVERIFY(second.save().ok);
+        QCOMPARE(DocumentStore(db, k).header(first.number())->value(u"BZ"_s).toString(),
+                 u"审核后的备注"_s);
+    }
+
     // Saved and loaded again, the lines come back in the order they were entered, whatever their
     // quantities (an index that leads with ID and a line figure would order them by it).
     void linesComeBackInTheOrderEntered_data() { addKinds(); }

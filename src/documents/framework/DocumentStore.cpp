@@ -144,6 +144,7 @@ void DocumentStore::save(const QVariantMap &header, const QList<QVariantMap> &li
     if (requested.isEmpty())
         throw DbError(u"单号为空"_s);
     QString id;
+    m_keptApproved = false;
     m_db.inTransaction([&] {
         id = requested;
         write(id, header, lines, asNew);
@@ -169,6 +170,7 @@ void DocumentStore::write(QString &id, const QVariantMap &header, const QList<QV
     bool stored = existing.next();
     const bool approved =
         stored && !asNew && hasSh && existing.value(0).toString().trimmed() == u"T";
+    m_keptApproved = approved;
     existing.finish();
     if (stored && asNew) {
         id = takeNextNumber(id);

@@ -63,6 +63,9 @@ public:
     // The number under which the last successful save() stored its document: the header's ID,
     // or the number it took instead.
     QString savedNumber() const { return m_savedNumber; }
+    // The last successful save() found its document approved and wrote only the columns
+    // editable while approved.
+    bool keptApproved() const { return m_keptApproved; }
     // A figure as the shop's staff type it: ASCII or full-width digits, signs and point (the
     // ideographic full stop as the point), thousands grouped with commas, blanks anywhere.
     // nullopt for anything else. save() stores a text given for a figure column as this number
@@ -83,6 +86,7 @@ private:
     Database &m_db;
     const DocumentKind &m_kind;
     QString m_savedNumber;
+    bool m_keptApproved = false;
 };
 
 }  // namespace qimora
