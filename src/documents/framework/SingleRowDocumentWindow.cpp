@@ -160,7 +160,7 @@ void SingleRowDocumentWindow::bindHeader(const QString &column, QWidget *widget,
         if (money) {
             connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString &t) {
                 QPalette p = edit->palette();
-                p.setColor(QPalette::Text, LineArithmetic::number(t) < 0
+                p.setColor(QPalette::Text, DocumentStore::parseNumber(t).value_or(0) < 0
                                                ? QColor(Qt::red)
                                                : palette().color(QPalette::Text));
                 edit->setPalette(p);
