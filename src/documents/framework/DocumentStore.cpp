@@ -5,6 +5,7 @@
 #include "data/RowSetModel.h"
 #include "data/Schema.h"
 #include "documents/framework/DocumentNumber.h"
+#include "documents/framework/Posting.h"
 
 #include <QRegularExpression>
 #include <QSqlRecord>
@@ -193,6 +194,17 @@ void DocumentStore::write(QString &id, const QVariantMap &header, const QList<QV
         }
         columns << c;
         values << storedValue(m_kind.headerTable, c, v);
+    }
+
+    if (approved && m_kind.approvedEditableColumns.contains(u"JF"_s)) {
+        // The points stay editable while approved (双倍积分 after the sale): the customer gets
+        // the change now, as cancelling takes back the points then stored.
+        const QVariant points = storedValue(m_kind.headerTable, u"JF"_s, valueOf(header, u"JF"_s));
+        const PostingStatement s = Posting::customerPointsChanged(
+            m_kind,
+            m_kind.lineRule == LineRule::SalesReturn ? Posting::Sign::Minus : Posting::Sign::Plus);
+        const QVariant value = LineArithmetic::number(points);
+        m_db.exec(s.sql, {value, id, value, id, id});
     }
 
     if (stored) {

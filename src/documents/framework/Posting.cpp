@@ -118,6 +118,14 @@ PostingStatement customerTotals(const DocumentKind &kind, Sign sign) {
             5};
 }
 
+PostingStatement customerPointsChanged(const DocumentKind &kind, Sign sign) {
+    const QString change = u"(?-"_s + headerValue(kind, u"jf"_s) + u")"_s;
+    return {u"update bm_kh set zjf="_s + kept(u"coalesce(zjf,0)"_s + op(sign) + change) +
+                u",syjf="_s + kept(u"coalesce(syjf,0)"_s + op(sign) + change) +
+                u" where bm=(select khbm from "_s + kind.headerTable + u" where id=?)"_s,
+            0};
+}
+
 PostingStatement customerBalance(const DocumentKind &kind, Sign sign) {
     return {u"update bm_kh set zhye="_s +
                 kept(u"coalesce(zhye,0)"_s + op(sign) + headerValue(kind, u"je"_s)) +
