@@ -5,6 +5,7 @@
 #include "data/SchemaUpgrade.h"
 #include "documents/DocumentFixture.h"
 #include "documents/framework/LineDocument.h"
+#include "documents/framework/SingleRowDocument.h"
 #include "documents/purchasing/Tpdd.h"
 #include "documents/purchasing/Trkd.h"
 #include "documents/purchasing/Tthd.h"
@@ -146,6 +147,52 @@ private Q_SLOTS:
         QVERIFY(second.save().ok);
         QCOMPARE(DocumentStore(db, k).header(first.number())->value(u"BZ"_s).toString(),
                  u"审核后的备注"_s);
+    }
+
+    // One operator on two tills presses 新增 on both (the same number), saves on one and deletes
+    // the unsaved one on the other: the saved document stays.
+    void deletingAnUnsavedDocumentLeavesTheOtherTillsOne_data() {
+        QTest::addColumn<QString>("kind");
+        for (const QString &k : {u"xsd"_s, u"rkd"_s, u"pdd"_s, u"srd"_s, u"czd"_s})
+            QTest::newRow(k.toLatin1().constData()) << k;
+    }
+    void deletingAnUnsavedDocumentLeavesTheOtherTillsOne() {
+        QFETCH(QString, kind);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        const DocumentKind &k = DocumentKinds::get(kind);
+        std::unique_ptr<Document> saved;
+        std::unique_ptr<Document> unsaved;
+        if (k.hasLines()) {
+            auto first = std::make_unique<LineDocument>(db, k);
+            auto second = std::make_unique<LineDocument>(db, k);
+            start(*first);
+            start(*second);
+            addLine(*first, u"A1"_s);
+            saved = std::move(first);
+            unsaved = std::move(second);
+        } else {
+            auto first = std::make_unique<SingleRowDocument>(db, k);
+            auto second = std::make_unique<SingleRowDocument>(db, k);
+            QVERIFY(first->newDocument().ok);
+            QVERIFY(second->newDocument().ok);
+            first->setParty(k.code == u"srd" ? u"房租"_s : u"K1"_s);
+            first->setHeaderValue(k.mainColumn == u"XM" ? u"JE"_s : k.mainColumn, 10.0);
+            saved = std::move(first);
+            unsaved = std::move(second);
+        }
+        const QString id = saved->number();
+        QCOMPARE(unsaved->number(), id);
+        QVERIFY(saved->saveChecked().ok);
+        QCOMPARE(unsaved->remove().text, u"删除成功!"_s);
+        QVERIFY(!unsaved->isLoaded());
+        QVERIFY(DocumentStore(db, k).header(id));
+        if (k.hasLines())
+            QCOMPARE(DocumentStore(db, k).lines(id).size(), 1);
+        // Deleting the saved one deletes it.
+        QCOMPARE(saved->remove().text, u"删除成功!"_s);
+        QVERIFY(!DocumentStore(db, k).header(id));
     }
 
     // Saved and loaded again, the lines come back in the order they were entered, whatever their

@@ -203,6 +203,12 @@ DocumentOutcome LineDocument::remove() {
     const QString refused = u"当前单据已“收款确认”不能删除！"_s;
     if (isApproved())
         return DocumentOutcome::plain(refused);
+    // A document never saved here has nothing stored to delete: what may be stored under its
+    // number is another till's document (the same operator, the same number made on both).
+    if (!m_stored) {
+        close();
+        return DocumentOutcome::success(u"删除成功!"_s);
+    }
     try {
         if (m_store.remove(m_number) == DocumentStore::DeleteResult::RefusedApproved) {
             refreshApprovalState();
