@@ -531,6 +531,32 @@ private Q_SLOTS:
         }
     }
 
+    // One operator recharging on two tills at once: both recharges get the same number; the
+    // second takes the next instead of writing over (or being refused as) the first.
+    void rechargesOnTwoTillsKeepBoth() {
+        TestShop shop;
+        Database &db = shop.db();
+        addCustomer(db, u"K1"_s, 0, 50);
+        MemberAccountDocument first(db, kind("czd"));
+        MemberAccountDocument second(db, kind("czd"));
+        QVERIFY(first.newDocument().ok);
+        QVERIFY(second.newDocument().ok);
+        const QString id = first.number();
+        QCOMPARE(second.number(), id);
+        first.setParty(u"K1"_s);
+        first.setHeaderValue(u"JE"_s, 200.0);
+        second.setParty(u"K1"_s);
+        second.setHeaderValue(u"JE"_s, 300.0);
+        QVERIFY(first.save().ok);  // saved, not yet approved
+        QCOMPARE(second.approve().text, u"审核成功！"_s);
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhye"_s, u"K1"_s).toDouble(), 350.0);
+        QCOMPARE(first.approve().text, u"审核成功！"_s);
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhye"_s, u"K1"_s).toDouble(), 550.0);
+        DocumentStore store(db, kind("czd"));
+        QCOMPARE(store.header(id)->value(u"JE"_s).toDouble(), 200.0);
+        QCOMPARE(db.scalar(u"select count(*) from czd_zb where sh='T' and je=300"_s).toInt(), 1);
+    }
+
     // Through the document the window uses: the row, its approval and the balance are one unit.
     void rechargeDocumentApprovesAsOneUnit() {
         TestShop shop;

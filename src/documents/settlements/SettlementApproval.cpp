@@ -52,12 +52,12 @@ SettlementApproval::Result SettlementApproval::unapprove(const QString &id) {
     return run(id, false);
 }
 
-SettlementApproval::Result SettlementApproval::approve(const QVariantMap &row) {
-    return runRow(row, true);
+SettlementApproval::Result SettlementApproval::approve(const QVariantMap &row, bool asNew) {
+    return runRow(row, true, asNew);
 }
 
 SettlementApproval::Result SettlementApproval::unapprove(const QVariantMap &row) {
-    return runRow(row, false);
+    return runRow(row, false, false);
 }
 
 void SettlementApproval::lockSettledDocuments(const QString &id) {
@@ -138,8 +138,9 @@ SettlementApproval::Result SettlementApproval::run(const QString &id, bool appro
     return result;
 }
 
-SettlementApproval::Result SettlementApproval::runRow(const QVariantMap &row, bool approving) {
-    const QString id = row.value(u"ID"_s).toString();
+SettlementApproval::Result SettlementApproval::runRow(const QVariantMap &row, bool approving,
+                                                      bool asNew) {
+    QString id = row.value(u"ID"_s).toString();
     const QString customer = row.value(u"KH"_s).toString().trimmed();
     if (customer.isEmpty())
         return refused(m_kind.partyMissingText);
@@ -169,10 +170,14 @@ SettlementApproval::Result SettlementApproval::runRow(const QVariantMap &row, bo
                 return refused(unknownCustomerText());
             stored.insert(u"KH"_s, code.toString());
         }
-        DocumentStore(m_db, m_kind).save(stored, {});
+        DocumentStore store(m_db, m_kind);
+        store.save(stored, {}, asNew);
+        id = store.savedNumber();
         result = run(id, approving);
-        if (result.ok())
+        if (result.ok()) {
             tx.commit();
+            result.number = id;
+        }
     } catch (const DbError &e) {
         result.status = Result::Failed;
         result.error = e.message();
