@@ -26,6 +26,11 @@ class RowSetModel;
 //    approval.
 //  - When the stored header is approved, save() writes only the kind's approvedEditableColumns
 //    and leaves the lines alone: what was posted stays what is stored.
+//  - Points (JF) changed on an approved sale or sales return reach the customer in the same
+//    transaction (Posting::customerPointsChanged), so cancelling, which takes back the stored
+//    JF, leaves him as he was.
+//  - A figure column gets a number: a text typed for it is read by parseNumber(); one that is
+//    no number refuses the save (SQLite would keep the text and sum its leading digits).
 //  - Columns in the kind's columnsNotSaved (HK) are never written by a document window.
 class DocumentStore {
 public:
