@@ -149,6 +149,34 @@ private Q_SLOTS:
                  u"审核后的备注"_s);
     }
 
+    // An article deleted from 商品资料 while its line waits: approving would move the party's
+    // figures without the goods. The approval is refused, naming it, and nothing is posted.
+    void approvalRefusesArticlesDeletedMeanwhile_data() { addKinds(); }
+    void approvalRefusesArticlesDeletedMeanwhile() {
+        QFETCH(QString, kind);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        const DocumentKind &k = DocumentKinds::get(kind);
+        LineDocument doc(db, k);
+        start(doc);
+        addLine(doc, u"A1"_s);
+        addLine(doc, u"B1"_s);
+        QVERIFY(doc.save().ok);
+        db.exec(u"delete from bm_sp where bm='B1'"_s);
+        const double debt = k.party == PartyKind::None ? 0 : partyDebt(db, k);
+        const DocumentOutcome o = doc.approve();
+        QVERIFY(!o.ok);
+        QCOMPARE(o.text, u"以下商品已不在商品资料中，请删除这些商品行后再审核：\nB1"_s);
+        QVERIFY(!doc.isApproved());
+        QCOMPARE(DocumentStore(db, k).approvalMark(doc.number()), u"F"_s);
+        QCOMPARE(stock(db, u"A1"_s, u"kcsl"_s), 10.0);
+        if (k.party != PartyKind::None)
+            QCOMPARE(partyDebt(db, k), debt);
+        doc.lines()->removeRow(1);
+        QCOMPARE(doc.approve().text, k.approveDoneText);
+    }
+
     // One operator on two tills presses 新增 on both (the same number), saves on one and deletes
     // the unsaved one on the other: the saved document stays.
     void deletingAnUnsavedDocumentLeavesTheOtherTillsOne_data() {
