@@ -139,6 +139,64 @@ private Q_SLOTS:
         QVERIFY(!store.header(u"2024030500000002"_s));
     }
 
+    // Figures typed as the staff type them: full-width digits from a Chinese IME, its full
+    // stop as the point, thousands with commas.
+    void typedFiguresAreRead_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("expected");  // invalid: no number
+        QTest::newRow("plain") << u" 12.5 "_s << QVariant(12.5);
+        QTest::newRow("negative") << u"-50"_s << QVariant(-50.0);
+        QTest::newRow("full-width digits") << u"１２３．４"_s << QVariant(123.4);
+        QTest::newRow("ideographic full stop") << u"８。５"_s << QVariant(8.5);
+        QTest::newRow("thousands") << u"1,234,567.89"_s << QVariant(1234567.89);
+        QTest::newRow("full-width comma") << u"１，０００"_s << QVariant(1000.0);
+        QTest::newRow("misplaced comma") << u"1,5"_s << QVariant();
+        QTest::newRow("letters") << u"12元"_s << QVariant();
+        QTest::newRow("point only") << u"."_s << QVariant();
+        QTest::newRow("two points") << u"1.2.3"_s << QVariant();
+        QTest::newRow("infinite") << u"1e999"_s << QVariant();
+    }
+    void typedFiguresAreRead() {
+        QFETCH(QString, text);
+        QFETCH(QVariant, expected);
+        const std::optional<double> d = DocumentStore::parseNumber(text);
+        QCOMPARE(d.has_value(), expected.isValid());
+        if (d)
+            QCOMPARE(*d, expected.toDouble());
+    }
+
+    // A text given for a figure is stored as its number or refused: SQLite would keep "1,5x" as
+    // text and count it as 1 in every sum.
+    void figureColumnsTakeOnlyNumbers() {
+        TestShop shop;
+        Database &db = shop.db();
+        const DocumentKind &srd = DocumentKinds::get(u"srd"_s);
+        DocumentStore store(db, srd);
+        const QVariantMap income{
+            {u"ID"_s, u"s1"_s}, {u"XM"_s, u"房租"_s}, {u"JE"_s, u"１，２００"_s}};
+        store.save(income, {});
+        QCOMPARE(db.scalar(u"select je+0 from srd_zb where id='s1'"_s).toDouble(), 1200.0);
+        QVariantMap wrong = income;
+        wrong.insert(u"JE"_s, u"1,2x"_s);
+        wrong.insert(u"XM"_s, u"不该写入"_s);
+        try {
+            store.save(wrong, {});
+            QFAIL("a text that is no number was stored");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(u"1,2x"_s), qPrintable(e.message()));
+        }
+        QCOMPARE(store.header(u"s1"_s)->value(u"XM"_s).toString(), u"房租"_s);
+
+        DocumentStore receipts(db, DocumentKinds::get(u"rkd"_s));
+        QVariantMap line = receiptLine(u"A1"_s, 1, 1);
+        line.insert(u"SL"_s, u"３"_s);
+        receipts.save(receiptHeader(u"r1"_s), {line});
+        QCOMPARE(receipts.lines(u"r1"_s).first().value(u"SL"_s).toDouble(), 3.0);
+        line.insert(u"SL"_s, u"三"_s);
+        QVERIFY_THROWS_EXCEPTION(DbError, receipts.save(receiptHeader(u"r2"_s), {line}));
+        QVERIFY(!receipts.header(u"r2"_s));
+    }
+
     void saveNeverUndoesAnApproval() {
         TestShop shop;
         Database &db = shop.db();

@@ -5,6 +5,7 @@
 #include "data/SchemaUpgrade.h"
 #include "documents/DocumentFixture.h"
 #include "documents/framework/LineDocument.h"
+#include "documents/framework/SingleRowDocument.h"
 #include "documents/purchasing/Tpdd.h"
 #include "documents/purchasing/Trkd.h"
 #include "documents/purchasing/Tthd.h"
@@ -109,6 +110,117 @@ private Q_SLOTS:
         QVERIFY(!again.isLoaded());
         QVERIFY(!DocumentStore(db, k).header(id));
         QVERIFY(DocumentStore(db, k).lines(id).isEmpty());
+    }
+
+    // The same document open on two screens (or tills): one approves, the other, still showing
+    // it as not approved, changes a line and saves. What was posted stays stored, and the second
+    // screen is told its change was not saved and shows the approved document.
+    void saveOfADocumentApprovedElsewhereSaysSo_data() { addKinds(); }
+    void saveOfADocumentApprovedElsewhereSaysSo() {
+        QFETCH(QString, kind);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        const DocumentKind &k = DocumentKinds::get(kind);
+        const QString qty = k.lineRule == LineRule::StockTake ? u"XSL"_s : u"SL"_s;
+        LineDocument first(db, k);
+        start(first);
+        edit(first, addLine(first, u"A1"_s), qty, 2.0);
+        QVERIFY(first.save().ok);
+        LineDocument second(db, k);
+        QVERIFY(second.load(first.number()).ok);
+        QVERIFY(first.approve().ok);
+        const double approvedStock = stock(db, u"A1"_s, u"kcsl"_s);
+        const QList<QVariantMap> approvedLines = DocumentStore(db, k).lines(first.number());
+
+        edit(second, 0, qty, 7.0);
+        const DocumentOutcome o = second.save();
+        QVERIFY(!o.ok);
+        QVERIFY2(o.text.startsWith(u"保存失败！\n"_s), qPrintable(o.text));
+        QVERIFY(second.isApproved());
+        QCOMPARE(second.lines()->value(0, qty).toDouble(), 2.0);
+        QCOMPARE(DocumentStore(db, k).lines(first.number()), approvedLines);
+        QCOMPARE(second.approve().text, u"当前单据已审核，不能重复审核！"_s);
+        QCOMPARE(stock(db, u"A1"_s, u"kcsl"_s), approvedStock);
+        // What may change while approved is saved as usual.
+        second.setHeaderValue(u"BZ"_s, u"审核后的备注"_s);
+        QVERIFY(second.save().ok);
+        QCOMPARE(DocumentStore(db, k).header(first.number())->value(u"BZ"_s).toString(),
+                 u"审核后的备注"_s);
+    }
+
+    // An article deleted from 商品资料 while its line waits: approving would move the party's
+    // figures without the goods. The approval is refused, naming it, and nothing is posted.
+    void approvalRefusesArticlesDeletedMeanwhile_data() { addKinds(); }
+    void approvalRefusesArticlesDeletedMeanwhile() {
+        QFETCH(QString, kind);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        const DocumentKind &k = DocumentKinds::get(kind);
+        LineDocument doc(db, k);
+        start(doc);
+        addLine(doc, u"A1"_s);
+        addLine(doc, u"B1"_s);
+        QVERIFY(doc.save().ok);
+        db.exec(u"delete from bm_sp where bm='B1'"_s);
+        const double debt = k.party == PartyKind::None ? 0 : partyDebt(db, k);
+        const DocumentOutcome o = doc.approve();
+        QVERIFY(!o.ok);
+        QCOMPARE(o.text, u"以下商品已不在商品资料中，请删除这些商品行后再审核：\nB1"_s);
+        QVERIFY(!doc.isApproved());
+        QCOMPARE(DocumentStore(db, k).approvalMark(doc.number()), u"F"_s);
+        QCOMPARE(stock(db, u"A1"_s, u"kcsl"_s), 10.0);
+        if (k.party != PartyKind::None)
+            QCOMPARE(partyDebt(db, k), debt);
+        doc.lines()->removeRow(1);
+        QCOMPARE(doc.approve().text, k.approveDoneText);
+    }
+
+    // One operator on two tills presses 新增 on both (the same number), saves on one and deletes
+    // the unsaved one on the other: the saved document stays.
+    void deletingAnUnsavedDocumentLeavesTheOtherTillsOne_data() {
+        QTest::addColumn<QString>("kind");
+        for (const QString &k : {u"xsd"_s, u"rkd"_s, u"pdd"_s, u"srd"_s, u"czd"_s})
+            QTest::newRow(k.toLatin1().constData()) << k;
+    }
+    void deletingAnUnsavedDocumentLeavesTheOtherTillsOne() {
+        QFETCH(QString, kind);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        const DocumentKind &k = DocumentKinds::get(kind);
+        std::unique_ptr<Document> saved;
+        std::unique_ptr<Document> unsaved;
+        if (k.hasLines()) {
+            auto first = std::make_unique<LineDocument>(db, k);
+            auto second = std::make_unique<LineDocument>(db, k);
+            start(*first);
+            start(*second);
+            addLine(*first, u"A1"_s);
+            saved = std::move(first);
+            unsaved = std::move(second);
+        } else {
+            auto first = std::make_unique<SingleRowDocument>(db, k);
+            auto second = std::make_unique<SingleRowDocument>(db, k);
+            QVERIFY(first->newDocument().ok);
+            QVERIFY(second->newDocument().ok);
+            first->setParty(k.code == u"srd" ? u"房租"_s : u"K1"_s);
+            first->setHeaderValue(k.mainColumn == u"XM" ? u"JE"_s : k.mainColumn, 10.0);
+            saved = std::move(first);
+            unsaved = std::move(second);
+        }
+        const QString id = saved->number();
+        QCOMPARE(unsaved->number(), id);
+        QVERIFY(saved->saveChecked().ok);
+        QCOMPARE(unsaved->remove().text, u"删除成功!"_s);
+        QVERIFY(!unsaved->isLoaded());
+        QVERIFY(DocumentStore(db, k).header(id));
+        if (k.hasLines())
+            QCOMPARE(DocumentStore(db, k).lines(id).size(), 1);
+        // Deleting the saved one deletes it.
+        QCOMPARE(saved->remove().text, u"删除成功!"_s);
+        QVERIFY(!DocumentStore(db, k).header(id));
     }
 
     // Saved and loaded again, the lines come back in the order they were entered, whatever their

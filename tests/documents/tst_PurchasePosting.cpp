@@ -251,6 +251,15 @@ private Q_SLOTS:
         QCOMPARE(stock(db, u"A1"_s, u"kcje"_s), 45.0);
         QVERIFY(runner.unapprove(u"p1"_s).ok());
         QCOMPARE(stock(db, u"A1"_s, u"kcsl"_s), 12.0);
+
+        // A counted cell cleared on one of them counts as nothing found, as its difference says.
+        QVariantMap cleared = takeLine(u"A1"_s, 12, 60, 0, 0);
+        cleared.remove(u"XSL"_s);
+        cleared.remove(u"XJE"_s);
+        saveStockTake(db, u"p2"_s, {takeLine(u"A1"_s, 12, 60, 15, 75), cleared});
+        QVERIFY(runner.approve(u"p2"_s).ok());
+        QCOMPARE(stock(db, u"A1"_s, u"kcsl"_s), 3.0);  // 12 + 3 - 12
+        QCOMPARE(stock(db, u"A1"_s, u"kcje"_s), 15.0);
     }
 
     void emptyStockTakeApprovesAndChangesNothing() {

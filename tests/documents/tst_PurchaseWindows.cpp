@@ -180,6 +180,41 @@ private Q_SLOTS:
         QCOMPARE(store.lines(id).first().value(u"SPBM"_s).toString(), u"A1"_s);
     }
 
+    // Two tills show one receipt; the first approves it, the second changes a quantity and
+    // saves: it is told nothing of its change was stored and shows the receipt as approved.
+    void secondTillSavingAReceiptApprovedMeanwhileIsTold() {
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        ScriptedPrompt prompt;
+        Trkd first;
+        Trkd second;
+        click(&first, u"SpeedButton2"_s);
+        quick(first, u"6901"_s);
+        click(&first, u"SpeedButton1"_s);
+        child<QLineEdit>(&second, u"Edit_id"_s)->setText(first.documentNumber());
+        QCOMPARE(second.lines()->rowCount(), 1);
+        child<QCheckBox>(&first, u"CheckBox2"_s)->setChecked(false);
+        click(&first, u"BitBtn_sh"_s);
+        QCOMPARE(prompt.lastText(), u"审核通过成功！"_s);
+        QCOMPARE(stock(db, u"A1"_s, u"kcsl"_s), 11.0);
+
+        edit(second, 0, u"SL"_s, 5);
+        click(&second, u"SpeedButton1"_s);
+        QVERIFY2(prompt.lastText().startsWith(u"保存失败！\n"_s), qPrintable(prompt.lastText()));
+        QVERIFY(!second.grid()->isEnabled());
+        QVERIFY(!child<QPushButton>(&second, u"BitBtn_sh"_s)->isEnabled());
+        QVERIFY(child<QPushButton>(&second, u"BitBtn_fsh"_s)->isEnabled());
+        QCOMPARE(second.lines()->value(0, u"SL"_s).toDouble(), 1.0);
+        QCOMPARE(DocumentStore(db, first.kind())
+                     .lines(first.documentNumber())
+                     .first()
+                     .value(u"SL"_s)
+                     .toDouble(),
+                 1.0);
+        QCOMPARE(stock(db, u"A1"_s, u"kcsl"_s), 11.0);
+    }
+
     void checksAndLookupMessages() {
         TestShop shop;
         Database &db = shop.db();

@@ -1,5 +1,6 @@
 #include "core/DocumentKinds.h"
 #include "documents/framework/ApprovalRunner.h"
+#include "documents/framework/LineDocument.h"
 #include "documents/sales/CustomerTerms.h"
 #include "documents/sales/SalesPoints.h"
 
@@ -144,6 +145,36 @@ private Q_SLOTS:
         QCOMPARE(customer(u"K1"_s), (QList<double>{0, 0, 0, 0, 0}));
         QCOMPARE(stock(u"A"_s).kcsl, 100.0);
         QCOMPARE(stock(u"A"_s).kcje, 400.0);
+    }
+
+    // The points stay editable while approved: doubling them after the sale gives the customer
+    // the change at once, and cancelling, which takes back the points then stored, leaves him
+    // as he was.
+    void pointsChangedAfterApprovalReachTheCustomer_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("sign");  // of the points on the customer
+        QTest::newRow("sale") << u"xsd"_s << 1.0;
+        QTest::newRow("return") << u"xtd"_s << -1.0;
+    }
+    void pointsChangedAfterApprovalReachTheCustomer() {
+        QFETCH(QString, kind);
+        QFETCH(double, sign);
+        article(u"A"_s, 100, 400, 4);
+        db().exec(u"update bm_kh set zjf=100, syjf=80 where bm='K1'"_s);
+        db().exec(u"update bm_yg set qx5='12' where bm='000'"_s);
+        salesDocument(kind, u"S1"_s, u"K1"_s, 300, 0, 12, {{u"A"_s, 60, 4}});
+        const QList<double> before = customer(u"K1"_s);
+        LineDocument doc(db(), DocumentKinds::get(kind));
+        QVERIFY(doc.load(u"S1"_s).ok);
+        QCOMPARE(doc.approve().text, u"审核通过成功！"_s);
+        QCOMPARE(customer(u"K1"_s).mid(0, 2), (QList<double>{100 + sign * 12, 80 + sign * 12}));
+        doc.setHeaderValue(u"JF"_s, 24.0);  // 双倍积分
+        QVERIFY(doc.save().ok);
+        QCOMPARE(customer(u"K1"_s).mid(0, 2), (QList<double>{100 + sign * 24, 80 + sign * 24}));
+        QVERIFY(doc.save().ok);  // saved again unchanged: nothing more
+        QCOMPARE(customer(u"K1"_s).mid(0, 2), (QList<double>{100 + sign * 24, 80 + sign * 24}));
+        QCOMPARE(doc.unapprove(u"系统管理员"_s).text, u"取消审核成功！"_s);
+        QCOMPARE(customer(u"K1"_s), before);
     }
 
     void returnPutsStockBackAndTakesBackPoints() {

@@ -292,9 +292,11 @@ private Q_SLOTS:
         click(w, u"SpeedButton1"_s);
         QCOMPARE(m_prompt->lastText(), u"保存成功！"_s);
         QCOMPARE(number(u"select jf from xsd_zb where id=?"_s, {w.documentNumber()}), 10.0);
+        // The customer gets the doubled points at once; cancelling takes all of them back.
+        QCOMPARE(number(u"select zjf from bm_kh where bm='K0'"_s), 10.0);
         click(w, u"BitBtn_fsh"_s);
         QCOMPARE(m_prompt->lastText(), u"取消审核成功！"_s);
-        QCOMPARE(number(u"select zjf from bm_kh where bm='K0'"_s), -5.0);
+        QCOMPARE(number(u"select zjf from bm_kh where bm='K0'"_s), 0.0);
         QCOMPARE(number(u"select kcsl from bm_sp where bm='A'"_s), 10.0);
     }
 

@@ -491,6 +491,72 @@ private Q_SLOTS:
         QCOMPARE(snapshot(db, touchedTables()), before);
     }
 
+    // The customer code in another case and the amount as a Chinese IME types it: the balance
+    // moves by the amount typed, on the customer as stored; a text that is no amount is asked
+    // for again and changes nothing.
+    void memberAccountTakesWhatWasTyped_data() {
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<double>("balance");  // zhye after the approval; 50 before
+        QTest::addColumn<QString>("message");
+        QTest::newRow("code in lower case") << u"k1"_s << u"200"_s << 250.0 << QString();
+        QTest::newRow("full-width digits") << u"K1"_s << u"２００．５"_s << 250.5 << QString();
+        QTest::newRow("thousands") << u"K1"_s << u"1,000"_s << 1050.0 << QString();
+        QTest::newRow("not an amount") << u"K1"_s << u"1,0"_s << 50.0 << u"请输入充值金额！"_s;
+    }
+    void memberAccountTakesWhatWasTyped() {
+        QFETCH(QString, customer);
+        QFETCH(QString, amount);
+        QFETCH(double, balance);
+        QFETCH(QString, message);
+        TestShop shop;
+        Database &db = shop.db();
+        addCustomer(db, u"K1"_s, 0, 50);
+        MemberAccountDocument doc(db, kind("czd"));
+        QVERIFY(doc.newDocument().ok);
+        const QString id = doc.number();
+        doc.setParty(customer);
+        doc.setHeaderValue(u"JE"_s, amount);
+        const DocumentOutcome o = doc.approve();
+        QCOMPARE(o.ok, message.isEmpty());
+        if (!o.ok)
+            QCOMPARE(o.text, message);
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhye"_s, u"K1"_s).toDouble(), balance);
+        if (o.ok) {
+            QCOMPARE(DocumentStore(db, kind("czd")).header(id)->value(u"KH"_s).toString(), u"K1"_s);
+            MemberAccountDocument again(db, kind("czd"));
+            QVERIFY(again.load(id).ok);
+            QCOMPARE(again.unapprove(QString()).text, u"取消审核成功！"_s);
+            QCOMPARE(field(db, u"bm_kh"_s, u"zhye"_s, u"K1"_s).toDouble(), 50.0);
+        }
+    }
+
+    // One operator recharging on two tills at once: both recharges get the same number; the
+    // second takes the next instead of writing over (or being refused as) the first.
+    void rechargesOnTwoTillsKeepBoth() {
+        TestShop shop;
+        Database &db = shop.db();
+        addCustomer(db, u"K1"_s, 0, 50);
+        MemberAccountDocument first(db, kind("czd"));
+        MemberAccountDocument second(db, kind("czd"));
+        QVERIFY(first.newDocument().ok);
+        QVERIFY(second.newDocument().ok);
+        const QString id = first.number();
+        QCOMPARE(second.number(), id);
+        first.setParty(u"K1"_s);
+        first.setHeaderValue(u"JE"_s, 200.0);
+        second.setParty(u"K1"_s);
+        second.setHeaderValue(u"JE"_s, 300.0);
+        QVERIFY(first.save().ok);  // saved, not yet approved
+        QCOMPARE(second.approve().text, u"审核成功！"_s);
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhye"_s, u"K1"_s).toDouble(), 350.0);
+        QCOMPARE(first.approve().text, u"审核成功！"_s);
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhye"_s, u"K1"_s).toDouble(), 550.0);
+        DocumentStore store(db, kind("czd"));
+        QCOMPARE(store.header(id)->value(u"JE"_s).toDouble(), 200.0);
+        QCOMPARE(db.scalar(u"select count(*) from czd_zb where sh='T' and je=300"_s).toInt(), 1);
+    }
+
     // Through the document the window uses: the row, its approval and the balance are one unit.
     void rechargeDocumentApprovesAsOneUnit() {
         TestShop shop;

@@ -60,6 +60,13 @@ class tst_SettlementWindows : public QObject {
         QApplication::sendEvent(box, &out);
     }
 
+    // Text as typed: set (keyClicks types only Latin-1), then its last character keyed in.
+    static void typeIn(QLineEdit *box, const QString &text) {
+        box->setText(text.chopped(1));
+        box->end(false);
+        QTest::keyClicks(box, text.right(1));
+    }
+
     static void seed(Database &db) {
         addCustomer(db, u"K1"_s, 60, 50, 500, 100);
         addCustomer(db, u"K2"_s);
@@ -288,6 +295,22 @@ private Q_SLOTS:
         QCOMPARE(main.prompt.lastText(), u"保存成功！"_s);
         QCOMPARE(main.prompt.last().icon, QMessageBox::NoIcon);
         QCOMPARE(figure(db, u"zcd_zb"_s, u"je"_s, id), -50.0);
+        // Typed with a Chinese IME: full-width digits and comma.
+        typeIn(amount, u"－１，２０0"_s);
+        leave(amount);
+        QCOMPARE(amount->text(), u"-1200.00"_s);
+        QCOMPARE(amount->palette().color(QPalette::Text), QColor(Qt::red));
+        click(w, u"SpeedButton2"_s);
+        QCOMPARE(main.prompt.lastText(), u"保存成功！"_s);
+        QCOMPARE(figure(db, u"zcd_zb"_s, u"je"_s, id), -1200.0);
+        typeIn(amount, u"1,2x"_s);
+        leave(amount);
+        click(w, u"SpeedButton2"_s);
+        QVERIFY2(main.prompt.lastText().startsWith(u"保存失败！"_s),
+                 qPrintable(main.prompt.lastText()));
+        QCOMPARE(figure(db, u"zcd_zb"_s, u"je"_s, id), -1200.0);
+        amount->setText(u"20"_s);
+        click(w, u"SpeedButton2"_s);
         DocumentStore(db, kind("zcd"))
             .save({{u"ID"_s, u"z2"_s}, {u"XM"_s, u"房租"_s}, {u"JE"_s, 20.0}}, {});
         child<QLineEdit>(w, u"Edit_ID"_s)->setText(u"z2"_s);

@@ -86,6 +86,7 @@ DocumentOutcome Document::save() {
     if (m_loadFailed)
         return saveFailed(u"单据没有读取成功，不能覆盖已保存的单据"_s);
     m_header.insert(u"ID"_s, m_number);
+    const bool wasApproved = isApproved();
     try {
         try {
             m_store.save(m_header, linesToSave(), !m_stored);
@@ -102,6 +103,17 @@ DocumentOutcome Document::save() {
         }
     } catch (const DbError &e) {
         return saveFailed(e.message());
+    }
+    if (!wasApproved && m_store.keptApproved()) {
+        // Approved on another screen or till since it was loaded here: the store kept what was
+        // posted and took only the columns editable while approved. Saying "saved" would lose
+        // the edits of lines and figures without a word; the document shows what is stored.
+        const QString reason =
+            u"当前单据已在别处审核通过，只保存了可在审核后修改的内容，"
+            u"商品明细和金额没有保存"_s;
+        logFailure("保存", reason);
+        load(m_number);
+        return DocumentOutcome::failure(withReason(u"保存失败！"_s, reason));
     }
     m_stored = true;
     m_modified = false;

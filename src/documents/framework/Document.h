@@ -36,6 +36,10 @@
 //  - There is one save path: save(). It takes the guard against a number another till stored
 //    meanwhile (the document moves to the next free number) for every caller: the save button,
 //    print, approve, cancel and the closing question.
+//  - A save that finds the document approved meanwhile (another screen or till) fails with its
+//    reason, and the document is loaded again as stored: its lines and figures were not saved.
+//  - Deleting a document never stored from here only closes it: a document stored under its
+//    number is another till's.
 //  - "保存失败！" is followed by the engine's reason on a second line; every caught DbError is
 //    logged through lcDocuments.
 //  - Columns other documents change (the kind's settledColumns: QK and HK of the goods kinds,

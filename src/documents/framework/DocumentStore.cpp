@@ -3,8 +3,11 @@
 #include "core/LineArithmetic.h"
 #include "data/Database.h"
 #include "data/RowSetModel.h"
+#include "data/Schema.h"
 #include "documents/framework/DocumentNumber.h"
+#include "documents/framework/Posting.h"
 
+#include <QRegularExpression>
 #include <QSqlRecord>
 
 #include <cmath>
@@ -47,7 +50,52 @@ QVariant kept(const QVariant &v) {
     return std::isfinite(d) ? QVariant(LineArithmetic::round4(d)) : v;
 }
 
+bool isNumericColumn(const QString &table, const QString &column) {
+    const TableDef *t = Schema::table(table);
+    const ColumnDef *c = t ? t->column(column) : nullptr;
+    return c && (c->type == ColumnType::Decimal || c->type == ColumnType::Integer);
+}
+
+// The value written into a column: a figure with the column's four decimals; a text typed into a
+// figure column becomes its number. A text that is no number is refused: SQLite would keep it
+// and count only its leading digits ("1,5x" as 1) in every sum.
+QVariant storedValue(const QString &table, const QString &column, const QVariant &v) {
+    if (v.typeId() != QMetaType::QString || !isNumericColumn(table, column))
+        return kept(v);
+    const QString text = v.toString();
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    const std::optional<double> d = DocumentStore::parseNumber(text);
+    if (!d)
+        throw DbError(u"“%1”不是数字"_s.arg(text.trimmed()));
+    return LineArithmetic::round4(*d);
+}
+
 }  // namespace
+
+std::optional<double> DocumentStore::parseNumber(const QString &text) {
+    QString s;
+    s.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)  // full-width forms of ASCII, as a Chinese IME types them
+            s += QChar(char16_t(u - 0xFEE0));
+        else if (u == 0x3002)  // the ideographic full stop of the Chinese punctuation mode
+            s += u'.';
+        else if (!ch.isSpace())
+            s += ch;
+    }
+    static const QRegularExpression shape(
+        u"^[+-]?(?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)?(?:\\.[0-9]*)?$"_s);
+    if (s.isEmpty() || !shape.match(s).hasMatch() || !s.contains(QRegularExpression(u"[0-9]"_s)))
+        return std::nullopt;
+    s.remove(u',');
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
 
 DocumentStore::DocumentStore(Database &db, const DocumentKind &kind) : m_db(db), m_kind(kind) {}
 
@@ -97,6 +145,7 @@ void DocumentStore::save(const QVariantMap &header, const QList<QVariantMap> &li
     if (requested.isEmpty())
         throw DbError(u"单号为空"_s);
     QString id;
+    m_keptApproved = false;
     m_db.inTransaction([&] {
         id = requested;
         write(id, header, lines, asNew);
@@ -122,6 +171,7 @@ void DocumentStore::write(QString &id, const QVariantMap &header, const QList<QV
     bool stored = existing.next();
     const bool approved =
         stored && !asNew && hasSh && existing.value(0).toString().trimmed() == u"T";
+    m_keptApproved = approved;
     existing.finish();
     if (stored && asNew) {
         id = takeNextNumber(id);
@@ -143,7 +193,18 @@ void DocumentStore::write(QString &id, const QVariantMap &header, const QList<QV
             v = mark.isEmpty() ? u"F"_s : mark;
         }
         columns << c;
-        values << kept(v);
+        values << storedValue(m_kind.headerTable, c, v);
+    }
+
+    if (approved && m_kind.approvedEditableColumns.contains(u"JF"_s)) {
+        // The points stay editable while approved (双倍积分 after the sale): the customer gets
+        // the change now, as cancelling takes back the points then stored.
+        const QVariant points = storedValue(m_kind.headerTable, u"JF"_s, valueOf(header, u"JF"_s));
+        const PostingStatement s = Posting::customerPointsChanged(
+            m_kind,
+            m_kind.lineRule == LineRule::SalesReturn ? Posting::Sign::Minus : Posting::Sign::Plus);
+        const QVariant value = LineArithmetic::number(points);
+        m_db.exec(s.sql, {value, id, value, id, id});
     }
 
     if (stored) {
@@ -203,7 +264,7 @@ void DocumentStore::write(QString &id, const QVariantMap &header, const QList<QV
                 const QVariant v = valueOf(line, c);
                 if (!isEmptyValue(v))
                     empty = false;
-                lineValues << kept(v);
+                lineValues << storedValue(m_kind.lineTable, c, v);
             }
             if (!empty)
                 m_db.exec(insert, lineValues);

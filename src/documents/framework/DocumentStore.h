@@ -26,6 +26,11 @@ class RowSetModel;
 //    approval.
 //  - When the stored header is approved, save() writes only the kind's approvedEditableColumns
 //    and leaves the lines alone: what was posted stays what is stored.
+//  - Points (JF) changed on an approved sale or sales return reach the customer in the same
+//    transaction (Posting::customerPointsChanged), so cancelling, which takes back the stored
+//    JF, leaves him as he was.
+//  - A figure column gets a number: a text typed for it is read by parseNumber(); one that is
+//    no number refuses the save (SQLite would keep the text and sum its leading digits).
 //  - Columns in the kind's columnsNotSaved (HK) are never written by a document window.
 class DocumentStore {
 public:
@@ -63,6 +68,14 @@ public:
     // The number under which the last successful save() stored its document: the header's ID,
     // or the number it took instead.
     QString savedNumber() const { return m_savedNumber; }
+    // The last successful save() found its document approved and wrote only the columns
+    // editable while approved.
+    bool keptApproved() const { return m_keptApproved; }
+    // A figure as the shop's staff type it: ASCII or full-width digits, signs and point (the
+    // ideographic full stop as the point), thousands grouped with commas, blanks anywhere.
+    // nullopt for anything else. save() stores a text given for a figure column as this number
+    // and refuses (DbError) a text that is none.
+    static std::optional<double> parseNumber(const QString &text);
     // The rows of a line model as line maps (upper-case keys).
     static QList<QVariantMap> linesOf(const RowSetModel &model);
 
@@ -78,6 +91,7 @@ private:
     Database &m_db;
     const DocumentKind &m_kind;
     QString m_savedNumber;
+    bool m_keptApproved = false;
 };
 
 }  // namespace qimora

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QPersistentModelIndex>
+#include <QSqlQuery>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -203,6 +204,12 @@ DocumentOutcome LineDocument::remove() {
     const QString refused = u"当前单据已“收款确认”不能删除！"_s;
     if (isApproved())
         return DocumentOutcome::plain(refused);
+    // A document never saved here has nothing stored to delete: what may be stored under its
+    // number is another till's document (the same operator, the same number made on both).
+    if (!m_stored) {
+        close();
+        return DocumentOutcome::success(u"删除成功!"_s);
+    }
     try {
         if (m_store.remove(m_number) == DocumentStore::DeleteResult::RefusedApproved) {
             refreshApprovalState();
@@ -223,6 +230,8 @@ DocumentOutcome LineDocument::approve() {
         return c;
     if (DocumentOutcome s = save(); !s.ok)
         return s;
+    if (DocumentOutcome missing = refuseMissingArticles(); !missing.ok)
+        return missing;
     const ApprovalRunner::Result r = runApproval(true, approvalStatements());
     refreshApprovalState();
     if (r.ok())
@@ -253,6 +262,29 @@ DocumentOutcome LineDocument::unapprove(const QString &operatorName) {
     if (r.status == ApprovalRunner::Result::StateChanged)
         return DocumentOutcome::failure(u"当前单据未审核，不能取消审核！"_s);
     return DocumentOutcome::failure(ApprovalRunner(m_db, m_kind).failureText(false, r));
+}
+
+DocumentOutcome LineDocument::refuseMissingArticles() {
+    // An article deleted from 商品资料 since its line was made would be posted as money without
+    // stock: the party's figures would move and the goods go nowhere.
+    if (!m_kind.lineColumns.contains(u"SPBM"_s))
+        return DocumentOutcome::done();
+    QStringList missing;
+    try {
+        QSqlQuery q = m_db.query(u"select distinct spbm from "_s + m_kind.lineTable +
+                                     u" l where id=? and coalesce(spbm,'')<>'' and not exists "
+                                     u"(select 1 from bm_sp where bm_sp.bm=l.spbm) order by spbm"_s,
+                                 {m_number});
+        while (q.next())
+            missing << q.value(0).toString();
+    } catch (const DbError &e) {
+        logFailure("审核", e.message());
+        return DocumentOutcome::failure(withReason(m_kind.approveFailedText, e.message()));
+    }
+    if (missing.isEmpty())
+        return DocumentOutcome::done();
+    return DocumentOutcome::failure(u"以下商品已不在商品资料中，请删除这些商品行后再审核：\n"_s +
+                                    missing.join(u'\n'));
 }
 
 void LineDocument::close() {

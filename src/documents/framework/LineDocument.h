@@ -131,6 +131,8 @@ private:
     bool isSalesKind() const;
     void readCustomerDiscount();
     void runCodeRule(int row);
+    // Refuses approving lines whose article is no longer in bm_sp.
+    DocumentOutcome refuseMissingArticles();
 
     RowSetModel *m_lines = nullptr;
     std::function<bool()> m_defer;

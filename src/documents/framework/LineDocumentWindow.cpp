@@ -324,9 +324,8 @@ void LineDocumentWindow::bindHeader(const QString &column, QWidget *widget, bool
                 return;
             QVariant v = t;
             if (money) {
-                bool ok = false;
-                const double d = t.trimmed().toDouble(&ok);
-                v = t.trimmed().isEmpty() ? QVariant() : (ok ? QVariant(d) : QVariant(t));
+                const std::optional<double> d = DocumentStore::parseNumber(t);
+                v = t.trimmed().isEmpty() ? QVariant() : (d ? QVariant(*d) : QVariant(t));
             }
             write(v);
         });

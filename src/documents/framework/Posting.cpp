@@ -62,9 +62,12 @@ PostingStatement moveStock(const DocumentKind &kind, Sign sign, LineValue value,
 // them plus the sum of their differences, which is what the document's totals state; with one
 // line this is exactly the counted figure.
 PostingStatement setStockCounted(const DocumentKind &kind, const Dialect &dialect) {
+    // A cleared cell counts as 0, as the line's difference shows it.
     auto counted = [](const QString &book, const QString &count) {
-        return u"coalesce(case when count(*)=1 then max("_s + count + u") else max("_s + book +
-               u")+sum("_s + count + u"-"_s + book + u") end,0)"_s;
+        const QString b = u"coalesce("_s + book + u",0)"_s;
+        const QString c = u"coalesce("_s + count + u",0)"_s;
+        return u"case when count(*)=1 then max("_s + c + u") else max("_s + b + u")+sum("_s + c +
+               u"-"_s + b + u") end"_s;
     };
     return {u"update bm_sp set kcsl="_s + kept(u"x.qty"_s) + u",kcje="_s + kept(u"x.amount"_s) +
                 u" from (select spbm,"_s + counted(u"sl"_s, u"xsl"_s) + u" as qty,"_s +
@@ -113,6 +116,14 @@ PostingStatement customerTotals(const DocumentKind &kind, Sign sign) {
                 kept(u"coalesce(zhqk,0)"_s + op(sign) + headerValue(kind, u"qk"_s)) +
                 u" where bm=(select khbm from "_s + kind.headerTable + u" where id=?)"_s,
             5};
+}
+
+PostingStatement customerPointsChanged(const DocumentKind &kind, Sign sign) {
+    const QString change = u"(?-"_s + headerValue(kind, u"jf"_s) + u")"_s;
+    return {u"update bm_kh set zjf="_s + kept(u"coalesce(zjf,0)"_s + op(sign) + change) +
+                u",syjf="_s + kept(u"coalesce(syjf,0)"_s + op(sign) + change) +
+                u" where bm=(select khbm from "_s + kind.headerTable + u" where id=?)"_s,
+            0};
 }
 
 PostingStatement customerBalance(const DocumentKind &kind, Sign sign) {

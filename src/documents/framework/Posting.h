@@ -62,6 +62,11 @@ PostingStatement averageCostZeroStock(const DocumentKind &kind, const Dialect &d
 PostingStatement supplierTotals(const DocumentKind &kind, Sign sign);
 // Customer: zjf, syjf +/- JF, ljxf +/- ZJE, zhqk +/- QK of the header (xsd, xtd).
 PostingStatement customerTotals(const DocumentKind &kind, Sign sign);
+// Points of an approved sale (xsd: Plus) or sales return (xtd: Minus) changed by a save: zjf and
+// syjf +/- the new JF less the stored one. Bound: the new JF, the number, the new JF, the number,
+// the number (idCount is 0: the caller binds). Runs before the header's JF is written, so that
+// cancelling, which takes back the stored JF, leaves the customer as he was.
+PostingStatement customerPointsChanged(const DocumentKind &kind, Sign sign);
 // Recharge: zhye +/- JE of the header's customer KH.
 PostingStatement customerBalance(const DocumentKind &kind, Sign sign);
 // Points redemption: syjf -/+ BCJF and dxjf +/- BCJF (Plus: approving).

@@ -105,6 +105,11 @@ DocumentOutcome SingleRowDocument::closingSave() {
 DocumentOutcome SingleRowDocument::remove() {
     if (m_number.isEmpty())
         return {false, DocumentOutcome::Message::None, {}};
+    // Never saved here: what may be stored under the number is another till's document.
+    if (!m_stored) {
+        close();
+        return DocumentOutcome::success(u"删除成功!"_s);
+    }
     try {
         m_store.remove(m_number);
     } catch (const DbError &e) {

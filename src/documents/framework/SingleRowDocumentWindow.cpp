@@ -154,14 +154,13 @@ void SingleRowDocumentWindow::bindHeader(const QString &column, QWidget *widget,
                 write(t);
                 return;
             }
-            bool ok = false;
-            const double d = t.trimmed().toDouble(&ok);
-            write(t.trimmed().isEmpty() ? QVariant() : (ok ? QVariant(d) : QVariant(t)));
+            const std::optional<double> d = DocumentStore::parseNumber(t);
+            write(t.trimmed().isEmpty() ? QVariant() : (d ? QVariant(*d) : QVariant(t)));
         });
         if (money) {
             connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString &t) {
                 QPalette p = edit->palette();
-                p.setColor(QPalette::Text, LineArithmetic::number(t) < 0
+                p.setColor(QPalette::Text, DocumentStore::parseNumber(t).value_or(0) < 0
                                                ? QColor(Qt::red)
                                                : palette().color(QPalette::Text));
                 edit->setPalette(p);

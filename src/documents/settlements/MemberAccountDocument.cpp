@@ -30,10 +30,13 @@ DocumentOutcome MemberAccountDocument::run(bool approving) {
                                                   : m_kind.unapproveFailedText);
     SettlementApproval approval(m_db, m_kind);
     const SettlementApproval::Result r =
-        approving ? approval.approve(m_header) : approval.unapprove(m_header);
+        approving ? approval.approve(m_header, !m_stored) : approval.unapprove(m_header);
     if (r.status == SettlementApproval::Result::Failed)
         logFailure(approving ? "审核" : "取消审核", r.error);
     if (r.ok()) {
+        // Another till stored a row under this number meanwhile: this one took the next.
+        if (!r.number.isEmpty() && r.number != m_number)
+            renumber(r.number);
         m_stored = true;
         m_modified = false;
     }

@@ -52,12 +52,12 @@ SettlementApproval::Result SettlementApproval::unapprove(const QString &id) {
     return run(id, false);
 }
 
-SettlementApproval::Result SettlementApproval::approve(const QVariantMap &row) {
-    return runRow(row, true);
+SettlementApproval::Result SettlementApproval::approve(const QVariantMap &row, bool asNew) {
+    return runRow(row, true, asNew);
 }
 
 SettlementApproval::Result SettlementApproval::unapprove(const QVariantMap &row) {
-    return runRow(row, false);
+    return runRow(row, false, false);
 }
 
 void SettlementApproval::lockSettledDocuments(const QString &id) {
@@ -138,25 +138,46 @@ SettlementApproval::Result SettlementApproval::run(const QString &id, bool appro
     return result;
 }
 
-SettlementApproval::Result SettlementApproval::runRow(const QVariantMap &row, bool approving) {
-    const QString id = row.value(u"ID"_s).toString();
+SettlementApproval::Result SettlementApproval::runRow(const QVariantMap &row, bool approving,
+                                                      bool asNew) {
+    QString id = row.value(u"ID"_s).toString();
     const QString customer = row.value(u"KH"_s).toString().trimmed();
     if (customer.isEmpty())
         return refused(m_kind.partyMissingText);
     const QString amountColumn = m_kind.code == u"djf" ? u"BCJF"_s : u"JE"_s;
+    QVariantMap stored = row;
     Result result;
     try {
         Transaction tx(m_db);
         if (approving) {
-            if (isEmptyValue(row.value(amountColumn)))
+            const QVariant amount = row.value(amountColumn);
+            if (isEmptyValue(amount))
                 return refused(missingAmountText(m_kind));
-            if (m_db.scalar(u"select count(*) from bm_kh where bm=?"_s, {customer}).toInt() == 0)
+            // A typed amount that is no number would reach the balance as 0 (or as its leading
+            // digits): it is asked for again.
+            if (amount.typeId() == QMetaType::QString) {
+                const std::optional<double> d = DocumentStore::parseNumber(amount.toString());
+                if (!d)
+                    return refused(missingAmountText(m_kind));
+                stored.insert(amountColumn, *d);
+            }
+            // The code as stored, whatever the case it was typed in: the balance statement
+            // finds the customer by it.
+            const QVariant code = m_db.scalar(
+                u"select bm from bm_kh where "_s + m_db.dialect().caselessEquals(u"bm"_s),
+                {customer});
+            if (isEmptyValue(code))
                 return refused(unknownCustomerText());
+            stored.insert(u"KH"_s, code.toString());
         }
-        DocumentStore(m_db, m_kind).save(row, {});
+        DocumentStore store(m_db, m_kind);
+        store.save(stored, {}, asNew);
+        id = store.savedNumber();
         result = run(id, approving);
-        if (result.ok())
+        if (result.ok()) {
             tx.commit();
+            result.number = id;
+        }
     } catch (const DbError &e) {
         result.status = Result::Failed;
         result.error = e.message();

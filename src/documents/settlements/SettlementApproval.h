@@ -37,6 +37,7 @@ public:
         QString message;    // what to show (empty when Done)
         QStringList stale;  // Refused: the listed documents that changed since listing
         QString error;      // Failed: the engine's text
+        QString number;     // single-row kinds, Done: the number the row is stored under
         bool ok() const { return status == Done; }
     };
 
@@ -46,7 +47,9 @@ public:
     Result unapprove(const QString &id);
 
     // Single-row kinds: row holds the header columns (upper case) as the window shows them.
-    Result approve(const QVariantMap &row);
+    // asNew: the row was never stored from this screen, so a row stored under its number is
+    // another till's; the row then takes the next free number (Result::number), as a save does.
+    Result approve(const QVariantMap &row, bool asNew = false);
     Result unapprove(const QVariantMap &row);
 
     // The listed lines of a stored settlement whose documents changed since they were listed
@@ -61,7 +64,7 @@ public:
 
 private:
     Result run(const QString &id, bool approving);
-    Result runRow(const QVariantMap &row, bool approving);
+    Result runRow(const QVariantMap &row, bool approving, bool asNew);
     void lockSettledDocuments(const QString &id);
 
     Database &m_db;
