@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/RowReader.h"
 
+#include "core/FigureText.h"
 #include "core/Log.h"
 
 #include <QLocale>
@@ -117,6 +118,8 @@ QVariant RowSetModel::convert(RowSetColumn::Kind kind, const QVariant &value, bo
             const QString s = value.toString().trimmed();
             if (s.isEmpty())
                 return {};
+            if (const std::optional<double> typed = FigureText::parse(s))
+                return *typed;
             bool good = false;
             double d = QLocale::c().toDouble(s, &good);
             if (!good)

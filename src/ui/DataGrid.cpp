@@ -1,6 +1,7 @@
 #include "ui/DataGrid.h"
 
 #include "core/LineArithmetic.h"
+#include "ui/FigureValidator.h"
 #include "ui/Prompt.h"
 
 #include <QComboBox>
@@ -9,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -94,8 +94,7 @@ public:
             auto *e = new QLineEdit(parent);
             e->setFrame(false);
             if (c.kind == RowSetColumn::Number) {
-                static const QRegularExpression number(u"^[-+]?\\d*(\\.\\d*)?$"_s);
-                e->setValidator(new QRegularExpressionValidator(number, e));
+                e->setValidator(new FigureValidator(e));
             } else if (c.kind == RowSetColumn::Text && c.maxLength > 0) {
                 e->setMaxLength(c.maxLength);
             }

@@ -1,4 +1,5 @@
 #include "core/DocumentKinds.h"
+#include "core/FigureText.h"
 #include "core/IniFile.h"
 #include "core/ProgramFolder.h"
 #include "documents/DocumentFixture.h"
@@ -159,7 +160,7 @@ private Q_SLOTS:
     void typedFiguresAreRead() {
         QFETCH(QString, text);
         QFETCH(QVariant, expected);
-        const std::optional<double> d = DocumentStore::parseNumber(text);
+        const std::optional<double> d = FigureText::parse(text);
         QCOMPARE(d.has_value(), expected.isValid());
         if (d)
             QCOMPARE(*d, expected.toDouble());

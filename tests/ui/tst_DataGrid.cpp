@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -109,6 +110,25 @@ private Q_SLOTS:
         QTRY_COMPARE(f.grid.currentField(), u"e"_s);
         QCOMPARE(f.model.value(0, u"d"_s).toDouble(), 12.5);
         QCOMPARE(f.model.data(f.model.index(0, 3)).toString(), u"12.50"_s);
+    }
+
+    // A Chinese input method in its full-width mode types "１，２３４。５": the number box shows
+    // it in ASCII as it is typed and the cell holds the figure.
+    void numberCellTakesFullWidthDigitsAndThousands() {
+        Fixture f(1);
+        f.grid.setCurrentCell(0, u"d"_s);
+        f.grid.edit(f.grid.currentIndex());
+        QLineEdit *editor = lineEditor(f.grid);
+        QVERIFY(editor);
+        editor->clear();
+        for (const QChar ch : u"１，２３４。５元"_s) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(editor, &press);
+        }
+        QCOMPARE(editor->text(), u"1,234.5"_s);  // and no letter
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(f.grid.currentField(), u"e"_s);
+        QCOMPARE(f.model.value(0, u"d"_s).toDouble(), 1234.5);
     }
 
     void columnSignalsFollowTheCurrentCell() {

@@ -1,5 +1,7 @@
 #include "documents/framework/DocumentStore.h"
 
+#include "core/FigureText.h"
+
 #include "core/LineArithmetic.h"
 #include "data/Database.h"
 #include "data/RowSetModel.h"
@@ -65,37 +67,13 @@ QVariant storedValue(const QString &table, const QString &column, const QVariant
     const QString text = v.toString();
     if (text.trimmed().isEmpty())
         return QVariant();
-    const std::optional<double> d = DocumentStore::parseNumber(text);
+    const std::optional<double> d = FigureText::parse(text);
     if (!d)
         throw DbError(u"“%1”不是数字"_s.arg(text.trimmed()));
     return LineArithmetic::round4(*d);
 }
 
 }  // namespace
-
-std::optional<double> DocumentStore::parseNumber(const QString &text) {
-    QString s;
-    s.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u >= 0xFF01 && u <= 0xFF5E)  // full-width forms of ASCII, as a Chinese IME types them
-            s += QChar(char16_t(u - 0xFEE0));
-        else if (u == 0x3002)  // the ideographic full stop of the Chinese punctuation mode
-            s += u'.';
-        else if (!ch.isSpace())
-            s += ch;
-    }
-    static const QRegularExpression shape(
-        u"^[+-]?(?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)?(?:\\.[0-9]*)?$"_s);
-    if (s.isEmpty() || !shape.match(s).hasMatch() || !s.contains(QRegularExpression(u"[0-9]"_s)))
-        return std::nullopt;
-    s.remove(u',');
-    bool ok = false;
-    const double d = s.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
-    return d;
-}
 
 DocumentStore::DocumentStore(Database &db, const DocumentKind &kind) : m_db(db), m_kind(kind) {}
 

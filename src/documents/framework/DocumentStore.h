@@ -29,7 +29,7 @@ class RowSetModel;
 //  - Points (JF) changed on an approved sale or sales return reach the customer in the same
 //    transaction (Posting::customerPointsChanged), so cancelling, which takes back the stored
 //    JF, leaves him as he was.
-//  - A figure column gets a number: a text typed for it is read by parseNumber(); one that is
+//  - A figure column gets a number: a text typed for it is read by FigureText::parse(); one that is
 //    no number refuses the save (SQLite would keep the text and sum its leading digits).
 //  - Columns in the kind's columnsNotSaved (HK) are never written by a document window.
 class DocumentStore {
@@ -71,11 +71,6 @@ public:
     // The last successful save() found its document approved and wrote only the columns
     // editable while approved.
     bool keptApproved() const { return m_keptApproved; }
-    // A figure as the shop's staff type it: ASCII or full-width digits, signs and point (the
-    // ideographic full stop as the point), thousands grouped with commas, blanks anywhere.
-    // nullopt for anything else. save() stores a text given for a figure column as this number
-    // and refuses (DbError) a text that is none.
-    static std::optional<double> parseNumber(const QString &text);
     // The rows of a line model as line maps (upper-case keys).
     static QList<QVariantMap> linesOf(const RowSetModel &model);
 

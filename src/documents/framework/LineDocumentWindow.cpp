@@ -1,4 +1,5 @@
 #include "documents/framework/LineDocumentWindow.h"
+#include "core/FigureText.h"
 
 #include "app/Rights.h"
 #include "app/Tform1.h"
@@ -324,7 +325,7 @@ void LineDocumentWindow::bindHeader(const QString &column, QWidget *widget, bool
                 return;
             QVariant v = t;
             if (money) {
-                const std::optional<double> d = DocumentStore::parseNumber(t);
+                const std::optional<double> d = FigureText::parse(t);
                 v = t.trimmed().isEmpty() ? QVariant() : (d ? QVariant(*d) : QVariant(t));
             }
             write(v);

@@ -1,4 +1,5 @@
 #include "documents/framework/SingleRowDocumentWindow.h"
+#include "core/FigureText.h"
 
 #include "app/Tform1.h"
 #include "core/LineArithmetic.h"
@@ -154,13 +155,13 @@ void SingleRowDocumentWindow::bindHeader(const QString &column, QWidget *widget,
                 write(t);
                 return;
             }
-            const std::optional<double> d = DocumentStore::parseNumber(t);
+            const std::optional<double> d = FigureText::parse(t);
             write(t.trimmed().isEmpty() ? QVariant() : (d ? QVariant(*d) : QVariant(t)));
         });
         if (money) {
             connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString &t) {
                 QPalette p = edit->palette();
-                p.setColor(QPalette::Text, DocumentStore::parseNumber(t).value_or(0) < 0
+                p.setColor(QPalette::Text, FigureText::parse(t).value_or(0) < 0
                                                ? QColor(Qt::red)
                                                : palette().color(QPalette::Text));
                 edit->setPalette(p);

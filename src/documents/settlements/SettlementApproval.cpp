@@ -1,4 +1,5 @@
 #include "documents/settlements/SettlementApproval.h"
+#include "core/FigureText.h"
 
 #include "data/Database.h"
 #include "documents/framework/ApprovalRunner.h"
@@ -156,7 +157,7 @@ SettlementApproval::Result SettlementApproval::runRow(const QVariantMap &row, bo
             // A typed amount that is no number would reach the balance as 0 (or as its leading
             // digits): it is asked for again.
             if (amount.typeId() == QMetaType::QString) {
-                const std::optional<double> d = DocumentStore::parseNumber(amount.toString());
+                const std::optional<double> d = FigureText::parse(amount.toString());
                 if (!d)
                     return refused(missingAmountText(m_kind));
                 stored.insert(amountColumn, *d);

@@ -1,4 +1,6 @@
 #include "documents/settlements/SettlementRowWindow.h"
+#include "core/FigureText.h"
+#include "ui/FigureValidator.h"
 
 #include "app/Tform1.h"
 #include "core/LineArithmetic.h"
@@ -9,9 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QToolButton>
-#include <QValidator>
 
 #include <cmath>
 
@@ -26,26 +26,6 @@ QLabel *label(QWidget *parent, const QString &text) {
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }
-
-// The amount box takes what DocumentStore::parseNumber reads (full-width digits and commas as a
-// Chinese IME types them), at most two decimals and 12 digits before the point.
-class AmountValidator final : public QValidator {
-public:
-    using QValidator::QValidator;
-
-    State validate(QString &input, int &) const override {
-        static const QRegularExpression typing(
-            u"^[\\s\u3000]*[-+\uFF0D\uFF0B]?[0-9\uFF10-\uFF19,"
-            u"\uFF0C]*([.\uFF0E\u3002][0-9\uFF10-\uFF19]{0,2})?"
-            u"[\\s\u3000]*$"_s);
-        if (!typing.match(input).hasMatch())
-            return Invalid;
-        const std::optional<double> d = DocumentStore::parseNumber(input);
-        if (!d)
-            return Intermediate;
-        return std::abs(*d) < 1e12 ? Acceptable : Invalid;
-    }
-};
 
 QString amountText(const QVariant &v) {
     if (isBlankValue(v))
@@ -104,7 +84,7 @@ void SettlementRowWindow::addFields(QGridLayout *grid, int row) {
 
     m_amount = new QLineEdit(this);
     m_amount->setObjectName(hasCustomer() ? u"SRD_JE"_s : kind().code.toUpper() + u"_JE"_s);
-    m_amount->setValidator(new AmountValidator(m_amount));
+    m_amount->setValidator(new FigureValidator(m_amount, 2));
     auto *amountRow = new QHBoxLayout;
     amountRow->addWidget(m_amount, 1);
     amountRow->addWidget(new QLabel(isPoints() ? u"分"_s : u"元"_s, this));
