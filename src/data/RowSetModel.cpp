@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/RowReader.h"
+#include "data/Schema.h"
 
 #include "core/FigureText.h"
 #include "core/Log.h"
@@ -984,8 +985,40 @@ void RowSetModel::writeDelete(Database &db, const QString &table, const QStringL
     db.exec(sql, bound);
 }
 
+// A code that is a table's key and compared without regard to case (articles, customers,
+// suppliers, employees, categories ...) may not differ from another row's only in case: every
+// look-up would find one of the two. Checked for a new row and a changed code.
+void RowSetModel::refuseCaselessTwin(Database &db, const QString &table, const QStringList &keys,
+                                     const Row &row) const {
+    const TableDef *def = Schema::table(table);
+    if (!def || keys.size() != 1 || def->key.compare(keys.first(), Qt::CaseInsensitive) != 0 ||
+        !def->caseless.contains(def->key, Qt::CaseInsensitive))
+        return;
+    const int c = fieldIndex(def->key);
+    if (c < 0)
+        return;
+    const QVariant code = cell(row.slot, c);
+    if (code.isNull())
+        return;
+    if (row.state == Updated) {
+        const QVariantList was = m_original.value(row.slot);
+        if (c < was.size() && was.at(c) == code)
+            return;
+    }
+    const QVariant twin =
+        db.scalar(u"select "_s + def->key + u" from "_s + table + u" where "_s +
+                      db.dialect().caselessEquals(def->key) + u" and "_s + def->key + u"<>?"_s,
+                  {code, code});
+    if (twin.isValid() && !twin.isNull())
+        throw DbError(
+            u"编码“%1”与已有的编码“%2”只有大小写不同"_s.arg(code.toString(), twin.toString()),
+            u"23505"_s);
+}
+
 void RowSetModel::writeRow(Database &db, const QString &table, const QStringList &keys,
                            const Row &row) const {
+    if (row.state == Inserted || row.state == Updated)
+        refuseCaselessTwin(db, table, keys, row);
     if (row.state == Inserted) {
         if (isEmptyRow(row))
             return;

@@ -288,6 +288,8 @@ private:
     bool assign(int row, int column, const QVariant &value, bool byOperator);
     QVariant keyValue(const Row &row, int column) const;
     void resolveFilterColumns();
+    void refuseCaselessTwin(Database &db, const QString &table, const QStringList &keys,
+                            const Row &row) const;
     void writeRow(Database &db, const QString &table, const QStringList &keys,
                   const Row &row) const;
     void writeDelete(Database &db, const QString &table, const QStringList &keys,

@@ -420,6 +420,28 @@ private Q_SLOTS:
         QVERIFY(!m.hasChanges());
     }
 
+    // Codes that are a table's key compare without regard to case: a second one that differs
+    // only in case is refused (new or renamed), an edit of another column is not.
+    void codeDifferingOnlyInCaseIsRefused() {
+        shop.reset();
+        shop = std::make_unique<TestShop>();
+        db().exec(u"insert into bm_ghs (BM, MC) values ('G1', '甲'), ('g2', '乙')"_s);
+        RowSetModel m;
+        m.setColumns({RowSetColumn::text(u"BM"_s, u"编码"_s), RowSetColumn::text(u"MC"_s, {})});
+        m.load(db(), u"select BM, MC from bm_ghs order by BM"_s);
+        m.setValue(m.appendRow(), u"BM"_s, u"g1"_s);
+        QVERIFY(!m.save(db(), u"bm_ghs"_s, {u"BM"_s}));
+        QVERIFY2(m.lastError().contains(u"G1"_s), qPrintable(m.lastError()));
+        m.removeRow(m.rowCount() - 1);
+        m.setValue(0, u"MC"_s, u"甲方"_s);  // G1's name: no code changed
+        m.setValue(1, u"BM"_s, u"G1"_s);    // g2 renamed into G1's code
+        QVERIFY(!m.save(db(), u"bm_ghs"_s, {u"BM"_s}));
+        m.setValue(1, u"BM"_s, u"G3"_s);
+        QVERIFY2(m.save(db(), u"bm_ghs"_s, {u"BM"_s}), qPrintable(m.lastError()));
+        QCOMPARE(db().scalar(u"select MC from bm_ghs where BM = 'G1'"_s).toString(), u"甲方"_s);
+        QCOMPARE(db().scalar(u"select count(*) from bm_ghs where BM = 'G3'"_s).toInt(), 1);
+    }
+
     void writeChangesJoinsTheCallersTransaction() {
         RowSetModel m;
         m.setColumns(columns());

@@ -162,7 +162,7 @@ void TXZSP::save() {
     if (m_model->save(Session::current().db(), u"bm_sp"_s, {u"BM"_s}))
         Prompt::info(u"保存成功！"_s);
     else
-        Prompt::info(u"编码存在重复无法保存，请删除重复后重试"_s);
+        Prompt::info(withReason(u"编码存在重复无法保存，请删除重复后重试"_s, m_model->lastError()));
 }
 
 void TXZSP::exportList() {
