@@ -361,6 +361,27 @@ private Q_SLOTS:
         QCOMPARE(numbers, (QStringList{day + u"00100001"_s, day + u"00100002"_s}));
     }
 
+    // Two employees given one login name are told apart at sign-in by their passwords: the
+    // documents are numbered and signed by the one signed in, not by the first of the name.
+    void sharedLoginNameSignsAsTheSignedInEmployee() {
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        db.exec(
+            u"insert into bm_yg (bm,mc,dlmc) values ('001','张三','zhang'),"
+            u"('002','李四','zhang')"_s);
+        IniFile ini(ProgramFolder::file(u"Default.ini"_s));
+        ini.setValue(u"dl"_s, u"user"_s, u"zhang"_s);
+        QVERIFY(ini.save());
+        shop.signIn(u"002"_s, u"李四"_s, u"zhang"_s);
+        LineDocument doc(db, DocumentKinds::get(u"xsd"_s));
+        start(doc);
+        QCOMPARE(doc.headerValue(u"ZDR"_s).toString(), u"李四"_s);
+        addLine(doc, u"A1"_s);
+        QCOMPARE(doc.saveChecked().text, u"保存成功！"_s);
+        QCOMPARE(doc.number(), QDate::currentDate().toString(u"yyyyMMdd"_s) + u"00200001"_s);
+    }
+
     // Cancelling an approval after a receipt or payment settled part of the document keeps the
     // settled figures: the next approval posts only what is still open.
     void cancelKeepsWhatSettlementsChanged_data() {

@@ -239,8 +239,8 @@ QStringList Document::employeeNames(DocumentOutcome *outcome) const {
 QString Document::operatorEmployeeName(DocumentOutcome *outcome) const {
     try {
         return m_db
-            .scalar(u"select mc from bm_yg where "_s + m_db.dialect().caselessEquals(u"dlmc"_s),
-                    {DocumentNumber::loginNameFromSettings()})
+            .scalar(u"select mc from bm_yg where bm=?"_s,
+                    {DocumentNumber::operatorEmployeeCode(m_db)})
             .toString();
     } catch (const DbError &e) {
         logFailure("读取", e.message());

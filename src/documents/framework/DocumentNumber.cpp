@@ -44,13 +44,20 @@ QString employeeCodeOfLogin(Database &db, const QString &loginName) {
         .toString();
 }
 
+QString operatorEmployeeCode(Database &db) {
+    if (Session::exists())
+        if (const QString code = Session::current().operatorCode(); !code.isEmpty())
+            return code;
+    return employeeCodeOfLogin(db, loginNameFromSettings());
+}
+
 QString make(Database &db, const DocumentKind &kind, const QDate &today) {
-    const QString prefix = today.toString(u"yyyyMMdd"_s) + Session::current().operatorCode();
+    const QString code = operatorEmployeeCode(db);
+    const QString prefix = today.toString(u"yyyyMMdd"_s) + code;
     const QString last =
         db.scalar(u"select max(id) from "_s + kind.headerTable + u" where id>=? and id<?"_s,
                   {prefix, prefixEnd(prefix)})
             .toString();
-    const QString code = employeeCodeOfLogin(db, loginNameFromSettings());
     return next(last, today, code);
 }
 

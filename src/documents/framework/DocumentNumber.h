@@ -41,6 +41,10 @@ QString loginNameFromSettings();
 // bm of the employee row whose dlmc is loginName (without regard to case, as sign-in matches
 // it); empty when there is none.
 QString employeeCodeOfLogin(Database &db, const QString &loginName);
+// The employee documents are made by: the signed-in one (two employees may share a login name,
+// told apart at sign-in by their passwords); before a sign-in the one of the login name in
+// Default.ini.
+QString operatorEmployeeCode(Database &db);
 
 }  // namespace DocumentNumber
 
