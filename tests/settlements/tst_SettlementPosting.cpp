@@ -220,6 +220,33 @@ private Q_SLOTS:
         QCOMPARE(field(db, u"bm_ghs"_s, u"zhqk"_s, u"G1"_s).toDouble(), 500.0);
     }
 
+    // A receipt paid, its document's approval cancelled, then the payment cancelled: the
+    // document is open again by the whole amount, so approving it again books the whole debt
+    // (the payment's cancellation used to leave the unapproved document settled, and the debt
+    // it had paid was lost).
+    void paymentCancelledWhileItsDocumentIsUnapproved() {
+        TestShop shop;
+        Database &db = shop.db();
+        addSupplier(db, u"G1"_s, u"供货商"_s, 600, 500);
+        addPartyDocument(db, "rkd", u"r1"_s, u"G1"_s, 600, 100, 500);
+        saveSettlement(db, "fkd", u"f1"_s, u"G1"_s);
+        SettlementApproval approval(db, kind("fkd"));
+        QVERIFY(approval.approve(u"f1"_s).ok());
+        // The receipt's approval cancelled, as its posting does it for the supplier.
+        const auto setApproved = [&db](bool approved) {
+            const double open = figure(db, u"rkd_zb"_s, u"qk"_s, u"r1"_s);
+            db.exec(u"update rkd_zb set sh=? where id='r1'"_s, {approved ? u"T"_s : u"F"_s});
+            db.exec(u"update bm_ghs set zhqk=zhqk+? where bm='G1'"_s, {approved ? open : -open});
+        };
+        setApproved(false);
+        QVERIFY(approval.unapprove(u"f1"_s).ok());
+        QCOMPARE(figure(db, u"rkd_zb"_s, u"qk"_s, u"r1"_s), 500.0);
+        QCOMPARE(figure(db, u"rkd_zb"_s, u"hk"_s, u"r1"_s), 0.0);
+        QCOMPARE(field(db, u"bm_ghs"_s, u"zhqk"_s, u"G1"_s).toDouble(), 0.0);
+        setApproved(true);
+        QCOMPARE(field(db, u"bm_ghs"_s, u"zhqk"_s, u"G1"_s).toDouble(), 500.0);
+    }
+
     // Sequential: a second receipt settles what the first left open, and HK keeps both.
     void twoReceiptsKeepTheSumOfBoth() {
         TestShop shop;

@@ -19,7 +19,10 @@ QString headerParty(const DocumentKind &kind, const SettlementRule &rule) {
 }
 
 // Settled documents of one side: QK and HK move by the summed BCSK of the lines naming them.
-// settling: approval (true) or its cancellation.
+// settling: approval (true) or its cancellation. Approval settles approved documents only (the
+// approval refuses any other); its cancellation gives the open amount back to a listed document
+// even when that document's own approval was cancelled meanwhile, so approving it again books
+// its whole debt (the party's debt, below, moves only for approved documents).
 PostingStatement moveDocuments(const DocumentKind &kind, const SettlementRule &rule,
                                const SettledSide &side, bool settling) {
     // Approving lowers a sales document's QK by b; a return's b is listed negative, so its QK
@@ -33,8 +36,9 @@ PostingStatement moveDocuments(const DocumentKind &kind, const SettlementRule &r
                 u",hk="_s + kept(u"coalesce(hk,0)"_s + hkOp + u"x.paid"_s) +
                 u" from (select dj_id,coalesce(sum(bcsk),0) as paid from "_s + kind.lineTable +
                 u" where id=? and djlx='"_s + side.documentType +
-                u"' group by dj_id) as x where "_s + table + u".id=x.dj_id and "_s + table +
-                u".sh='T' and "_s + table + u"."_s + party + u"="_s + headerParty(kind, rule),
+                u"' group by dj_id) as x where "_s + table + u".id=x.dj_id and "_s +
+                (settling ? table + u".sh='T' and "_s : QString()) + table + u"."_s + party +
+                u"="_s + headerParty(kind, rule),
             2};
 }
 
