@@ -1000,15 +1000,18 @@ void RowSetModel::refuseCaselessTwin(Database &db, const QString &table, const Q
     const QVariant code = cell(row.slot, c);
     if (code.isNull())
         return;
+    QString sql = u"select "_s + def->key + u" from "_s + table + u" where "_s +
+                  db.dialect().caselessEquals(def->key) + u" and "_s + def->key + u"<>?"_s;
+    QVariantList values{code, code};
     if (row.state == Updated) {
-        const QVariantList was = m_original.value(row.slot);
-        if (c < was.size() && was.at(c) == code)
+        const QVariant was = keyValue(row, c);
+        if (was == code)
             return;
+        // The row itself, stored under its old spelling ("a1" respelt "A1"), is no twin.
+        sql += u" and "_s + def->key + u"<>?"_s;
+        values << was;
     }
-    const QVariant twin =
-        db.scalar(u"select "_s + def->key + u" from "_s + table + u" where "_s +
-                      db.dialect().caselessEquals(def->key) + u" and "_s + def->key + u"<>?"_s,
-                  {code, code});
+    const QVariant twin = db.scalar(sql, values);
     if (twin.isValid() && !twin.isNull())
         throw DbError(
             u"编码“%1”与已有的编码“%2”只有大小写不同"_s.arg(code.toString(), twin.toString()),

@@ -436,6 +436,8 @@ private Q_SLOTS:
         m.setValue(0, u"MC"_s, u"甲方"_s);  // G1's name: no code changed
         m.setValue(1, u"BM"_s, u"G1"_s);    // g2 renamed into G1's code
         QVERIFY(!m.save(db(), u"bm_ghs"_s, {u"BM"_s}));
+        m.setValue(1, u"BM"_s, u"G2"_s);  // its own code respelt
+        QVERIFY2(m.save(db(), u"bm_ghs"_s, {u"BM"_s}), qPrintable(m.lastError()));
         m.setValue(1, u"BM"_s, u"G3"_s);
         QVERIFY2(m.save(db(), u"bm_ghs"_s, {u"BM"_s}), qPrintable(m.lastError()));
         QCOMPARE(db().scalar(u"select MC from bm_ghs where BM = 'G1'"_s).toString(), u"甲方"_s);
