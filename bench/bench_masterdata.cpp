@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <benchmark/benchmark.h>
 
@@ -79,14 +78,7 @@ void BM_ReadCustomersQueryOnly(benchmark::State &state) {
     Database &db = shop().db();
     for (auto _ : state) {
         QSqlQuery q = db.query(u"select * from bm_kh order by bm asc"_s);
-        const int n = q.record().count();
-        int rows = 0;
-        while (q.next()) {
-            for (int i = 0; i < n; ++i)
-                benchmark::DoNotOptimize(q.value(i));
-            ++rows;
-        }
-        state.counters["rows"] = rows;
+        state.counters["rows"] = bench::readEveryValue(q);
     }
 }
 BENCHMARK(BM_ReadCustomersQueryOnly)->Unit(benchmark::kMillisecond);

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -77,14 +76,7 @@ void BM_GoodsQueryOnly(benchmark::State &state) {
     for (auto _ : state) {
         QSqlQuery q =
             db.query(u"select * from bm_sp where LB like ? and LB<>'' order by BM"_s, {u"%"_s});
-        const int n = q.record().count();
-        int rows = 0;
-        while (q.next()) {
-            for (int i = 0; i < n; ++i)
-                benchmark::DoNotOptimize(q.value(i));
-            ++rows;
-        }
-        state.counters["rows"] = rows;
+        state.counters["rows"] = bench::readEveryValue(q);
     }
 }
 BENCHMARK(BM_GoodsQueryOnly)->Unit(benchmark::kMillisecond);

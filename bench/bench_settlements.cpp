@@ -83,13 +83,7 @@ void BM_OpenDocumentsQueryAlone(benchmark::State &state) {
             u"select id,rq,jbr,zdr,zsl,zje,ss,qk,bz from xsd_zb where khbm=? and sh='T' and "
             u"qk<>0 order by id"_s,
             {u"KBIG"_s});
-        int n = 0;
-        while (q.next()) {
-            for (int i = 0; i < 9; ++i)
-                benchmark::DoNotOptimize(q.value(i));
-            ++n;
-        }
-        if (n != 10000)
+        if (bench::readEveryValue(q) != 10000)
             state.SkipWithError("documents missing");
     }
 }

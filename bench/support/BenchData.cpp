@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlRecord>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
@@ -339,6 +340,17 @@ BenchShop::~BenchShop() {
             }
         }
     }
+}
+
+int readEveryValue(QSqlQuery &query) {
+    const int fields = query.record().count();
+    int rows = 0;
+    while (query.next()) {
+        for (int i = 0; i < fields; ++i)
+            benchmark::DoNotOptimize(query.value(i));
+        ++rows;
+    }
+    return rows;
 }
 
 int runBenchmarks(int argc, char **argv) {

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Session.h"
 
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -67,6 +68,10 @@ private:
     QString m_schema;
     std::unique_ptr<Session> m_session;
 };
+
+// Reads every value of every row of the query through QtSql (the floor under a window that
+// shows it); returns the number of rows.
+int readEveryValue(QSqlQuery &query);
 
 // The benchmark runner after the program's own set-up: Google Benchmark's flags, the
 // benchmarks, exit code 1 for an unknown flag.

@@ -2,7 +2,11 @@
 
 // Rows written straight into the document tables, as the document windows would have stored
 // them: the reports only read, so their tests need no posting.
+#include "app/Rights.h"
 #include "data/Database.h"
+#include "support/TestShop.h"
+
+#include <QHash>
 
 #include <QDate>
 #include <QStringList>
@@ -29,6 +33,18 @@ inline void insertDocument(Database &db, const QString &table, const QString &id
     if (!sh.isNull())
         figures.insert(QStringLiteral("SH"), sh);
     insertRow(db, table, figures);
+}
+
+// An employee 001 李四 (login ls) whose rights strings are all "QX-99," (no menu entry but
+// those the test gives) except the given columns, signed in.
+inline void signInWithRights(TestShop &shop, const QHash<int, QString> &strings) {
+    QVariantMap row{{QStringLiteral("BM"), QStringLiteral("001")},
+                    {QStringLiteral("MC"), QStringLiteral("李四")},
+                    {QStringLiteral("DLMC"), QStringLiteral("ls")}};
+    for (int column = 1; column <= 5; ++column)
+        row.insert(Rights::columnName(column), strings.value(column, QStringLiteral("QX-99,")));
+    insertRow(shop.db(), QStringLiteral("bm_yg"), row);
+    shop.signIn(QStringLiteral("001"), QStringLiteral("李四"), QStringLiteral("ls"));
 }
 
 }  // namespace qimora::test

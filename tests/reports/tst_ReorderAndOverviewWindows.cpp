@@ -30,14 +30,6 @@ using namespace qimora::test;
 
 namespace {
 
-void signInWithRights(TestShop &shop, const QHash<int, QString> &strings) {
-    QVariantMap row{{u"BM"_s, u"001"_s}, {u"MC"_s, u"李四"_s}, {u"DLMC"_s, u"ls"_s}};
-    for (int column = 1; column <= 5; ++column)
-        row.insert(Rights::columnName(column), strings.value(column, u"QX-99,"_s));
-    insertRow(shop.db(), u"bm_yg"_s, row);
-    shop.signIn(u"001"_s, u"李四"_s, u"ls"_s);
-}
-
 // Two articles below their minimum (one of them in category 02) and one well stocked.
 void seedReorderPoints(Database &db) {
     insertRow(db, u"bm_ghs"_s, {{u"BM"_s, u"G1"_s}, {u"MC"_s, u"供货商一"_s}});

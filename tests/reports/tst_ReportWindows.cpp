@@ -33,16 +33,6 @@ using namespace qimora::test;
 
 namespace {
 
-// An employee whose rights strings are all "QX-99," (no menu entry but those the test gives)
-// except the given columns, signed in.
-void signInWithRights(TestShop &shop, const QHash<int, QString> &strings) {
-    QVariantMap row{{u"BM"_s, u"001"_s}, {u"MC"_s, u"李四"_s}, {u"DLMC"_s, u"ls"_s}};
-    for (int column = 1; column <= 5; ++column)
-        row.insert(Rights::columnName(column), strings.value(column, u"QX-99,"_s));
-    insertRow(shop.db(), u"bm_yg"_s, row);
-    shop.signIn(u"001"_s, u"李四"_s, u"ls"_s);
-}
-
 void seedTodaysSales(Database &db) {
     const QDate today = QDate::currentDate();
     insertDocument(db, u"xsd_zb"_s, u"S1"_s, today, u"T"_s,

@@ -29,6 +29,19 @@ void Document::logFailure(const char *step, const QString &reason) const {
     qCWarning(lcDocuments).noquote() << m_kind.code << m_number << step << reason;
 }
 
+DocumentOutcome Document::loadOutcome(const QString &reason) const {
+    if (!m_loadFailed)
+        return DocumentOutcome::done();
+    logFailure("读取", reason);
+    return DocumentOutcome::failure(withReason(u"读取单据失败！"_s, reason));
+}
+
+void Document::readFailed(const DbError &e, DocumentOutcome *outcome) const {
+    logFailure("读取", e.message());
+    if (outcome)
+        *outcome = DocumentOutcome::failure(withReason(u"读取失败！"_s, e.message()));
+}
+
 bool Document::isApproved() const {
     return m_header.value(u"SH"_s).toString().trimmed() == u"T";
 }
@@ -199,9 +212,7 @@ std::optional<DocumentParty> Document::findParty(const QString &code, DocumentOu
         if (q.next())
             return DocumentParty{q.value(0).toString(), q.value(1).toString()};
     } catch (const DbError &e) {
-        logFailure("读取", e.message());
-        if (outcome)
-            *outcome = DocumentOutcome::failure(withReason(u"读取失败！"_s, e.message()));
+        readFailed(e, outcome);
     }
     return std::nullopt;
 }
@@ -215,9 +226,7 @@ std::optional<DocumentParty> Document::defaultParty(DocumentOutcome *outcome) {
         if (q.next())
             return DocumentParty{q.value(0).toString(), q.value(1).toString()};
     } catch (const DbError &e) {
-        logFailure("读取", e.message());
-        if (outcome)
-            *outcome = DocumentOutcome::failure(withReason(u"读取失败！"_s, e.message()));
+        readFailed(e, outcome);
     }
     return std::nullopt;
 }
@@ -229,9 +238,7 @@ QStringList Document::employeeNames(DocumentOutcome *outcome) const {
         while (q.next())
             out << q.value(0).toString();
     } catch (const DbError &e) {
-        logFailure("读取", e.message());
-        if (outcome)
-            *outcome = DocumentOutcome::failure(withReason(u"读取失败！"_s, e.message()));
+        readFailed(e, outcome);
     }
     return out;
 }
@@ -243,9 +250,7 @@ QString Document::operatorEmployeeName(DocumentOutcome *outcome) const {
                     {DocumentNumber::operatorEmployeeCode(m_db)})
             .toString();
     } catch (const DbError &e) {
-        logFailure("读取", e.message());
-        if (outcome)
-            *outcome = DocumentOutcome::failure(withReason(u"读取失败！"_s, e.message()));
+        readFailed(e, outcome);
     }
     return {};
 }

@@ -150,12 +150,17 @@ public:
     std::optional<DocumentParty> defaultParty(DocumentOutcome *outcome = nullptr);
     // mc of every employee in table order (the 经办人 list).
     QStringList employeeNames(DocumentOutcome *outcome = nullptr) const;
-    // mc of the employee signed in (login name of Default.ini, without regard to case); empty
-    // when there is none.
+    // mc of the employee signed in (DocumentNumber::operatorEmployeeCode); empty when there is
+    // none.
     QString operatorEmployeeName(DocumentOutcome *outcome = nullptr) const;
 
     // Logs a caught database failure of a step ("保存", "审核") with the engine's reason.
     void logFailure(const char *step, const QString &reason) const;
+    // What a load ends with: done, or "读取单据失败！" with the reason when the stored document
+    // could not be read.
+    DocumentOutcome loadOutcome(const QString &reason) const;
+    // A look-up that could not read: logged, and "读取失败！" with the reason in *outcome.
+    void readFailed(const DbError &e, DocumentOutcome *outcome) const;
 
 Q_SIGNALS:
     // A header value was set (by the document or through setHeaderValue).

@@ -120,11 +120,7 @@ DocumentOutcome LineDocument::load(const QString &number) {
     m_modified = true;
     Q_EMIT loaded();
     refreshApprovalState();
-    if (m_loadFailed) {
-        logFailure("读取", reason);
-        return DocumentOutcome::failure(withReason(u"读取单据失败！"_s, reason));
-    }
-    return DocumentOutcome::done();
+    return loadOutcome(reason);
 }
 
 DocumentOutcome LineDocument::newDocument() {

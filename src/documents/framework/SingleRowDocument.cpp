@@ -39,11 +39,7 @@ DocumentOutcome SingleRowDocument::load(const QString &number) {
     Q_EMIT loaded();
     if (m_kind.hasApproval)
         refreshApprovalState();
-    if (m_loadFailed) {
-        logFailure("读取", reason);
-        return DocumentOutcome::failure(withReason(u"读取单据失败！"_s, reason));
-    }
-    return DocumentOutcome::done();
+    return loadOutcome(reason);
 }
 
 DocumentOutcome SingleRowDocument::newDocument() {
