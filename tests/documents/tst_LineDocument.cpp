@@ -421,6 +421,16 @@ private Q_SLOTS:
         QCOMPARE(partyDebt(db, k), 0.0);
         QVERIFY(doc.approve().ok);
         QCOMPARE(partyDebt(db, k), sign * 5);
+
+        // Cancelled again and edited: what was settled stays settled, the rest is open.
+        const double total = doc.headerNumber(u"ZJE"_s);
+        QCOMPARE(doc.unapprove(u"系统管理员"_s).text, u"取消审核成功！"_s);
+        edit(doc, 0, u"SL"_s, 6.0);
+        const double added = doc.headerNumber(u"ZJE"_s) - total;
+        QVERIFY(added > 0);
+        QCOMPARE(doc.headerNumber(u"QK"_s), 5 + added);
+        QVERIFY(doc.approve().ok);
+        QCOMPARE(partyDebt(db, k), sign * doc.headerNumber(u"QK"_s));
     }
 
     // The remark box takes 100 characters, and so does the column, on both engines.

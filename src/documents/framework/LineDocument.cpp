@@ -485,19 +485,26 @@ std::optional<double> LineDocument::paymentValue() const {
 void LineDocument::updatePayment() {
     if (!m_kind.hasPayment() || !m_kind.headerColumns.contains(u"QK"_s))
         return;
+    // What receipts and payments settled (HK) stays settled: a document whose approval was
+    // cancelled after a settlement and then edited keeps only the rest open, as its QK and HK
+    // always add up to what the document itself leaves unpaid.
+    const double settled = m_kind.settledColumns.contains(u"HK"_s) ? headerNumber(u"HK"_s) : 0.0;
     if (m_kind.lineRule == LineRule::Sales) {
         const std::optional<double> cash = paymentValue();
         const PaymentSplit split = SalesPayment::split(headerNumber(u"ZJE"_s), cash);
         setHeaderValue(u"ZL"_s, split.change, true);
-        setHeaderValue(u"QK"_s, split.open, true);
+        setHeaderValue(u"QK"_s, LineArithmetic::round4(split.open - settled), true);
         // Cash kept follows the change whenever the cash box has been used, so that a line
         // scanned after the cash was typed leaves SK = SS - ZL true.
         if (m_paymentEntered)
             setHeaderValue(u"SK"_s, SalesPayment::kept(cash, split.change), true);
         return;
     }
-    setHeaderValue(u"QK"_s, LineArithmetic::openAmount(headerNumber(u"ZJE"_s), paymentValue()),
-                   true);
+    setHeaderValue(
+        u"QK"_s,
+        LineArithmetic::round4(LineArithmetic::openAmount(headerNumber(u"ZJE"_s), paymentValue()) -
+                               settled),
+        true);
 }
 
 void LineDocument::onLineEdited(int row, const QString &field) {
