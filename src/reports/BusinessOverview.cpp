@@ -71,7 +71,17 @@ QList<BestSeller> best(QList<BestSeller> all, int count) {
     return all;
 }
 
-DayResult dayOf(Database &db, const QDate &day) {
+// A day of the range's sums per day; a day without documents is 0.
+DayResult fromSums(const QDate &day, const QMap<QDate, ProfitFigures> &byDay) {
+    const auto it = byDay.constFind(day);
+    return it != byDay.constEnd() ? DayResult::of(day, *it) : DayResult{day};
+}
+
+// A day of the range is one of its sums already; another one is summed on its own.
+DayResult dayOf(Database &db, const QDate &day, const OverviewFigures &f,
+                const QMap<QDate, ProfitFigures> &byDay) {
+    if (day >= f.from && day <= f.to)
+        return fromSums(day, byDay);
     return DayResult::of(day, ProfitReport::compute(db, day, day));
 }
 
@@ -90,7 +100,7 @@ OverviewFigures compute(Database &db, const QDate &from, const QDate &to, const 
     f.total = DayResult::of({}, sum);
     if (from.isValid() && to.isValid() && from <= to && from.daysTo(to) <= 3660) {
         for (QDate d = from; d <= to; d = d.addDays(1))
-            f.days << (byDay.contains(d) ? DayResult::of(d, byDay.value(d)) : DayResult{d});
+            f.days << fromSums(d, byDay);
     }
 
     CodeTotals sold;
@@ -134,9 +144,9 @@ OverviewFigures compute(Database &db, const QDate &from, const QDate &to, const 
                      : db.scalar(u"SELECT MC FROM bm_splb WHERE BM = ?"_s, {c.code}).toString();
     }
 
-    f.today = dayOf(db, today);
-    f.yesterday = dayOf(db, today.addDays(-1));
-    f.lastWeek = dayOf(db, today.addDays(-7));
+    f.today = dayOf(db, today, f, byDay);
+    f.yesterday = dayOf(db, today.addDays(-1), f, byDay);
+    f.lastWeek = dayOf(db, today.addDays(-7), f, byDay);
     return f;
 }
 
