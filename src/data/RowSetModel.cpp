@@ -384,9 +384,24 @@ void RowSetModel::resolveFilterColumns() {
 // On SQLite the rows after the first are read from the statement itself (RowReader): QtSql would
 // make a QVariant of every value of every row, which costs more than SQLite's own reading; here
 // numbers go straight into their column and texts are decoded from UTF-8 into the column's buffer.
+//
+// Every row set still reading is known (reading()), so that work on the account set file can
+// first read them to their end: an open statement keeps SQLite from copying or replacing it.
+namespace {
+std::vector<RowSetModel *> &reading() {
+    static std::vector<RowSetModel *> models;
+    return models;
+}
+}  // namespace
+
 struct RowSetModel::Pending {
-    Pending(Database &db, const QString &sql, const QVariantList &values)
-        : reader(db, sql, values) {}
+    Pending(RowSetModel *model, Database &db, const QString &sql, const QVariantList &values)
+        : owner(model), reader(db, sql, values) {
+        reading().push_back(owner);
+    }
+    ~Pending() { std::erase(reading(), owner); }
+    Q_DISABLE_COPY_MOVE(Pending)
+    RowSetModel *owner;
     RowReader reader;
     std::vector<int> map;  // query field -> column
     QStringDecoder utf8{QStringDecoder::Utf8};
@@ -395,7 +410,7 @@ struct RowSetModel::Pending {
 void RowSetModel::load(Database &db, const QString &sql, const QVariantList &values) {
     stopFetching();
     writePendingQuietly();
-    auto pending = std::make_unique<Pending>(db, sql, values);
+    auto pending = std::make_unique<Pending>(this, db, sql, values);
     const QSqlRecord record = pending->reader.query().record();
 
     beginResetModel();
@@ -585,6 +600,11 @@ void RowSetModel::fetchChunk(int max) {
     }
     if (!m_pending)
         Q_EMIT fetchFinished();
+}
+
+void RowSetModel::finishAllReading() {
+    while (!reading().empty())
+        reading().back()->fetchAll();
 }
 
 void RowSetModel::fetchAll() {

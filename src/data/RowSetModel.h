@@ -124,6 +124,9 @@ public:
     bool incrementalLoading() const { return m_incremental; }
     // Reads the rest of the loaded query now.
     void fetchAll();
+    // Reads every row set still reading to its end (before the account set file is copied,
+    // compacted or replaced: an open statement would stop that).
+    static void finishAllReading();
     bool isFetching() const { return m_pending != nullptr; }
     // Drops every row and change (the columns stay).
     void clear();

@@ -10,7 +10,6 @@
 #include "ui/Prompt.h"
 #include "ui/WaitCursor.h"
 
-#include <QApplication>
 #include <QDir>
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,12 +30,6 @@ bool onServer() {
 }
 }  // namespace
 
-void finishOpenLists() {
-    for (QWidget *window : QApplication::topLevelWidgets())
-        for (RowSetModel *list : window->findChildren<RowSetModel *>())
-            list->fetchAll();
-}
-
 QString serverNote() {
     return u"当前账套保存在 PostgreSQL 服务器上，账套的备份、恢复和压缩请使用服务器自身的工具"
            u"（如 pg_dump、pg_restore、VACUUM）。"_s;
@@ -54,7 +47,7 @@ void XT_ZTBFClick(QWidget *mainWindow) {
     QString reason;
     {
         WaitCursor wait;
-        finishOpenLists();
+        RowSetModel::finishAllReading();
         // An earlier backup of the name (the exit backup of the day) is kept.
         ok = Backup::copyDatabase(db(), AccountSet::defaultFile(),
                                   Backup::freeName(name + u".bak"_s), &reason);
@@ -77,7 +70,7 @@ void XT_ZTHFClick(QWidget *mainWindow) {
     QString kept;
     {
         WaitCursor wait;
-        finishOpenLists();
+        RowSetModel::finishAllReading();
         ok = Backup::restore(db(), name, AccountSet::defaultFile(), &reason,
                              ProgramFolder::file(u"backup"_s), &kept);
     }
@@ -97,7 +90,7 @@ void XT_YSXFClick(QWidget *) {
     bool ok;
     {
         WaitCursor wait;
-        finishOpenLists();
+        RowSetModel::finishAllReading();
         ok = Backup::compact(db(), AccountSet::defaultFile(), &reason);
     }
     if (ok)
@@ -112,7 +105,7 @@ void exitBackup(QWidget *) {
     Backup::ExitBackupResult result;
     {
         WaitCursor wait;
-        finishOpenLists();
+        RowSetModel::finishAllReading();
         result = Backup::exitBackup(db(), AccountSet::defaultFile(), ProgramFolder::path());
     }
     if (result.usedFallback)

@@ -18,9 +18,6 @@ void exitBackup(QWidget *mainWindow);
 void registerCommands();
 // The note shown instead on a PostgreSQL account set.
 QString serverNote();
-// Reads every list still filling in while idle to its end: its open statement would keep the
-// account set file from being copied or swapped.
-void finishOpenLists();
 }  // namespace BackupCommands
 
 }  // namespace qimora

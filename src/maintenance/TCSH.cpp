@@ -1,6 +1,7 @@
 #include "maintenance/TCSH.h"
 
 #include "core/ProgramFolder.h"
+#include "data/RowSetModel.h"
 #include "data/Session.h"
 #include "maintenance/Backup.h"
 #include "maintenance/BackupCommands.h"
@@ -93,7 +94,7 @@ bool TCSH::offerBackup() {
         reason = u"无法创建文件夹 "_s + QDir::toNativeSeparators(folder);
     if (ok) {
         WaitCursor wait;
-        BackupCommands::finishOpenLists();
+        RowSetModel::finishAllReading();
         ok = Backup::copyDatabase(db(), db().sqliteFile(), file, &reason);
     }
     if (!ok) {
