@@ -134,6 +134,10 @@ void Settings::setTransferFolder(const QString &folder) {
     m_file.setValue(dc, u"tlj"_s, folder);
 }
 
+int Settings::exitBackupDays() const {
+    return qMax(1, m_file.intValue(dc, u"bfts"_s, 30));
+}
+
 bool Settings::reorderReminder() const {
     return m_file.flag(kc, u"zdtx"_s, true);
 }

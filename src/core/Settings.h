@@ -28,6 +28,7 @@ namespace qimora {
 //          gdxp   print the receipt format (sales)          T
 //          port   where receipt bytes go                    "LPT1"
 //   [dc]   tlj    folder of import and export files         the program folder's backup folder
+//          bfts   days of exit backups kept (older go)      30
 //   [kc]   zdtx   tell at sign-in of articles below minimum  T
 //          zdtxrq the day that was last told (yyyy-MM-dd)   (absent: never)
 //   [sy]   the till (收银设置; its receipt port is [xsd] port)
@@ -92,6 +93,8 @@ public:
     // --- [dc] import and export -----------------------------------------------------------------
     QString transferFolder() const;
     void setTransferFolder(const QString &folder);
+    // How many days of exit backups are kept; at least 1.
+    int exitBackupDays() const;
 
     // --- [kc] reorder points ----------------------------------------------------------------
     bool reorderReminder() const;

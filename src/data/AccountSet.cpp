@@ -14,9 +14,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QUrl>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -164,7 +168,112 @@ bool holdsAccountSet(const QString &file) {
     }
 }
 
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// A whole copy of the open SQLite database into destination: written as destination.part by
+// the engine (a consistent copy, readable by its owner only), then renamed.
+void copyOpenDatabase(Database &db, const QString &destination) {
+    const QString part = destination + u".part"_s;
+    removeDatabaseFile(part);
+    {
+        QFile created(part);
+        if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+            throw DbError(u"无法创建文件 %1：%2"_s.arg(QDir::toNativeSeparators(part),
+                                                       created.errorString()));
+    }
+    try {
+        db.exec(u"VACUUM INTO ?"_s, {part});
+    } catch (const DbError &) {
+        removeDatabaseFile(part);
+        throw;
+    }
+    if (std::rename(QFile::encodeName(part).constData(),
+                    QFile::encodeName(destination).constData()) != 0) {
+        const QString why = systemError();
+        removeDatabaseFile(part);
+        throw DbError(u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(destination), why));
+    }
+}
+
+// PostgreSQL's insufficient_privilege: the role may not alter the tables.
+bool lacksPrivilege(const DbError &e) {
+    return e.code() == u"42501"_s;
+}
+
+// The role that owns the account set's tables on a server.
+QString ownerRole(Database &db) {
+    try {
+        return db
+            .scalar(
+                u"select pg_catalog.pg_get_userbyid(c.relowner) from pg_catalog.pg_class c "
+                u"join pg_catalog.pg_namespace n on n.oid=c.relnamespace "
+                u"where n.nspname=current_schema() and c.relname='bm_yg'"_s)
+            .toString();
+    } catch (const DbError &) {
+        return {};
+    }
+}
+
 }  // namespace
+
+FolderLock::FolderLock(const QString &folder)
+    : m_lock(std::make_unique<QLockFile>(QDir(folder).filePath(u"qimora-copy.lock"_s))) {
+    m_lock->setStaleLockTime(0);  // only a lock whose program is gone is stale
+    m_lock->tryLock(0);
+}
+
+FolderLock::~FolderLock() = default;
+
+bool FolderLock::held() const {
+    return m_lock->isLocked();
+}
+
+QStringList removeStaleCopies(const QString &folder, const FolderLock &lock) {
+    QStringList removed;
+    if (!lock.held())
+        return removed;
+    static const QRegularExpression own(
+        uR"(^((恢复前)?\d{8}(-\d{6}(-\d+)?)?\.bak|temp\.db|data\.db\.v\d+\.bak)\.part$)"_s);
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({u"*.part"_s}, QDir::Files | QDir::Hidden)) {
+        if (!own.match(name).hasMatch())
+            continue;
+        const QString path = dir.filePath(name);
+        if (QFile::remove(path))
+            removed << path;
+        else
+            qCWarning(lcDb) << "stale copy not removed:" << path;
+    }
+    return removed;
+}
+
+void upgrade(Database &db) {
+    try {
+        if (!SchemaUpgrade::needed(db))
+            return;
+        if (db.engine() == Engine::SQLite) {
+            // The account set as it came, before the first step changes it.
+            const QString file = db.sqliteFile();
+            const QString folder = QFileInfo(file).absolutePath();
+            FolderLock lock(folder);
+            copyOpenDatabase(db, file + u".v%1.bak"_s.arg(qMax(1, Schema::storedVersion(db))));
+        }
+        SchemaUpgrade::run(db);
+    } catch (const DbError &e) {
+        qCWarning(lcDb) << "account set not upgraded:" << e.message();
+        if (db.dialect().isPostgres() && lacksPrivilege(e)) {
+            const QString owner = ownerRole(db);
+            throw DbError(
+                u"帐套升级失败：当前数据库用户没有修改数据表的权限，请用数据表的所有者 %1 "
+                u"登录数据库运行一次本程序，完成帐套升级后再使用（%2）"_s.arg(
+                    owner.isEmpty() ? u"（帐套的建立者）"_s : owner, e.message()),
+                e.code());
+        }
+        throw DbError(u"帐套升级失败："_s + e.message(), e.code());
+    }
+}
 
 void create(Database &db) {
     Transaction tx(db);
@@ -245,8 +354,14 @@ bool openOrCreate(Database &db, const Settings &settings, QString *error) {
             return failed(u"数据库文件所在的文件夹不可写，无法保存数据：%1"_s.arg(
                 QDir::toNativeSeparators(file.absolutePath())));
         // The account set holds the shop's figures and the employees' password hashes.
-        if (samePath(where, defaultFile()))
+        if (samePath(where, defaultFile())) {
             QFile::setPermissions(where, ownerOnly);
+            // What copies killed midway left behind, when no other program is copying there.
+            for (const QString &folder : {info.absolutePath(), ProgramFolder::file(u"backup"_s)}) {
+                const FolderLock lock(folder);
+                removeStaleCopies(folder, lock);
+            }
+        }
     }
     if (!db.open(where, password, newFile)) {
         if (newFile)
@@ -260,10 +375,14 @@ bool openOrCreate(Database &db, const Settings &settings, QString *error) {
                 db.scalar(u"select count(*) from sqlite_master where type='table'"_s).toInt() > 0)
                 throw DbError(u"文件中有其它数据表，却没有帐套数据表 bm_yg"_s);
             create(db);
-        } else if (SchemaUpgrade::needed(db)) {
-            SchemaUpgrade::run(db);
+        } else {
+            upgrade(db);
         }
     } catch (const DbError &e) {
+        if (e.message().startsWith(u"帐套升级失败"_s)) {
+            db.close();
+            return failed(e.message() + u"\n"_s + shown(where));
+        }
         qCWarning(lcDb) << "account set not created in" << shown(where) << ":" << e.message();
         db.close();
         if (newFile)

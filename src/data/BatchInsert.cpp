@@ -69,7 +69,8 @@ void BatchInsert::writeFull() {
         const QSqlError e = m_full.lastError();
         m_values.clear();
         m_rows = 0;
-        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(),
+                      e.nativeErrorCode());
     }
     m_written += m_rows;
     m_values.clear();

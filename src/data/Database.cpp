@@ -68,6 +68,21 @@ bool DbError::isDuplicateKey() const {
     return numeric && (sqlite == 1555 || sqlite == 2067);
 }
 
+bool DbError::isDiskFull(const QString &code) {
+    if (code == u"53100"_s)
+        return true;
+    bool numeric = false;
+    const int sqlite = code.toInt(&numeric);
+    return numeric && (sqlite & 0xff) == 13;
+}
+
+QString DbError::withCause(const QString &message, const QString &code) {
+    const QString full = u"磁盘空间不足，保存失败！"_s;
+    if (!isDiskFull(code) || message.startsWith(full))
+        return message;
+    return full + u'\n' + message;
+}
+
 namespace {
 QAtomicInt connectionCounter;
 }

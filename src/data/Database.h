@@ -16,8 +16,12 @@ namespace qimora {
 // own error code (PostgreSQL's SQLSTATE, SQLite's extended result code) when it gave one.
 class DbError : public std::runtime_error {
 public:
+    // A full disk is said in the shop's language before the engine's own text, so every save
+    // that shows the failure says why.
     explicit DbError(const QString &message, const QString &code = {})
-        : std::runtime_error(message.toStdString()), m_message(message), m_code(code) {}
+        : std::runtime_error(withCause(message, code).toStdString()),
+          m_message(withCause(message, code)),
+          m_code(code) {}
     QString message() const { return m_message; }
     QString code() const { return m_code; }
 
@@ -28,8 +32,13 @@ public:
     // A unique or primary key that already holds the value (23505, SQLITE_CONSTRAINT_PRIMARYKEY,
     // SQLITE_CONSTRAINT_UNIQUE).
     bool isDuplicateKey() const;
+    // The disk (or the file's size limit) is full: SQLITE_FULL, PostgreSQL's disk_full (53100).
+    bool isDiskFull() const { return isDiskFull(m_code); }
+    static bool isDiskFull(const QString &code);
 
 private:
+    static QString withCause(const QString &message, const QString &code);
+
     QString m_message;
     QString m_code;
 };

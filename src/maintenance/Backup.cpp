@@ -1,13 +1,18 @@
 #include "maintenance/Backup.h"
 
 #include "core/InstallSettings.h"
+#include "data/AccountSet.h"
 #include "data/Database.h"
 #include "data/Schema.h"
-#include "data/SchemaUpgrade.h"
+#include "documents/framework/GoodsLookup.h"
+#include "maintenance/MaintenanceLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -129,6 +134,66 @@ bool copyPrivately(const QString &from, const QString &to, QString *error) {
     return true;
 }
 
+// A statement's text with its blanks and letter case evened out, so that the same definition
+// written on one line or on several compares equal.
+QString evened(const QString &sql) {
+    return sql.simplified().toLower();
+}
+
+// Every table, view and trigger an account set of this program holds, by "type name" (lower
+// case), with its definition: those of a new account set with its search index, made once in a
+// scratch file. An account set is made by the schema as code alone, so nothing else belongs there.
+const QHash<QString, QString> &ownObjects() {
+    static const QHash<QString, QString> objects = [] {
+        QHash<QString, QString> out;
+        QTemporaryDir dir;
+        Database scratch;
+        if (!dir.isValid() || !scratch.open(dir.filePath(u"schema.db"_s), {}, true))
+            return out;
+        try {
+            Schema::create(scratch);
+            GoodsLookup::ensureSearchIndex(scratch);
+            QSqlQuery q = scratch.query(
+                u"select type, name, sql from sqlite_master where type in "
+                u"('table','view','trigger')"_s);
+            while (q.next())
+                out.insert(q.value(0).toString() + u' ' + q.value(1).toString().toLower(),
+                           evened(q.value(2).toString()));
+        } catch (const DbError &e) {
+            qCWarning(lcMaintenance) << "schema objects not listed:" << e.message();
+        }
+        return out;
+    }();
+    return objects;
+}
+
+// The first table, view or trigger of the open database that this program does not make (a
+// trigger or view also when its definition is not the program's), as "触发器 name" and the like;
+// empty when there is none. A trigger of its own would run at the next save of whatever table it
+// names.
+QString foreignObject(Database &db) {
+    const QHash<QString, QString> &own = ownObjects();
+    QSqlQuery q = db.query(
+        u"select type, name, sql from sqlite_master where type in ('table','view','trigger') "
+        u"order by type, name"_s);
+    while (q.next()) {
+        const QString type = q.value(0).toString();
+        const QString name = q.value(1).toString();
+        if (type == u"table"_s && name.startsWith(u"sqlite_"_s, Qt::CaseInsensitive))
+            continue;  // the engine's own: sequences, statistics
+        const auto it = own.constFind(type + u' ' + name.toLower());
+        // A table may be of an earlier version (its columns are checked by name); a view or a
+        // trigger is the program's only as the program writes it.
+        if (it != own.constEnd() && (type == u"table"_s || *it == evened(q.value(2).toString())))
+            continue;
+        const QString kind = type == u"trigger"_s ? u"触发器"_s
+                             : type == u"view"_s  ? u"视图"_s
+                                                  : u"数据表"_s;
+        return kind + u' ' + name;
+    }
+    return {};
+}
+
 // Opens file (not creating it) and checks it is an account set this program can open: a sound
 // SQLite file, a schema version not newer than the program's, every table and column of the
 // schema (of an earlier version: every table and its key). *version receives the stored version.
@@ -165,6 +230,10 @@ bool checkAccountSet(const QString &file, QString *error, int *version = nullptr
                              u"不是本系统的账套文件：数据表 %1 没有字段 %2"_s.arg(t.name, c.name));
                     return false;
                 }
+        }
+        if (const QString foreign = foreignObject(check); !foreign.isEmpty()) {
+            setError(error, u"账套文件中有本系统没有的%1，不能恢复"_s.arg(foreign));
+            return false;
         }
         if (version)
             *version = stored;
@@ -251,7 +320,8 @@ bool swapIn(Database &db, const QString &replacement, int replacementVersion,
         reason = db.lastError();
     }
     if (ok && replacementVersion < Schema::version) {
-        // An account set of an earlier version: a copy as it came, then the upgrade.
+        // An account set of an earlier version: a copy as it came, then the upgrade, as at
+        // start-up.
         Database upgrade;
         const bool own = !wasOpen || canonical(target) != canonical(databaseFile);
         Database &d = own ? upgrade : db;
@@ -259,16 +329,12 @@ bool swapIn(Database &db, const QString &replacement, int replacementVersion,
             ok = false;
             reason = upgrade.lastError();
         }
-        const QString before = databaseFile + u".v%1.bak"_s.arg(qMax(replacementVersion, 1));
-        if (ok && !copyDatabase(d, databaseFile, before, &reason))
-            ok = false;
         if (ok) {
             try {
-                if (SchemaUpgrade::needed(d))
-                    SchemaUpgrade::run(d);
+                AccountSet::upgrade(d);
             } catch (const DbError &e) {
                 ok = false;
-                reason = u"账套升级失败：%1"_s.arg(e.message());
+                reason = e.message();
             }
         }
     }
@@ -309,6 +375,13 @@ QString freeName(const QString &file, const QDateTime &now) {
 }
 
 bool copyDatabase(Database &db, const QString &source, const QString &destination, QString *error) {
+    // What earlier copies left when they were cut short, beside the account set and in the
+    // folder of this copy, goes first.
+    for (const QString &folder :
+         {QFileInfo(source).absolutePath(), QFileInfo(destination).absolutePath()}) {
+        const AccountSet::FolderLock lock(folder);
+        AccountSet::removeStaleCopies(folder, lock);
+    }
     const QString part = destination + u".part"_s;
     removeDatabaseFile(part);
     if (!createPrivateFile(part, error))
@@ -432,8 +505,24 @@ bool compact(Database &db, const QString &databaseFile, QString *error) {
     return ok;
 }
 
+QStringList removeOldExitBackups(const QString &folder, const QDate &today, int keepDays) {
+    QStringList removed;
+    static const QRegularExpression dated(u"^(\\d{8})\\.bak$"_s);
+    const QDate first = today.addDays(-(qMax(1, keepDays) - 1));
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({u"*.bak"_s}, QDir::Files)) {
+        const QRegularExpressionMatch m = dated.match(name);
+        if (!m.hasMatch())
+            continue;
+        const QDate day = QDate::fromString(m.captured(1), u"yyyyMMdd"_s);
+        if (day.isValid() && day < first && QFile::remove(dir.filePath(name)))
+            removed << dir.filePath(name);
+    }
+    return removed;
+}
+
 ExitBackupResult exitBackup(Database &db, const QString &databaseFile, const QString &programFolder,
-                            const QDateTime &now) {
+                            const QDateTime &now, int keepDays) {
     ExitBackupResult result;
     QString folder;
     try {
@@ -454,8 +543,10 @@ ExitBackupResult exitBackup(Database &db, const QString &databaseFile, const QSt
         result.error = u"备份目录不存在：%1"_s.arg(QFileInfo(result.file).absolutePath());
         return result;
     }
-    result.file = freeName(result.file, now);
+    // One exit backup a day: the day's copy replaces the one of an earlier exit.
     result.ok = copyDatabase(db, databaseFile, result.file, &result.error);
+    if (result.ok)
+        removeOldExitBackups(QFileInfo(result.file).absolutePath(), now.date(), keepDays);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace qimora {
 
@@ -18,8 +19,10 @@ class Database;
 // data.db is at every moment a whole database. The file it replaces is kept as data.db.old until
 // the new one has opened; nothing here deletes the only copy of an account set.
 //
-// A backup never replaces an earlier one: a name already taken gets the time of day
-// (freeName), so the exit backup and a manual backup of the same day are both kept.
+// A manual backup never replaces an earlier one: a name already taken gets the time of day
+// (freeName). The exit backup is one a day: the day's file is replaced by a later exit's, and
+// the exit backups of days before the last keepDays are removed. Every copy first removes what
+// copies cut short left in its folder (AccountSet::removeStaleCopies).
 namespace Backup {
 
 // "yyyymmdd" of the day: the name the program proposes for a backup.
@@ -61,7 +64,9 @@ bool compact(Database &db, const QString &databaseFile, QString *error = nullptr
 
 // The backup made when the program closes, into the folder bf of the company row (with or
 // without its final separator) or, when that folder does not exist, into backup/ of the program
-// folder. Its name is that of the day, "yyyymmdd.bak", or freeName's when the day has one already.
+// folder. Its name is that of the day, "yyyymmdd.bak", replacing an earlier exit's copy of the
+// day through a temporary file and a rename; then the exit backups of that folder older than
+// keepDays days (today counted) are removed (removeOldExitBackups).
 struct ExitBackupResult {
     bool usedFallback = false;  // bf named no folder
     bool ok = false;
@@ -69,7 +74,11 @@ struct ExitBackupResult {
     QString error;
 };
 ExitBackupResult exitBackup(Database &db, const QString &databaseFile, const QString &programFolder,
-                            const QDateTime &now = QDateTime::currentDateTime());
+                            const QDateTime &now = QDateTime::currentDateTime(), int keepDays = 30);
+
+// Removes from folder the exit backups ("yyyymmdd.bak", nothing else) of days before the last
+// keepDays (today counted); returns the files removed.
+QStringList removeOldExitBackups(const QString &folder, const QDate &today, int keepDays);
 
 }  // namespace Backup
 

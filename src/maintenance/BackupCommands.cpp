@@ -2,6 +2,7 @@
 
 #include "app/WindowCatalog.h"
 #include "core/ProgramFolder.h"
+#include "core/Settings.h"
 #include "data/AccountSet.h"
 #include "data/RowSetModel.h"
 #include "data/Session.h"
@@ -106,7 +107,8 @@ void exitBackup(QWidget *) {
     {
         WaitCursor wait;
         RowSetModel::finishAllReading();
-        result = Backup::exitBackup(db(), AccountSet::defaultFile(), ProgramFolder::path());
+        result = Backup::exitBackup(db(), AccountSet::defaultFile(), ProgramFolder::path(),
+                                    QDateTime::currentDateTime(), Settings().exitBackupDays());
     }
     if (result.usedFallback)
         Prompt::info(u"备份路径错，自动备份到软件安装目录下面\"backup\""_s);

@@ -11,6 +11,8 @@
 #include <QSqlRecord>
 #include <QStringList>
 
+#include <functional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace qimora::SqlTool {
@@ -45,7 +47,145 @@ QString padded(const QString &text, int width) {
     return w > width ? text : text + QString(width + 1 - w, u' ');
 }
 
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// The statements of a text as the engine splits them, each with its literals and quoted names
+// emptied and its comments blanked, so that what is left shows only its keywords. An unterminated
+// literal or comment runs to the end of the text (the engine refuses it).
+// *firstEnd receives the place of the ';' that ends the first statement, or -1.
+QStringList bareStatements(const QString &sql, Engine engine, qsizetype *firstEnd = nullptr) {
+    if (firstEnd)
+        *firstEnd = -1;
+    const bool pg = engine == Engine::PostgreSQL;
+    QStringList out;
+    QString current;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    auto skipQuoted = [&](QChar close, bool doubled, bool backslash) {
+        ++i;
+        while (i < n) {
+            const QChar c = sql.at(i);
+            if (backslash && c == u'\\') {
+                i += 2;
+                continue;
+            }
+            if (c == close) {
+                if (doubled && i + 1 < n && sql.at(i + 1) == close) {
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                return;
+            }
+            ++i;
+        }
+    };
+    while (i < n) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
+        const QChar before = i > 0 ? sql.at(i - 1) : QChar();
+        if (c == u'-' && next == u'-') {
+            while (i < n && sql.at(i) != u'\n')
+                ++i;
+            current += u' ';
+        } else if (c == u'/' && next == u'*') {
+            int depth = 0;
+            while (i < n) {
+                if (sql.at(i) == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+                    ++depth;
+                    i += 2;
+                } else if (sql.at(i) == u'*' && i + 1 < n && sql.at(i + 1) == u'/') {
+                    i += 2;
+                    if (--depth == 0 || !pg)  // only PostgreSQL nests comments
+                        break;
+                } else {
+                    ++i;
+                }
+            }
+            current += u' ';
+        } else if (c == u'\'') {
+            // PostgreSQL's E'...' takes backslash escapes.
+            const bool escaped =
+                pg && (before == u'e' || before == u'E') && (i < 2 || !isWordChar(sql.at(i - 2)));
+            skipQuoted(u'\'', true, escaped);
+            current += u"''"_s;
+        } else if (c == u'"' || (!pg && (c == u'`' || c == u'['))) {
+            skipQuoted(c == u'[' ? QChar(u']') : c, c != u'[', false);
+            current += u"\"\""_s;
+        } else if (pg && c == u'$' && !isWordChar(before) && !next.isDigit()) {
+            // A dollar-quoted string: $tag$ ... $tag$ (the tag may be empty).
+            qsizetype end = i + 1;
+            while (end < n && isWordChar(sql.at(end)) && sql.at(end) != u'$')
+                ++end;
+            if (end < n && sql.at(end) == u'$') {
+                const QString tag = sql.mid(i, end - i + 1);
+                const qsizetype close = sql.indexOf(tag, end + 1);
+                i = close < 0 ? n : close + tag.size();
+                current += u"''"_s;
+            } else {
+                current += c;
+                ++i;
+            }
+        } else if (c == u';') {
+            if (firstEnd && *firstEnd < 0)
+                *firstEnd = i;
+            out << current.trimmed();
+            current.clear();
+            ++i;
+        } else {
+            current += c;
+            ++i;
+        }
+    }
+    out << current.trimmed();
+    out.removeAll(QString());
+    return out;
+}
+
+// Runs work with the connection unable to change anything: SQLite's query_only, or a server
+// transaction that is read-only, times out and is rolled back (taking along whatever the text
+// set in it).
+void readOnly(Database &db, const std::function<void()> &work) {
+    if (db.dialect().isPostgres()) {
+        Transaction tx(db);
+        db.exec(u"SET TRANSACTION READ ONLY"_s);
+        db.exec(u"SET LOCAL statement_timeout = %1"_s.arg(statementTimeoutMs));
+        work();
+        return;  // rolled back
+    }
+    db.exec(u"PRAGMA query_only = ON"_s);
+    try {
+        work();
+    } catch (...) {
+        db.exec(u"PRAGMA query_only = OFF"_s);
+        throw;
+    }
+    db.exec(u"PRAGMA query_only = OFF"_s);
+}
+
 }  // namespace
+
+QString refusal(const QString &sql, Engine engine) {
+    const QStringList statements = bareStatements(sql, engine);
+    if (statements.size() > 1)
+        return u"只能执行一条语句"_s;
+    if (statements.isEmpty())
+        return {};
+    static const QStringList never{u"BEGIN"_s,    u"START"_s,  u"COMMIT"_s,    u"END"_s,
+                                   u"ROLLBACK"_s, u"ABORT"_s,  u"SAVEPOINT"_s, u"RELEASE"_s,
+                                   u"ATTACH"_s,   u"DETACH"_s, u"PRAGMA"_s,    u"SET"_s,
+                                   u"RESET"_s,    u"VACUUM"_s, u"COPY"_s};
+    const QString first = statements.first();
+    qsizetype end = 0;
+    while (end < first.size() && first.at(end).isLetter())
+        ++end;
+    const QString keyword = first.left(end).toUpper();
+    if (never.contains(keyword))
+        return u"数据分析工具不执行 %1 语句"_s.arg(keyword);
+    return {};
+}
 
 Kind kind(const QString &text) {
     const QString upper = text.toUpper();
@@ -56,70 +196,88 @@ Kind kind(const QString &text) {
 
 Result run(Database &db, const QString &text) {
     Result r;
+    const Kind k = kind(text);
+    QString sql = k == Kind::Expression ? u"select "_s + text : text;
+    if (const QString why = refusal(sql, db.engine()); !why.isEmpty()) {
+        r.error = why;
+        r.refused = true;
+        return r;
+    }
+    // The one statement without the ';' that ends it and what follows (blanks, comments), which
+    // SQLite would take for a second statement.
+    qsizetype end = -1;
+    bareStatements(sql, db.engine(), &end);
+    if (end >= 0)
+        sql.truncate(end);
     try {
-        switch (kind(text)) {
-            case Kind::Expression: {
-                QSqlQuery q = db.query(u"select "_s + text);
-                const QString value = q.next() ? valueText(q.value(0)) : QString();
-                r.block = text + u"\n="_s + value;
-                r.outcome = Result::Appended;
+        switch (k) {
+            case Kind::Expression:
+                readOnly(db, [&] {
+                    QSqlQuery q = db.query(sql);
+                    const QString value = q.next() ? valueText(q.value(0)) : QString();
+                    r.block = text + u"\n="_s + value;
+                    r.outcome = Result::Appended;
+                });
                 break;
-            }
-            case Kind::Query: {
-                QSqlQuery q = db.query(text);
-                const QSqlRecord record = q.record();
-                const int columns = record.count();
-                QList<QStringList> rows;
-                while (q.next()) {
-                    if (rows.size() == maxRows) {
-                        r.truncated = true;
-                        break;
+            case Kind::Query:
+                readOnly(db, [&] {
+                    QSqlQuery q = db.query(sql);
+                    const QSqlRecord record = q.record();
+                    const int columns = record.count();
+                    QList<QStringList> rows;
+                    while (q.next()) {
+                        if (rows.size() == maxRows) {
+                            r.truncated = true;
+                            break;
+                        }
+                        QStringList row;
+                        row.reserve(columns);
+                        for (int c = 0; c < columns; ++c)
+                            row << valueText(q.value(c));
+                        rows << row;
                     }
-                    QStringList row;
-                    row.reserve(columns);
-                    for (int c = 0; c < columns; ++c)
-                        row << valueText(q.value(c));
-                    rows << row;
-                }
-                if (rows.isEmpty()) {
-                    r.outcome = Result::NoRows;
-                    break;
-                }
-                // A text column is as wide as declared where the engine says so; otherwise (and for
-                // numbers and dates) as its widest value or its title.
-                QList<int> widths;
-                for (int c = 0; c < columns; ++c) {
-                    const QSqlField field = record.field(c);
-                    int w = 0;
-                    if (field.metaType().id() == QMetaType::QString && field.length() > 0) {
-                        w = field.length();
-                    } else {
-                        w = Gbk::width(field.name());
-                        for (const QStringList &row : std::as_const(rows))
-                            w = qMax(w, Gbk::width(row.at(c)));
+                    if (rows.isEmpty()) {
+                        r.outcome = Result::NoRows;
+                        return;
                     }
-                    widths << w;
-                }
-                QString title;
-                for (int c = 0; c < columns; ++c)
-                    title += padded(record.fieldName(c), widths.at(c));
-                QStringList lines{title, QString(Gbk::width(title), u'=')};
-                for (const QStringList &row : std::as_const(rows)) {
-                    QString line;
+                    // A text column is as wide as declared where the engine says so; otherwise (and
+                    // for numbers and dates) as its widest value or its title.
+                    QList<int> widths;
+                    for (int c = 0; c < columns; ++c) {
+                        const QSqlField field = record.field(c);
+                        int w = 0;
+                        if (field.metaType().id() == QMetaType::QString && field.length() > 0) {
+                            w = field.length();
+                        } else {
+                            w = Gbk::width(field.name());
+                            for (const QStringList &row : std::as_const(rows))
+                                w = qMax(w, Gbk::width(row.at(c)));
+                        }
+                        widths << w;
+                    }
+                    QString title;
                     for (int c = 0; c < columns; ++c)
-                        line += padded(row.at(c), widths.at(c));
-                    lines << line;
-                }
-                if (r.truncated)
-                    lines << u"……（只显示前 %1 行）"_s.arg(maxRows);
-                r.block = lines.join(u'\n');
-                r.outcome = Result::Appended;
+                        title += padded(record.fieldName(c), widths.at(c));
+                    QStringList lines{title, QString(Gbk::width(title), u'=')};
+                    for (const QStringList &row : std::as_const(rows)) {
+                        QString line;
+                        for (int c = 0; c < columns; ++c)
+                            line += padded(row.at(c), widths.at(c));
+                        lines << line;
+                    }
+                    if (r.truncated)
+                        lines << u"……（只显示前 %1 行）"_s.arg(maxRows);
+                    r.block = lines.join(u'\n');
+                    r.outcome = Result::Appended;
+                });
                 break;
-            }
-            case Kind::Change:
-                db.exec(text);
+            case Kind::Change: {
+                Transaction tx(db);
+                db.exec(sql);
+                tx.commit();
                 r.outcome = Result::Changed;
                 break;
+            }
         }
     } catch (const DbError &e) {
         r = Result{};

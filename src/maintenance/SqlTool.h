@@ -16,6 +16,13 @@ namespace qimora {
 //
 // Running the operator's text is the tool's whole job, so it is open only to an operator who may
 // change every right anyway: one who holds the right of "权限设置".
+//
+// Whatever its kind, a text runs as exactly one statement: a second one after a ';' is refused,
+// and so are the statements that would change the connection rather than the data (transaction
+// control, ATTACH, PRAGMA, SET, VACUUM, COPY), which the rest of the run would inherit. An
+// expression or a query runs read-only (SQLite: PRAGMA query_only; PostgreSQL: a READ ONLY
+// transaction with a statement timeout, rolled back afterwards), so a text that only looks like a
+// query ("drop table bm_xm -- select") changes nothing. A change runs in a transaction of its own.
 namespace SqlTool {
 
 enum class Kind { Expression, Query, Change };
@@ -26,13 +33,21 @@ struct Result {
     Outcome outcome = Failed;
     QString block;           // Appended: the lines to add to the result box
     QString error;           // Failed: the engine's reason (the window says only "命令有误！")
+    bool refused = false;    // Failed before reaching the engine; error says why
     bool truncated = false;  // a query with more rows than maxRows: only the first are shown
 };
 
 // A query shows at most this many rows.
 inline constexpr int maxRows = 10000;
 
+// A query or an expression is stopped after this long on a server.
+inline constexpr int statementTimeoutMs = 30000;
+
 Result run(Database &db, const QString &text);
+
+// Why the text may not run (empty when it may): more than one statement, or one the tool never
+// runs. Literals, quoted names and comments are read as the engine reads them.
+QString refusal(const QString &sql, Engine engine);
 
 // The result box's text with the block added: an empty line first unless the box is empty.
 QString appended(const QString &box, const QString &block);

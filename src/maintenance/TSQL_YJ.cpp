@@ -137,7 +137,8 @@ void TSQL_YJ::BitBtn3Click() {
             break;
         case SqlTool::Result::Failed:
             qCWarning(lcMaintenance) << "analysis statement failed:" << r.error;
-            Prompt::info(u"命令有误！"_s, kCaption);
+            // The engine's reason stays in the log; a text the tool refuses says why.
+            Prompt::info(r.refused ? u"命令有误！\n"_s + r.error : u"命令有误！"_s, kCaption);
             break;
     }
 }

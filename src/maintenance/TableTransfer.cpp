@@ -25,8 +25,27 @@ namespace qimora::TableTransfer {
 
 namespace {
 
-// Day 0 of the spreadsheet's 1900 date system, as the program counts it.
+// The spreadsheet's 1900 date system counts 1900-01-01 as day 1 and, as the spreadsheet program
+// always has, a 29 February 1900 as day 60: from 1900-03-01 (day 61) on, day 0 is 1899-12-30.
 const QDate kSerialBase(1899, 12, 30);
+const QDate kFirstSerialDay(1900, 1, 1);
+const QDate kLeapDayAfter(1900, 3, 1);
+
+// The day number of a date, or -1 for a date before the first the spreadsheet counts.
+qint64 serialOf(const QDate &d) {
+    if (d < kFirstSerialDay)
+        return -1;
+    return kSerialBase.daysTo(d) - (d < kLeapDayAfter ? 1 : 0);
+}
+
+// The date of a day number; invalid for day 60 (a day that never was) and for days out of range.
+QDate dateOfSerial(qint64 serial) {
+    if (serial < 1 || serial == 60 || serial >= 2958466)  // up to 9999-12-31
+        return {};
+    return kSerialBase.addDays(serial + (serial < 60 ? 1 : 0));
+}
+
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 const TableDef &tableDef(const QString &table) {
     const TableDef *def = Schema::table(table);
@@ -35,10 +54,14 @@ const TableDef &tableDef(const QString &table) {
     return *def;
 }
 
-QString columnList(const TableDef &def) {
+// The columns of an export. A server's numeric is read as its text, exact to its last decimal:
+// read as a number it would pass through a double (12345678901234.5678 gives ...5680).
+QString columnList(const TableDef &def, const Dialect &dialect) {
     QStringList names;
     for (const ColumnDef &c : def.columns)
-        names << c.name;
+        names << (dialect.isPostgres() && c.type == ColumnType::Decimal
+                      ? u"CAST(%1 AS TEXT)"_s.arg(c.name)
+                      : c.name);
     return names.join(u',');
 }
 
@@ -46,8 +69,11 @@ void writeFile(const QString &file, const QByteArray &bytes) {
     const QFileInfo info(file);
     if (!QDir().mkpath(info.absolutePath()))
         throw DbError(u"无法创建文件夹 %1"_s.arg(QDir::toNativeSeparators(info.absolutePath())));
+    // A whole table (the employees' one holds password hashes) is readable by its owner only,
+    // as the backups are.
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(ownerOnly) ||
+        out.write(bytes) != bytes.size() || !out.commit())
         throw DbError(out.errorString());
 }
 
@@ -82,7 +108,7 @@ void exportDat(Database &db, const TableDef &def, const QString &file) {
     for (const ColumnDef &c : def.columns)
         columns << DatWriter::Column{c.name, c.type, c.type == ColumnType::Text ? c.width : 0};
     DatWriter writer(def.name, columns);
-    QSqlQuery q = db.query(u"SELECT %1 FROM %2"_s.arg(columnList(def), def.name));
+    QSqlQuery q = db.query(u"SELECT %1 FROM %2"_s.arg(columnList(def, db.dialect()), def.name));
     const qsizetype n = def.columns.size();
     QVariantList row(n);
     while (q.next()) {
@@ -91,6 +117,13 @@ void exportDat(Database &db, const TableDef &def, const QString &file) {
         writer.addRow(row);
     }
     writeFile(file, writer.finish());
+}
+
+// Whether the double d is the decimal text to its last digit.
+bool sameDecimal(double d, const QString &text) {
+    const qsizetype point = text.indexOf(u'.');
+    const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
+    return QString::number(d, 'f', decimals) == text;
 }
 
 void exportExcel(Database &db, const TableDef &def, const QString &file) {
@@ -105,7 +138,7 @@ void exportExcel(Database &db, const TableDef &def, const QString &file) {
     const qsizetype n = def.columns.size();
     for (qsizetype i = 0; i < n; ++i)
         sheet.setString(0, int(i), def.columns.at(i).name, general);
-    QSqlQuery q = db.query(u"SELECT %1 FROM %2"_s.arg(columnList(def), def.name));
+    QSqlQuery q = db.query(u"SELECT %1 FROM %2"_s.arg(columnList(def, db.dialect()), def.name));
     int r = 0;
     while (q.next()) {
         if (++r > maxExcelRows)
@@ -122,12 +155,27 @@ void exportExcel(Database &db, const TableDef &def, const QString &file) {
                     if (const QString text = v.toString(); !text.isEmpty())
                         sheet.setString(r, int(i), text, general);
                     break;
-                case ColumnType::Decimal:
+                case ColumnType::Decimal: {
+                    // A number cell holds a double: a figure a double cannot hold to its last
+                    // decimal goes as its text, which the import reads exactly.
+                    const QString text =
+                        v.typeId() == QMetaType::QString ? v.toString() : QString();
+                    const double d = text.isEmpty() ? v.toDouble() : text.toDouble();
+                    if (!text.isEmpty() && !sameDecimal(d, text))
+                        sheet.setString(r, int(i), text, general);
+                    else
+                        sheet.setNumber(r, int(i), d, general);
+                    break;
+                }
                 case ColumnType::Integer:
                     sheet.setNumber(r, int(i), v.toDouble(), general);
                     break;
                 case ColumnType::Date:
-                    sheet.setNumber(r, int(i), double(kSerialBase.daysTo(v.toDate())), dateStyle);
+                    // A day the spreadsheet does not count (before 1900) goes as its text.
+                    if (const qint64 serial = serialOf(v.toDate()); serial > 0)
+                        sheet.setNumber(r, int(i), double(serial), dateStyle);
+                    else
+                        sheet.setString(r, int(i), v.toDate().toString(Qt::ISODate), general);
                     break;
                 case ColumnType::Bool:
                     sheet.setNumber(r, int(i), v.toBool() ? 1 : 0, general);
@@ -294,13 +342,21 @@ QVariant columnValue(const QVariant &v, const ColumnDef &c) {
     if (c.type == ColumnType::Text) {
         if (v.isNull())
             return {};
+        QString text;
         if (v.typeId() == QMetaType::Double)
-            return wholeOrShortest(v.toDouble());
-        if (v.typeId() == QMetaType::QDate)
-            return v.toDate().toString(Qt::ISODate);
-        if (v.typeId() == QMetaType::Bool)
-            return v.toBool() ? u"T"_s : u"F"_s;
-        return v.toString();
+            text = wholeOrShortest(v.toDouble());
+        else if (v.typeId() == QMetaType::QDate)
+            text = v.toDate().toString(Qt::ISODate);
+        else if (v.typeId() == QMetaType::Bool)
+            text = v.toBool() ? u"T"_s : u"F"_s;
+        else
+            text = v.toString();
+        // SQLite keeps any length in any column: the width is checked here, as the server does.
+        if (c.width > 0 && text.size() > c.width)
+            throw DbError(u"字段 %1 的值有 %2 个字符，超过了该字段的宽度 %3"_s.arg(c.name)
+                              .arg(text.size())
+                              .arg(c.width));
+        return text;
     }
     if (isBlank(v))
         return {};
@@ -332,8 +388,10 @@ QVariant columnValue(const QVariant &v, const ColumnDef &c) {
                 return v;
             if (isNumber(v)) {
                 const double d = v.toDouble();
-                if (d >= 1 && d < 2958466)  // 1900-01-01 to 9999-12-31
-                    return kSerialBase.addDays(qint64(d));
+                const QDate day =
+                    d == std::trunc(d) && std::fabs(d) < 1e7 ? dateOfSerial(qint64(d)) : QDate();
+                if (day.isValid())
+                    return day;
                 throw wrong(u"日期"_s);
             }
             for (const QString &format : {u"yyyy-MM-dd"_s, u"yyyy-MM-dd hh:mm:ss"_s, u"yyyy/M/d"_s,
@@ -439,6 +497,20 @@ bool importTable(Database &db, const QString &table, const QString &file, Format
     }
     if (into.isEmpty())
         throw DbError(u"第一行没有数据表 %1 的字段名"_s.arg(def.name));
+    if (format == Format::Excel) {
+        // A workbook says nothing of its table but its column names: a file of another table
+        // (customers saved under the suppliers' name) is known by a column this table lacks or
+        // by its key column missing.
+        QStringList foreign;
+        for (const QString &name : source.columns)
+            if (!def.column(name))
+                foreign << (name.isEmpty() ? u"（空）"_s : name);
+        if (!foreign.isEmpty())
+            throw DbError(
+                u"文件的字段 %1 不是数据表 %2 的字段"_s.arg(foreign.join(u"、"_s), def.name));
+        if (!def.key.isEmpty() && !into.contains(def.key))
+            throw DbError(u"文件没有数据表 %1 的关键字段 %2"_s.arg(def.name, def.key));
+    }
 
     // SQLite: a page cache that holds the whole load, so no page is written twice before the
     // commit; the connection's own size comes back afterwards.

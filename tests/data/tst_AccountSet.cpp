@@ -9,6 +9,9 @@
 #include "support/TestShop.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QUrl>
+#include <QUuid>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qimora;
@@ -209,6 +212,78 @@ private Q_SLOTS:
         QCOMPARE(shop.db().scalar(u"select mc from bm_splb where bm=?"_s, {u"01"_s}).toString(),
                  u"食品"_s);
         QCOMPARE(shop.db().scalar(u"select count(*) from bm_yg"_s).toInt(), 1);
+    }
+
+    // An account set of an earlier version is upgraded at start, after a copy of it as it came
+    // (the copy a restore keeps as well); an upgrade that cannot run says so with its reason and
+    // leaves the account set as it was.
+    void startUpUpgradesAnOlderAccountSet_data() {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("upgraded after a copy") << u""_s;
+        QTest::newRow("the copy cannot be kept") << u"copy"_s;
+        QTest::newRow("a role that may not alter the tables") << u"role"_s;
+    }
+    void startUpUpgradesAnOlderAccountSet() {
+        QFETCH(QString, obstacle);
+        test::TestShop shop;
+        Database &db = shop.db();
+        const bool server = db.dialect().isPostgres();
+        if (obstacle == u"copy" && server)
+            QSKIP("a server keeps no copy of its own");
+        if (obstacle == u"role" && !server)
+            QSKIP("a file has no roles");
+        db.exec(u"DROP TABLE djf_zb"_s);
+        db.exec(u"UPDATE qimora_meta SET value = '1' WHERE name = 'version'"_s);
+        QUrl target(shop.target());
+        const QString owner = server ? db.scalar(u"select current_user"_s).toString() : QString();
+        const QString role =
+            u"till_"_s + QUuid::createUuid().toString(QUuid::Id128).left(12).toLower();
+        if (obstacle == u"copy")
+            QVERIFY(QDir().mkpath(shop.file(u"data/data.db.v1.bak/taken"_s)));
+        if (obstacle == u"role") {
+            const QString schema = db.scalar(u"select current_schema()"_s).toString();
+            db.exec(u"CREATE ROLE %1 LOGIN"_s.arg(role));
+            db.exec(u"GRANT USAGE ON SCHEMA %1 TO %2"_s.arg(schema, role));
+            db.exec(u"GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2"_s.arg(
+                schema, role));
+            target.setUserName(role);
+        }
+        db.close();
+        IniFile settings;
+        settings.setFlag(u"dbdz"_s, u"sfdz"_s, true);
+        settings.setValue(u"dbdz"_s, u"Tdbdz"_s, server ? target.toString() : shop.target());
+        QString error;
+        const bool opened = [&] {
+            Database till;
+            return AccountSet::openOrCreate(till, settings, &error);
+        }();
+        QVERIFY(db.open(shop.target()));
+        if (obstacle == u"role") {
+            db.exec(u"DROP OWNED BY %1"_s.arg(role));
+            db.exec(u"DROP ROLE %1"_s.arg(role));
+        }
+
+        if (obstacle.isEmpty()) {
+            QVERIFY2(opened, qPrintable(error));
+            QCOMPARE(Schema::storedVersion(db), Schema::version);
+            QVERIFY(db.tableExists(u"djf_zb"_s));
+            if (!server) {
+                Database copy;
+                QVERIFY(copy.open(shop.file(u"data/data.db.v1.bak"_s)));
+                QCOMPARE(Schema::storedVersion(copy), 1);
+                QVERIFY(!copy.tableExists(u"djf_zb"_s));
+                QCOMPARE(QFile::permissions(shop.file(u"data/data.db.v1.bak"_s)) &
+                             QFileDevice::ReadOther,
+                         QFileDevice::Permissions());
+            }
+            return;
+        }
+        QVERIFY(!opened);
+        QVERIFY2(error.startsWith(u"帐套升级失败："_s), qPrintable(error));
+        if (obstacle == u"role")
+            QVERIFY2(error.contains(u"所有者 "_s + owner), qPrintable(error));
+        QCOMPARE(Schema::storedVersion(db), 1);
+        QVERIFY(!db.tableExists(u"djf_zb"_s));
     }
 };
 

@@ -1,9 +1,11 @@
 #include "app/Tform1.h"
 #include "app/WindowCatalog.h"
+#include "core/IniFile.h"
 #include "data/AccountSet.h"
 #include "data/RowSetModel.h"
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
+#include "documents/framework/GoodsLookup.h"
 #include "maintenance/Backup.h"
 #include "maintenance/BackupCommands.h"
 #include "support/ScriptedPrompt.h"
@@ -13,6 +15,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QtTest>
 
 #include <memory>
@@ -64,6 +67,8 @@ private Q_SLOTS:
         test::ScriptedFiles files;
         Database &db = shop.db();
         setCompanyName(db, u"一号店"_s);
+        // The search index's own table and triggers belong to the account set.
+        QVERIFY(GoodsLookup::ensureSearchIndex(db));
 
         // The proposed name is the day's date; ".bak" is always appended.
         files.answer(shop.file(u"backup/x.bak"_s));
@@ -184,6 +189,14 @@ private Q_SLOTS:
         QTest::newRow("look-alike: the tables, other columns") << u"lookalike"_s << u"没有字段"_s;
         QTest::newRow("newer schema version") << u"newer"_s << u"比本程序"_s;
         QTest::newRow("missing file") << u"missing"_s << u"文件不存在"_s;
+        QTest::newRow("a trigger of its own")
+            << u"create trigger wipe after update on bm_kh begin delete from xsd_zb; end"_s
+            << u"触发器 wipe"_s;
+        QTest::newRow("a trigger under the search index's name")
+            << u"create trigger bm_sp_fts_ai after insert on bm_sp begin delete from xsd_zb; end"_s
+            << u"触发器 bm_sp_fts_ai"_s;
+        QTest::newRow("a view") << u"create view kh as select * from bm_kh"_s << u"视图 kh"_s;
+        QTest::newRow("a table") << u"create table extra (x text)"_s << u"数据表 extra"_s;
     }
     void restoreRefusesWhatIsNoAccountSet() {
         if (test::TestShop::usesPostgres())
@@ -220,6 +233,15 @@ private Q_SLOTS:
             QVERIFY(newer.open(chosen));
             newer.exec(u"update qimora_meta set value=? where name='version'"_s,
                        {QString::number(Schema::version + 1)});
+        } else if (file.startsWith(u"create"_s)) {
+            // A backup of this account set, its search index in use, with something added.
+            QVERIFY(GoodsLookup::ensureSearchIndex(db));
+            QVERIFY(Backup::copyDatabase(db, AccountSet::defaultFile(), chosen));
+            Database added;
+            QVERIFY(added.open(chosen));
+            if (file.contains(u"bm_sp_fts_ai"_s))
+                added.exec(u"drop trigger bm_sp_fts_ai"_s);
+            added.exec(file);
         }
         const auto bytes = [](const QString &path) {
             QFile f(path);
@@ -502,21 +524,105 @@ private Q_SLOTS:
         QCOMPARE(firstLines, messages);
         if (!expectedFile.isEmpty()) {
             QVERIFY(Backup::isAccountSet(shop.file(expectedFile)));
-            // A second exit the same day keeps the first copy and writes one of its own.
+            // A second exit the same day replaces the day's copy: one file, the later state.
             setCompanyName(shop.db(), u"后来"_s);
             BackupCommands::exitBackup(nullptr);
             const QFileInfo first(shop.file(expectedFile));
-            const QStringList copies = first.dir().entryList(
-                {first.completeBaseName() + u"*.bak"_s}, QDir::Files, QDir::Name);
-            QCOMPARE(copies.size(), 2);
-            QVERIFY(copies.contains(first.fileName()));
-            Database check;
-            QVERIFY(check.open(first.filePath()));
-            QVERIFY(companyName(check) != u"后来"_s);
+            const QStringList copies =
+                first.dir().entryList({first.completeBaseName() + u"*"_s}, QDir::Files, QDir::Name);
+            QCOMPARE(copies, QStringList{first.fileName()});
             Database later;
-            QVERIFY(later.open(first.dir().filePath(copies.first())));  // "-hhmmss" sorts first
+            QVERIFY(later.open(first.filePath()));
             QCOMPARE(companyName(later), u"后来"_s);
+            QCOMPARE(QFile::permissions(first.filePath()) & QFileDevice::ReadOther,
+                     QFileDevice::Permissions());
         }
+    }
+
+    // What backups, compactions and upgrades killed midway left, and the exit backups of days
+    // long gone: the next backup (or start) removes them, only under this program's own names
+    // and never while another program holds the folder's lock; manual backups stay.
+    void leftoversGoAtTheNextBackupOrStart_data() {
+        QTest::addColumn<QString>("by");
+        QTest::newRow("exit backup") << u"exit"_s;
+        QTest::newRow("manual backup") << u"manual"_s;
+        QTest::newRow("start") << u"start"_s;
+        QTest::newRow("another program holds the lock") << u"locked"_s;
+    }
+    void leftoversGoAtTheNextBackupOrStart() {
+        if (test::TestShop::usesPostgres())
+            QSKIP("file operations");
+        QFETCH(QString, by);
+        test::TestShop shop;
+        test::ScriptedPrompt prompt;
+        test::ScriptedFiles files;
+        const QString backup = shop.file(u"backup"_s);
+        QDir().mkpath(backup);
+        shop.db().exec(u"update bm_gsxx set BF=?"_s, {backup});
+        const QDate today = QDate::currentDate();
+        auto dated = [&](int daysAgo) { return Backup::datedName(today.addDays(-daysAgo)); };
+        const QStringList stale{u"backup/"_s + dated(2) + u".bak.part"_s,
+                                u"backup/"_s + dated(3) + u"-101500.bak.part"_s,
+                                u"backup/恢复前"_s + dated(1) + u".bak.part"_s,
+                                u"data/temp.db.part"_s, u"data/data.db.v1.bak.part"_s};
+        const QStringList kept{u"backup/notes.part"_s,
+                               u"backup/"_s + dated(0) + u".part"_s,
+                               u"data/other.db.part"_s,
+                               u"backup/"_s + dated(29) + u".bak"_s,
+                               u"backup/"_s + dated(40) + u"-101500.bak"_s,
+                               u"backup/x"_s + dated(40) + u".bak"_s};
+        const QStringList old{u"backup/"_s + dated(30) + u".bak"_s,
+                              u"backup/"_s + dated(400) + u".bak"_s};
+        for (const QString &f : stale + kept + old)
+            writeFile(shop.file(f), "x");
+        // Another program copying into the folders right now holds their locks (a live
+        // process's lock file, here this test's own).
+        std::vector<std::unique_ptr<QLockFile>> locks;
+        if (by == u"locked") {
+            for (const QString &folder : {backup, shop.file(u"data"_s)}) {
+                locks.push_back(std::make_unique<QLockFile>(folder + u"/qimora-copy.lock"_s));
+                QVERIFY(locks.back()->tryLock(0));
+            }
+        }
+
+        if (by == u"exit" || by == u"locked") {
+            BackupCommands::exitBackup(nullptr);
+        } else if (by == u"manual") {
+            files.answer(shop.file(u"backup/"_s + Backup::datedName()));
+            BackupCommands::XT_ZTBFClick(nullptr);
+        } else {
+            shop.db().close();
+            Database db;
+            QString error;
+            QVERIFY2(AccountSet::openOrCreate(db, IniFile(), &error), qPrintable(error));
+        }
+        for (const QString &f : stale)
+            QVERIFY2(QFile::exists(shop.file(f)) == (by == u"locked"), qPrintable(f));
+        for (const QString &f : kept)
+            QVERIFY2(QFile::exists(shop.file(f)), qPrintable(f));
+        // Exit backups older than the days kept go after an exit backup only.
+        for (const QString &f : old)
+            QVERIFY2(QFile::exists(shop.file(f)) == (by != u"exit" && by != u"locked"),
+                     qPrintable(f));
+        if (by != u"start")
+            QVERIFY(Backup::isAccountSet(shop.file(u"backup/"_s + dated(0) + u".bak"_s)));
+    }
+
+    void oldExitBackupsGoByTheDaysKept_data() {
+        QTest::addColumn<int>("keepDays");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("30") << 30 << QStringList{u"20261122.bak"_s, u"20261221.bak"_s};
+        QTest::newRow("1") << 1 << QStringList{u"20261221.bak"_s};
+        QTest::newRow("0 keeps today's") << 0 << QStringList{u"20261221.bak"_s};
+    }
+    void oldExitBackupsGoByTheDaysKept() {
+        QFETCH(int, keepDays);
+        QFETCH(QStringList, left);
+        const QTemporaryDir dir;
+        for (const QString &name : {u"20261121.bak"_s, u"20261122.bak"_s, u"20261221.bak"_s})
+            writeFile(dir.filePath(name), "x");
+        Backup::removeOldExitBackups(dir.path(), QDate(2026, 12, 21), keepDays);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name), left);
     }
 
     void exitQuestionRunsTheBackup_data() {

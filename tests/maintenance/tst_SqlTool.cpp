@@ -39,6 +39,9 @@ private Q_SLOTS:
         QTest::newRow("query without rows")
             << u"select BM from bm_sp where BM = 'none'"_s << R::NoRows << u""_s;
         QTest::newRow("bad query") << u"select nothing from nowhere"_s << R::Failed << u""_s;
+        QTest::newRow("one statement ending in ;")
+            << u"select BM from bm_kh where BZ <> ';' ; -- the end"_s << R::Appended
+            << u"<title>\n<=>\nK1"_s;
     }
     void aTextRunsByTheKeywordsItContains() {
         QFETCH(QString, text);
@@ -65,6 +68,65 @@ private Q_SLOTS:
         QVERIFY(shop.db().tableExists(u"bm_xm"_s));
         if (text.startsWith(u"update"_s))
             QCOMPARE(shop.db().scalar(u"select BZ from bm_kh"_s).toString(), u""_s);
+    }
+
+    // Texts that would change the account set, its connection or copy it out through the query
+    // path, or run more than the one statement: refused before the engine sees them, or refused
+    // by the read-only engine. Afterwards every table is there and the next save works.
+    void hostileTextsLeaveTheAccountSetAsItWas_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a second statement") << u"select 1; drop table bm_xm"_s << true;
+        QTest::newRow("an expression and a change") << u"1; delete from bm_xm"_s << true;
+        QTest::newRow("a ; in a comment hides nothing")
+            << u"select 1 /* ; */ ; drop table bm_xm"_s << true;
+        QTest::newRow("a ; in a literal hides nothing")
+            << u"select 'a;b' ; drop table bm_xm"_s << true;
+        QTest::newRow("a ; in a dollar quote hides nothing")
+            << u"select $$;$$; drop table bm_xm"_s << true;
+        QTest::newRow("drop that mentions select") << u"drop table bm_xm -- select"_s << false;
+        QTest::newRow("a table made by a query")
+            << u"create table stolen as select * from bm_yg"_s << false;
+        QTest::newRow("begin") << u"begin -- select"_s << true;
+        QTest::newRow("commit") << u"commit -- select"_s << true;
+        QTest::newRow("attach") << u"attach database '%1' as x -- select"_s << true;
+        QTest::newRow("pragma") << u"pragma query_only = off -- select"_s << true;
+        QTest::newRow("vacuum into") << u"vacuum into '%1' -- select"_s << true;
+        QTest::newRow("set") << u"set search_path to public -- select"_s << true;
+        QTest::newRow("change with a second statement")
+            << u"update bm_kh set bz = 'x'; drop table bm_xm"_s << true;
+    }
+    void hostileTextsLeaveTheAccountSetAsItWas() {
+        QFETCH(QString, text);
+        QFETCH(bool, refused);
+        test::TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        db.exec(u"insert into bm_xm (BM, MC, SZ) values ('X1', '房租', ?)"_s, {false});
+        const QString tables = db.dialect().isPostgres()
+                                   ? u"select count(*) from pg_catalog.pg_tables "
+                                     u"where schemaname = current_schema()"_s
+                                   : u"select count(*) from sqlite_master where type = 'table'"_s;
+        const int before = db.scalar(tables).toInt();
+        const QString outside = shop.file(u"copy.db"_s);
+        const SqlTool::Result r =
+            SqlTool::run(db, text.contains(u"%1"_s) ? text.arg(outside) : text);
+
+        QCOMPARE(r.outcome, SqlTool::Result::Failed);
+        QCOMPARE(r.refused, refused);
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(db.scalar(tables).toInt(), before);
+        QCOMPARE(db.scalar(u"select count(*) from bm_xm"_s).toInt(), 1);
+        QCOMPARE(db.scalar(u"select BZ from bm_kh where BM = 'K1'"_s).toString(), u"老顾客"_s);
+        QVERIFY(!QFile::exists(outside));
+        QCOMPARE(db.transactionDepth(), 0);
+        // No transaction, read-only mode or search path is left behind for the next save.
+        Transaction tx(db);
+        db.exec(u"update bm_xm set MC = ? where BM = 'X1'"_s, {u"租金"_s});
+        tx.commit();
+        QCOMPARE(db.scalar(u"select MC from bm_xm"_s).toString(), u"租金"_s);
+        QCOMPARE(SqlTool::run(db, u"select count(*) from bm_sp"_s).outcome,
+                 SqlTool::Result::Appended);
     }
 
     void aQueryIsAFixedWidthTableCountedInGbkBytes() {

@@ -124,7 +124,7 @@ private Q_SLOTS:
         seed(db);
         auto before = snapshot(db);
         if (format == Format::Excel) {
-            // A spreadsheet cell knows no difference between an empty text and none.
+            // A workbook FreeXL reads holds no empty text: an empty cell comes back as none.
             for (QStringList &rows : before)
                 rows.replaceInStrings(u"|\"\""_s, u"|<null>"_s);
         }
@@ -153,6 +153,75 @@ private Q_SLOTS:
                                            TableTransfer::fileFor(folder, u"bm_sp"_s, format),
                                            format, Mode::Append));
         QCOMPARE(rowsOf(db, u"bm_sp"_s), before.value(u"bm_sp"_s));
+    }
+
+    // A value as the database gives it back as text, or <null>.
+    void everyValueComesBackAsItLeft_data() {
+        QTest::addColumn<Format>("format");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        for (const Format format : {Format::Excel, Format::Dat}) {
+            const char *f = format == Format::Excel ? "xls" : "dat";
+            auto row = [&](const char *what, const QString &column, const QVariant &value) {
+                QTest::addRow("%s: %s", f, what) << format << column << value;
+            };
+            row("a day before 1900", u"SR"_s, QDate(1899, 12, 31));
+            row("the first day", u"SR"_s, QDate(1900, 1, 1));
+            row("the last day of February 1900", u"SR"_s, QDate(1900, 2, 28));
+            row("the first day of March 1900", u"SR"_s, QDate(1900, 3, 1));
+            row("a day of today", u"SR"_s, QDate(2024, 1, 15));
+            if (format == Format::Dat)
+                row("an empty text", u"BZ"_s, QString(u""_s));
+            row("no text", u"BZ"_s, QVariant());
+            row("a text of blanks", u"BZ"_s, QString(u"  "_s));
+            row("eighteen digits", u"ZHQK"_s, QString(u"12345678901234.5678"_s));
+            row("the smallest decimal", u"ZHQK"_s, QString(u"-0.0001"_s));
+        }
+    }
+    void everyValueComesBackAsItLeft() {
+        QFETCH(Format, format);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        test::TestShop shop;
+        Database &db = shop.db();
+        db.exec(u"delete from bm_kh"_s);
+        db.exec(u"insert into bm_kh (BM, MC, %1) values ('K1', '张三', ?)"_s.arg(column), {value});
+        const QString read = u"select CAST(%1 AS TEXT), %1 IS NULL from bm_kh"_s.arg(column);
+        auto stored = [&] {
+            QSqlQuery q = db.query(read);
+            return q.next() ? (q.value(1).toBool() ? u"<null>"_s : q.value(0).toString())
+                            : u"<no row>"_s;
+        };
+        const QString before = stored();
+        const QString file = TableTransfer::fileFor(shop.file(u"out"_s), u"bm_kh"_s, format);
+        TableTransfer::exportTable(db, u"bm_kh"_s, file, format);
+        QVERIFY(TableTransfer::importTable(db, u"bm_kh"_s, file, format, Mode::Replace));
+        QCOMPARE(stored(), before);
+        // and again: nothing drifts from one trip to the next
+        TableTransfer::exportTable(db, u"bm_kh"_s, file, format);
+        QVERIFY(TableTransfer::importTable(db, u"bm_kh"_s, file, format, Mode::Replace));
+        QCOMPARE(stored(), before);
+    }
+
+    // The whole tables hold the shop's figures and the employees' password hashes.
+    void exportedTablesAreReadableByTheirOwnerOnly_data() { formats(); }
+    void exportedTablesAreReadableByTheirOwnerOnly() {
+        QFETCH(Format, format);
+        test::TestShop shop;
+        const QString folder = shop.file(u"out"_s);
+        const QString file = TableTransfer::fileFor(folder, u"bm_kh"_s, format);
+        QDir().mkpath(folder);
+        writeBytes(file, "an older export");
+        QVERIFY(QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ReadOther));
+        QCOMPARE(TableTransfer::exportAll(shop.db(), folder, format, {}), QString());
+        for (const QString &t : TableTransfer::listedTables(shop.db())) {
+            const QFileDevice::Permissions p =
+                QFile::permissions(TableTransfer::fileFor(folder, t, format));
+            QVERIFY(p.testFlag(QFileDevice::ReadOwner));
+            QCOMPARE(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                          QFileDevice::ReadOther | QFileDevice::WriteOther),
+                     QFileDevice::Permissions());
+        }
     }
 
     void appendingStopsAtADuplicateKeyWithTheEarlierTablesImported_data() { formats(); }
@@ -198,20 +267,19 @@ private Q_SLOTS:
         QCOMPARE(count(db, u"bm_ghs"_s), 1);  // replaced by its file
     }
 
-    void aSourceColumnTheTableLacksIsIgnored() {
+    void aWorkbookOfSomeOfTheTablesColumnsFillsThemAndLeavesTheOthers() {
         test::TestShop shop;
         Database &db = shop.db();
         const QString folder = shop.file(u"in"_s);
         QDir().mkpath(folder);
         XlsWriter sheet(u"Sheet1"_s);
         const int s = sheet.addStyle(0, {}, false);
-        const QStringList header{u"mc"_s, u"折扣说明"_s, u"BM"_s, u"LSJ"_s};
+        const QStringList header{u"mc"_s, u"BM"_s, u"LSJ"_s};
         for (int c = 0; c < header.size(); ++c)
             sheet.setString(0, c, header.at(c), s);
         sheet.setString(1, 0, u"酱油"_s, s);
-        sheet.setString(1, 1, u"不导入"_s, s);
-        sheet.setNumber(1, 2, 42, s);  // a code typed as a number stays the text "42"
-        sheet.setString(1, 3, u" 8.80 "_s, s);
+        sheet.setNumber(1, 1, 42, s);  // a code typed as a number stays the text "42"
+        sheet.setString(1, 2, u" 8.80 "_s, s);
         QVERIFY(sheet.save(TableTransfer::fileFor(folder, u"bm_sp"_s, Format::Excel)));
         QCOMPARE(TableTransfer::importAll(db, folder, Format::Excel, Mode::Append, {}), QString());
         QSqlQuery q = db.query(u"select BM, MC, LSJ, KCSL, JJ from bm_sp"_s);
@@ -235,6 +303,15 @@ private Q_SLOTS:
         // A workbook found by fuzzing that makes FreeXL read past its buffers.
         QTest::newRow("xls: crafted") << Format::Excel << u"crafted"_s << u""_s;
         QTest::newRow("xls: wrong value") << Format::Excel << u"value"_s << u"不是数字"_s;
+        QTest::newRow("xls: another table's file")
+            << Format::Excel << u"table"_s << u"不是数据表 bm_sp 的字段"_s;
+        QTest::newRow("xls: a column the table lacks")
+            << Format::Excel << u"foreign"_s << u"字段 折扣说明 不是数据表 bm_sp 的字段"_s;
+        QTest::newRow("xls: no key column") << Format::Excel << u"nokey"_s << u"关键字段 BM"_s;
+        QTest::newRow("xls: a text wider than its column")
+            << Format::Excel << u"wide"_s << u"第 2 行，字段 MC"_s;
+        QTest::newRow("dat: a text wider than its column")
+            << Format::Dat << u"wide"_s << u"第 2 行，字段 MC"_s;
         QTest::newRow("dat: another program") << Format::Dat << u"text"_s << u"不是本程序"_s;
         QTest::newRow("dat: truncated") << Format::Dat << u"truncate"_s << u"损坏"_s;
         QTest::newRow("dat: one byte changed") << Format::Dat << u"flip"_s << u"损坏"_s;
@@ -265,6 +342,33 @@ private Q_SLOTS:
         } else if (damage == u"table") {
             QVERIFY(QFile::remove(file));
             QVERIFY(QFile::copy(TableTransfer::fileFor(folder, u"bm_kh"_s, format), file));
+        } else if (damage == u"wide") {
+            const QString name(2000, u'长');
+            if (format == Format::Dat) {
+                DatWriter dat(u"bm_sp"_s,
+                              {{u"BM"_s, ColumnType::Text, 50}, {u"MC"_s, ColumnType::Text, 0}});
+                dat.addRow({u"SP9"_s, name});
+                writeBytes(file, dat.finish());
+            } else {
+                XlsWriter sheet(u"Sheet1"_s);
+                const int s = sheet.addStyle(0, {}, false);
+                sheet.setString(0, 0, u"BM"_s, s);
+                sheet.setString(0, 1, u"MC"_s, s);
+                sheet.setString(1, 0, u"SP9"_s, s);
+                sheet.setString(1, 1, name, s);
+                QVERIFY(sheet.save(file));
+            }
+        } else if (damage == u"foreign" || damage == u"nokey") {
+            XlsWriter sheet(u"Sheet1"_s);
+            const int s = sheet.addStyle(0, {}, false);
+            const QStringList header = damage == u"foreign"
+                                           ? QStringList{u"BM"_s, u"MC"_s, u"折扣说明"_s}
+                                           : QStringList{u"MC"_s, u"LSJ"_s};
+            for (int c = 0; c < header.size(); ++c) {
+                sheet.setString(0, c, header.at(c), s);
+                sheet.setString(1, c, u"9"_s, s);
+            }
+            QVERIFY(sheet.save(file));
         } else {
             XlsWriter sheet(damage == u"sheet" ? u"商品"_s : u"Sheet1"_s);
             const int s = sheet.addStyle(0, {}, false);
