@@ -445,7 +445,7 @@ private Q_SLOTS:
         QCOMPARE(w.rowSet()->value(r, u"sz"_s).toBool(), true);
         w.rowSet()->setData(w.rowSet()->index(r, 0), u"X3"_s);
         click(&w, u"SpeedButton1"_s);
-        QCOMPARE(prompt.last().caption, Prompt::defaultCaption());  // a plain message
+        QCOMPARE(prompt.last().caption, Prompt::appTitle());  // a plain message
         QCOMPARE(
             db().scalar(u"select count(*) from bm_xm where bm='X3' and sz=?"_s, {true}).toInt(), 1);
     }
