@@ -639,8 +639,8 @@ void Tform1::ApplyMenuRights() {
 
 void Tform1::FormShow() {
     ApplyMenuRights();
-    // The messages of the sign-in first: the birthday reminder stays above the other windows,
-    // and a box opened after it would come up under it.
+    // The messages of the sign-in first, then the birthday reminder, which stays above the
+    // other windows and would cover them.
     if (const auto remind = WindowCatalog::command(WindowCatalog::signInReminderCommand()))
         remind(this);
     // The reminder opens whatever the operator's rights.
