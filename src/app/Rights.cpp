@@ -10,7 +10,10 @@ namespace qimora {
 
 namespace {
 const QString kOtherReportsBox = u"C4_4"_s;
-}
+// Every QX1 the permission window writes begins with this code. It grants nothing: 导入导出 is
+// governed by the code of 权限设置.
+const QString kSystemPrefixCode = u"16"_s;
+}  // namespace
 
 const QList<RightEntry> &Rights::table() {
     // Codes of the menus 基础资料, 业务管理 and 业务报表 are the entry's position in its menu
@@ -22,7 +25,9 @@ const QList<RightEntry> &Rights::table() {
         {u"XT_ZTBF"_s, 1, u"13"_s, u"C1_3"_s, u"账套备份"_s},
         {u"XT_ZTHF"_s, 1, u"14"_s, u"C1_4"_s, u"账套恢复"_s},
         {u"XT_YSXF"_s, 1, u"15"_s, u"C1_5"_s, u"压缩修复"_s},
-        {u"XT_DRDC"_s, 1, u"16"_s, {}, {}},
+        // 导入导出 replaces whole tables (stored values, debts, password hashes): it is governed by
+        // the code of 权限设置, so only the administrator and who may set rights may use it.
+        {u"XT_DRDC"_s, 1, u"17"_s, {}, {}},
         {u"N1"_s, 1, u"17"_s, u"C1_7"_s, u"权限设置"_s},
         {u"XT_MM"_s, 1, u"19"_s, u"C1_8"_s, u"修改密码"_s},
         {u"XT_PB"_s, 1, u"20"_s, u"C1_9"_s, u"屏幕保护"_s},
@@ -106,7 +111,14 @@ bool Rights::isAdministrator(const QString &operatorCode) {
 }
 
 bool Rights::entryAllowed(const QString &rights, const QString &code, const QString &operatorCode) {
-    return rights.isEmpty() || isAdministrator(operatorCode) || rights.contains(code + u',');
+    return isAdministrator(operatorCode) || rights.contains(code + u',');
+}
+
+bool Rights::grants(const RightStrings &strings, const RightEntry &entry,
+                    const QString &operatorCode) {
+    if (entry.column == 5)
+        return strings[5].contains(entry.code);
+    return entryAllowed(strings[entry.column], entry.code, operatorCode);
 }
 
 namespace {
@@ -137,6 +149,36 @@ QHash<QString, bool> Rights::menuStates(Database &db, const QString &operatorCod
         if (!e.action.isEmpty() && e.column <= 4)
             states.insert(e.action, entryAllowed(s[e.column], e.code, operatorCode));
     return states;
+}
+
+bool Rights::mayUse(Database &db, const QString &operatorCode, const QString &action) {
+    const RightEntry *entry = forAction(action);
+    if (!entry)
+        return true;  // an entry without a right (帮助)
+    if (isAdministrator(operatorCode))
+        return true;
+    const RightStrings s = byCode(db, operatorCode);
+    return s.found && grants(s, *entry, operatorCode);
+}
+
+QString Rights::importExportRefusal() {
+    return u"只有系统管理员或拥有“权限设置”权限的操作员才能使用“导入导出”！"_s;
+}
+
+QString Rights::resetPasswordRefusal(Database &db, const QString &operatorCode,
+                                     const QString &employeeCode) {
+    if (isAdministrator(employeeCode))
+        return u"不能重设系统管理员的密码！"_s;
+    if (!mayUse(db, operatorCode, u"N1"_s))
+        return u"只有拥有“权限设置”权限的操作员才能重设密码！"_s;
+    if (isAdministrator(operatorCode))
+        return {};
+    const RightStrings mine = byCode(db, operatorCode);
+    const RightStrings theirs = byCode(db, employeeCode);
+    for (const RightEntry &e : table())
+        if (grants(theirs, e, employeeCode) && !grants(mine, e, operatorCode))
+            return u"该员工拥有您没有的权限，不能重设其密码！"_s;
+    return {};
 }
 
 bool Rights::hasOther(Database &db, const QString &operatorName, Other right) {
@@ -205,10 +247,8 @@ RightStrings Rights::build(const QSet<QString> &tickedBoxes) {
     s.found = true;
     for (int c = 1; c <= 5; ++c) {
         QString text = u"QX-"_s;
-        // Rights without a box are written into every string of their column, first.
-        for (const RightEntry &e : table())
-            if (e.column == c && e.box.isEmpty())
-                text += e.code + u',';
+        if (c == 1)
+            text += kSystemPrefixCode + u',';
         QStringList written;
         for (const RightEntry &e : table()) {
             if (e.column != c || e.box.isEmpty() || written.contains(e.box) ||

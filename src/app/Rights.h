@@ -14,8 +14,8 @@ class Database;
 
 // One right: the menu entry it governs (empty for the other rights of QX5), its rights column
 // (1 to 5 for QX1 to QX5), its two-digit code and the box of the permission window that writes
-// it (empty when every string written carries it). The menu, the permission window and the
-// checks all read this one table.
+// it (empty for an entry governed by the code of another entry's box). The menu, the permission
+// window and the checks all read this one table.
 struct RightEntry {
     QString action;
     int column = 0;
@@ -33,6 +33,8 @@ struct RightStrings {
 };
 
 // Operator rights. A rights string is "QX-" followed by two-digit codes, each followed by ",".
+// A string that is missing, NULL or empty grants nothing; only the administrator "000" may use
+// every menu entry.
 class Rights {
 public:
     static const QList<RightEntry> &table();
@@ -41,11 +43,26 @@ public:
     // The right of a menu entry, or nullptr for entries without one (帮助, separators).
     static const RightEntry *forAction(const QString &action);
 
-    // A menu entry is usable when its code followed by "," occurs in the string, when the
-    // operator is the administrator "000", or when the string is empty.
+    // A menu entry is usable when its code followed by "," occurs in the string or when the
+    // operator is the administrator "000".
     static bool entryAllowed(const QString &rights, const QString &code,
                              const QString &operatorCode);
+    // Whether the strings grant the right: a menu entry's by entryAllowed, one of QX5's when its
+    // two digits occur in the string.
+    static bool grants(const RightStrings &strings, const RightEntry &entry,
+                       const QString &operatorCode);
     static bool isAdministrator(const QString &operatorCode);
+    // Whether the operator may use the menu entry (true for entries without a right). The
+    // checks of a window or key that opens something ask this with the entry's name.
+    static bool mayUse(Database &db, const QString &operatorCode, const QString &action);
+    // Why 导入导出 ("XT_DRDC") is refused: it may replace whole tables, so only the
+    // administrator and an operator holding 权限设置 may use it.
+    static QString importExportRefusal();
+    // Why the operator may not reset the employee's password, or empty when he may: only an
+    // operator holding 权限设置, only for an employee whose rights are all the operator's own
+    // too, never for the administrator.
+    static QString resetPasswordRefusal(Database &db, const QString &operatorCode,
+                                        const QString &employeeCode);
 
     static RightStrings byCode(Database &db, const QString &employeeCode);
     static RightStrings byName(Database &db, const QString &employeeName);

@@ -15,7 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qimora {
 
-SignIn::Result SignIn::attempt(const QString &loginName, const QString &password) {
+SignIn::Result SignIn::attempt(const QString &loginName, const QString &password, bool remembered) {
     if (loginName.isEmpty())
         return Result::EmptyName;
     // Without regard to case; a login name spelt exactly as typed comes first. Two employees
@@ -42,6 +42,8 @@ SignIn::Result SignIn::attempt(const QString &loginName, const QString &password
     if (!found)
         return Result::UnknownName;
     if (stored.isEmpty()) {
+        if (remembered)
+            return Result::RememberedPasswordFailed;
         ++m_failed;
         return m_failed >= maxAttempts ? Result::TooManyAttempts : Result::WrongPassword;
     }
@@ -70,6 +72,7 @@ QString SignIn::message(Result result) {
         case Result::UnknownName:
             return u"\"登录名称\"不存在,请重新填写!"_s;
         case Result::WrongPassword:
+        case Result::RememberedPasswordFailed:
             return u"“登录密码”有误,请重新填写!"_s;
         case Result::TooManyAttempts:
             return u"错误次数过多，系统将自动退出！"_s;
@@ -94,6 +97,27 @@ QString SignIn::storedPassword(const Settings &settings) {
     if (!settings.hasStoredPassword())
         return InstallSettings::initialPassword();
     return RememberedPassword::open(settings.storedPassword());
+}
+
+void SignIn::forgetPassword(Settings &settings) {
+    settings.setStoredPassword(QString());
+}
+
+void SignIn::passwordChanged(Settings &settings, const QString &loginName,
+                             const QString &newPassword) {
+    if (settings.rememberPassword() &&
+        settings.loginName().compare(loginName, Qt::CaseInsensitive) == 0)
+        settings.setStoredPassword(RememberedPassword::seal(newPassword));
+}
+
+bool SignIn::administratorHasInitialPassword(Database &db) {
+    const QString initial = InstallSettings::initialPassword();
+    QSqlQuery q = db.query(
+        u"select MM from bm_yg where "_s + db.dialect().caselessEquals(u"DLMC"_s), {u"sa"_s});
+    while (q.next())
+        if (Password::matches(q.value(0).toString(), initial))
+            return true;
+    return false;
 }
 
 }  // namespace qimora

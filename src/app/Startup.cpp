@@ -6,6 +6,8 @@
 #include "app/TDM_CS.h"
 #include "app/Tform1.h"
 #include "app/WindowCatalog.h"
+#include "core/InstallSettings.h"
+#include "core/Log.h"
 #include "core/ProgramFolder.h"
 #include "data/Session.h"
 #include "ui/LookAndFeel.h"
@@ -51,14 +53,27 @@ Tform1 *startUp() {
             EarlierAccountSet::Outcome::Failed)
         return nullptr;
     prepareProgramFolder();
+    // A new account set, 帐套初始化 and 重设密码 give this password; an empty one would leave the
+    // administrator without any.
+    if (InstallSettings::initialPassword().isEmpty()) {
+        qCWarning(lcQimora) << "the initial password of" << InstallSettings::filePath()
+                            << "is empty";
+        Prompt::error(
+            u"初始密码不能为空！请在 %1 的 [install] 中设置 initialPassword 后重新启动。"_s.arg(
+                QDir::toNativeSeparators(InstallSettings::filePath())));
+        return nullptr;
+    }
 
     static bool registered = false;
     if (!registered) {
         registered = true;
-        // Qt's own texts (file dialogs, edit menus) in Chinese where Qt's translations are
-        // installed; otherwise they stay English.
+        // Qt's own texts (file dialogs, edit menus) in the program's language when it is Chinese
+        // and Qt's translations (qt6-translations-l10n) are installed; otherwise they stay
+        // English.
+        const QLocale locale;
         auto *qtTexts = new QTranslator(QCoreApplication::instance());
-        if (qtTexts->load(QLocale(QLocale::Chinese, QLocale::China), u"qtbase"_s, u"_"_s,
+        if (locale.language() == QLocale::Chinese &&
+            qtTexts->load(locale, u"qtbase"_s, u"_"_s,
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(qtTexts);
         else

@@ -96,14 +96,15 @@ void TGGQX::loadNames() {
         while (q.next())
             names << q.value(0).toString();
         if (names.isEmpty()) {
-            Prompt::info(u"请在“基础资料-员工资料”中输入至少一个有姓名的员工"_s);
+            Prompt::info(u"请在“基础资料-员工资料”中输入至少一个有姓名的员工"_s,
+                         Prompt::defaultCaption(), this);
             return;
         }
         m_employee->addItems(names);
         m_employee->setEditText(Session::current().operatorName());
     } catch (const DbError &e) {
         qCWarning(lcDb) << "employee names not read:" << e.message();
-        Prompt::error(e.message());
+        Prompt::error(e.message(), Prompt::defaultCaption(), this);
     }
 }
 
@@ -116,7 +117,7 @@ void TGGQX::loadEmployee(const QString &name) {
             it.value()->setChecked(Rights::boxTicked(it.key(), strings));
     } catch (const DbError &e) {
         qCWarning(lcDb) << "rights of" << name << "not read:" << e.message();
-        Prompt::error(e.message());
+        Prompt::error(e.message(), Prompt::defaultCaption(), this);
     }
 }
 
@@ -132,15 +133,16 @@ void TGGQX::SpeedButton2Click() {
     const QString name = m_employee->currentText();
     try {
         if (Rights::save(Session::current().db(), name, Rights::build(ticked)) == 0) {
-            Prompt::warning(u"员工“"_s + name + u"”不存在，权限没有保存！"_s);
+            Prompt::warning(u"员工“"_s + name + u"”不存在，权限没有保存！"_s,
+                            Prompt::defaultCaption(), this);
             return;
         }
     } catch (const DbError &e) {
         qCWarning(lcDb) << "rights of" << name << "not saved:" << e.message();
-        Prompt::error(u"保存失败！\n"_s + e.message());
+        Prompt::error(u"保存失败！\n"_s + e.message(), Prompt::defaultCaption(), this);
         return;
     }
-    Prompt::info(u"保存成功！"_s);
+    Prompt::info(u"保存成功！"_s, Prompt::defaultCaption(), this);
 }
 
 }  // namespace qimora

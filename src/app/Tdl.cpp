@@ -118,9 +118,11 @@ Tdl::Tdl(QWidget *parent) : QDialog(parent) {
     // 2 to 4. The remembered values.
     m_name->setText(SignIn::storedLoginName(m_settings));
     if (m_settings.rememberPassword()) {
-        m_password->setText(SignIn::storedPassword(m_settings));
+        m_remembered = SignIn::storedPassword(m_settings);
+        m_password->setText(m_remembered);
         m_remember->setChecked(true);
     }
+    connect(m_password, &QLineEdit::textEdited, this, [this] { m_remembered.clear(); });
     m_birthdays->setChecked(m_settings.birthdayReminder());
 
     // 5. The database the settings name.
@@ -135,6 +137,17 @@ Tdl::Tdl(QWidget *parent) : QDialog(parent) {
         }
     }
     m_signIn = std::make_unique<SignIn>(db);
+    // The hint names the initial password only while the administrator still has it.
+    bool initial = false;
+    if (m_ready) {
+        try {
+            initial = SignIn::administratorHasInitialPassword(db);
+        } catch (const DbError &e) {
+            qCWarning(lcDb) << "administrator password not read:"
+                            << Log::withoutSecrets(e.message());
+        }
+    }
+    hint->setVisible(initial);
 
     // 6. The caption.
     setWindowTitle(AppInfo::productCaption() + u' ' + AppInfo::version());
@@ -176,12 +189,13 @@ void Tdl::BitBtn4Click() {
     if (!m_ready)
         return;
     const QString login = m_name->text();
+    const bool remembered = !m_remembered.isEmpty() && m_password->text() == m_remembered;
     SignIn::Result result;
     try {
-        result = m_signIn->attempt(login, m_password->text());
+        result = m_signIn->attempt(login, m_password->text(), remembered);
     } catch (const DbError &e) {
         qCWarning(lcDb) << "sign-in lookup failed:" << Log::withoutSecrets(e.message());
-        Prompt::error(e.message());
+        Prompt::error(e.message(), Prompt::defaultCaption(), this);
         return;
     }
     switch (result) {
@@ -189,11 +203,23 @@ void Tdl::BitBtn4Click() {
             break;
         case SignIn::Result::TooManyAttempts:
             Prompt::show({Prompt::defaultCaption(), SignIn::message(result), QMessageBox::Warning,
-                          QMessageBox::Ok, QMessageBox::Ok});
+                          QMessageBox::Ok, QMessageBox::Ok, this});
             reject();
             return;
+        case SignIn::Result::RememberedPasswordFailed: {
+            // Forgotten at once, so that the next start does not fill it in again.
+            m_remembered.clear();
+            m_password->clear();
+            SignIn::forgetPassword(m_settings);
+            QString error;
+            if (!m_settings.save(&error))
+                qCWarning(lcQimora) << "Default.ini:" << error;
+            Prompt::info(SignIn::message(result), Prompt::defaultCaption(), this);
+            m_password->setFocus();
+            return;
+        }
         default:
-            Prompt::info(SignIn::message(result));
+            Prompt::info(SignIn::message(result), Prompt::defaultCaption(), this);
             return;
     }
     Session::current().signIn(m_signIn->operatorCode(), m_signIn->operatorName(), login);
@@ -201,7 +227,7 @@ void Tdl::BitBtn4Click() {
                              m_birthdays->isChecked());
     QString error;
     if (!m_settings.save(&error))
-        Prompt::warning(error);
+        Prompt::warning(error, Prompt::defaultCaption(), this);
     accept();
 }
 

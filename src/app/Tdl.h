@@ -40,6 +40,7 @@ private:
     Settings m_settings;
     std::unique_ptr<SignIn> m_signIn;
     bool m_ready = false;
+    QString m_remembered;  // the password filled in from Default.ini, while it stands untouched
     QLabel *m_image = nullptr;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_password = nullptr;

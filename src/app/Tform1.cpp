@@ -332,6 +332,11 @@ void Tform1::buildFrame() {
                 if (QAction *a = action(entry))
                     a->trigger();
             });
+            // A button whose entry the operator's rights disable looks disabled as the entry does.
+            if (QAction *a = action(entry)) {
+                button->setEnabled(a->isEnabled());
+                connect(a, &QAction::enabledChanged, button, &QWidget::setEnabled);
+            }
         } else {
             connect(button, &QToolButton::clicked, this, &QWidget::close);
         }
@@ -409,7 +414,7 @@ QWidget *Tform1::openChild(const QString &actionName) {
     } catch (const std::exception &e) {
         qCWarning(lcQimora) << "window" << actionName
                             << "not opened:" << QString::fromUtf8(e.what());
-        Prompt::error(QString::fromUtf8(e.what()));
+        Prompt::error(QString::fromUtf8(e.what()), Prompt::defaultCaption(), this);
         return nullptr;
     }
     if (!window)
@@ -459,7 +464,7 @@ void Tform1::createLongLivedWindows() {
         } catch (const std::exception &e) {
             qCWarning(lcQimora) << "window" << name
                                 << "not created:" << QString::fromUtf8(e.what());
-            Prompt::error(QString::fromUtf8(e.what()));
+            Prompt::error(QString::fromUtf8(e.what()), Prompt::defaultCaption(), this);
         }
     }
 }
@@ -475,7 +480,7 @@ void Tform1::showKeptAlive(const QString &className, const QString &actionName) 
             } catch (const std::exception &e) {
                 qCWarning(lcQimora)
                     << "window" << className << "not created:" << QString::fromUtf8(e.what());
-                Prompt::error(QString::fromUtf8(e.what()));
+                Prompt::error(QString::fromUtf8(e.what()), Prompt::defaultCaption(), this);
                 return;
             }
         } else {
@@ -520,9 +525,10 @@ void Tform1::runEntry(const QString &name) {
 }
 
 void Tform1::N8Click() {
-    const auto answer = Prompt::show(
-        {Prompt::defaultCaption(), u"升级前需要先退出软件，是否现在退出？"_s,
-         QMessageBox::Information, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton});
+    const auto answer =
+        Prompt::show({Prompt::defaultCaption(), u"升级前需要先退出软件，是否现在退出？"_s,
+                      QMessageBox::Information, QMessageBox::Yes | QMessageBox::No,
+                      QMessageBox::NoButton, this});
     if (answer != QMessageBox::Yes)
         return;
     close();
@@ -548,18 +554,20 @@ void Tform1::showImportExport() {
     for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
         if (qobject_cast<QMdiSubWindow *>(w))
             return;
-    if (QAction *a = action(u"XT_DRDC"_s))
-        a->setVisible(true);
+    QAction *a = action(u"XT_DRDC"_s);
+    if (!a || a->isVisible())
+        return;
+    a->setVisible(true);
+    if (m_denied.contains(a->objectName()))
+        Prompt::info(Rights::importExportRefusal(), Prompt::defaultCaption(), this);
 }
 
-void Tform1::refreshCompany(bool keepName) {
+void Tform1::refreshCompany() {
     QString name;
     QString picture;
-    bool read = false;
     try {
         QSqlQuery q = Session::current().db().query(u"select GSMC,LOG from bm_gsxx"_s);
         if (q.next()) {
-            read = true;
             name = q.value(0).toString();
             picture = q.value(1).toString();
         }
@@ -567,15 +575,12 @@ void Tform1::refreshCompany(bool keepName) {
         // The main window still opens, with the fallback picture and its own header text.
         qCWarning(lcDb) << "company row not read:" << e.message();
     }
-    // The shop's picture first, then its name; when either fails the fallback picture is shown
-    // and the header keeps its design text.
+    // The header names the shop whatever becomes of the picture; without a name it keeps its
+    // design text. The shop's picture, else image.jpg of the program folder, else the built-in.
+    m_companyName->setText(name.isEmpty() ? u"超市管理系统"_s : name);
     QPixmap background;
-    if (read && !picture.trimmed().isEmpty())
+    if (!picture.trimmed().isEmpty())
         background.load(ProgramFolder::file(picture));
-    if ((!background.isNull() || keepName) && !name.isEmpty())
-        m_companyName->setText(name);
-    else
-        m_companyName->setText(u"超市管理系统"_s);
     if (background.isNull())
         background.load(ProgramFolder::file(u"image.jpg"_s));
     if (background.isNull())
@@ -618,7 +623,7 @@ void Tform1::ApplyMenuRights() {
     } catch (const DbError &e) {
         known = false;
         qCWarning(lcDb) << "menu rights not read:" << e.message();
-        Prompt::error(e.message());
+        Prompt::error(e.message(), Prompt::defaultCaption(), this);
     }
     m_denied.clear();
     for (const RightEntry &e : Rights::table()) {
@@ -633,12 +638,14 @@ void Tform1::ApplyMenuRights() {
 }
 
 void Tform1::FormShow() {
-    if (Settings().birthdayReminder())
-        if (QAction *a = action(u"JC_SRTX"_s))
-            a->trigger();
     ApplyMenuRights();
+    // The messages of the sign-in first, then the birthday reminder, which stays above the
+    // other windows and would cover them.
     if (const auto remind = WindowCatalog::command(WindowCatalog::signInReminderCommand()))
         remind(this);
+    // The reminder opens whatever the operator's rights.
+    if (Settings().birthdayReminder())
+        showKeptAlive(u"TSRTX"_s, u"JC_SRTX"_s);
 }
 
 void Tform1::showEvent(QShowEvent *event) {
@@ -657,7 +664,7 @@ void Tform1::closeEvent(QCloseEvent *event) {
     const auto answer = Prompt::show(
         {Prompt::defaultCaption(), u"退出时备份数据吗（是-备份；否-不备份；取消-不退出）？"_s,
          QMessageBox::Information, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-         QMessageBox::NoButton});
+         QMessageBox::NoButton, this});
     if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
         event->ignore();
         return;

@@ -55,9 +55,7 @@ public:
     // Enables the menu entries by the operator's rights (run once, at the first showing).
     void ApplyMenuRights();
     // Reads the company row again: header name and background picture.
-    // keepName: the shop's name stays in the header even when the picture fails (after 公司信息
-    // closes); at start-up a failed picture leaves the header's design text.
-    void refreshCompany(bool keepName = false);
+    void refreshCompany();
 
     QString operatorPanelText() const;
     QString clockPanelText() const;

@@ -1,7 +1,9 @@
 #include "app/Tggmm.h"
 
 #include "app/PasswordChange.h"
+#include "app/SignIn.h"
 #include "core/Log.h"
+#include "core/Settings.h"
 #include "data/Session.h"
 #include "ui/Prompt.h"
 
@@ -79,10 +81,18 @@ void Tggmm::BitBtn1Click() {
         const auto result =
             PasswordChange::change(Session::current().db(), Session::current().operatorCode(),
                                    m_old->text(), m_new->text(), m_verify->text());
-        Prompt::info(PasswordChange::message(result), caption);
+        if (result == PasswordChange::Result::Ok) {
+            // The password remembered for the next start is the new one.
+            Settings settings;
+            SignIn::passwordChanged(settings, Session::current().loginName(), m_new->text());
+            QString error;
+            if (!settings.save(&error))
+                qCWarning(lcQimora) << "Default.ini:" << error;
+        }
+        Prompt::info(PasswordChange::message(result), caption, this);
     } catch (const std::exception &e) {
         qCWarning(lcDb) << "password not changed:" << QString::fromUtf8(e.what());
-        Prompt::error(QString::fromUtf8(e.what()), caption);
+        Prompt::error(QString::fromUtf8(e.what()), caption, this);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "maintenance/TGGDC.h"
 
+#include "app/Rights.h"
 #include "core/IniFile.h"
 #include "core/ProgramFolder.h"
 #include "data/Session.h"
@@ -168,6 +169,16 @@ void TGGDC::chooseFolder() {
 }
 
 void TGGDC::SpeedButton1Click() {
+    try {
+        if (!Rights::mayUse(db(), Session::current().operatorCode(), u"XT_DRDC"_s)) {
+            Prompt::warning(Rights::importExportRefusal(), u"提示："_s, this);
+            return;
+        }
+    } catch (const DbError &e) {
+        qCWarning(lcMaintenance) << "rights not read:" << e.message();
+        Prompt::warning(u"读取失败！\n"_s + e.message(), u"提示："_s, this);
+        return;
+    }
     using namespace TableTransfer;
     const Format format = m_excel->isChecked() ? Format::Excel : Format::Dat;
     const bool exporting = m_export->isChecked();

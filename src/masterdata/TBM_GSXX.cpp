@@ -298,13 +298,15 @@ void TBM_GSXX::closeEvent(QCloseEvent *event) {
         // Closing goes on; only the picture check is left out.
         qCWarning(lcDb) << "company picture not read:" << e.message();
     }
+    // No picture chosen is no fault: the main window shows image.jpg. A picture named that
+    // cannot be read is said.
     const QString path = picture.trimmed().isEmpty() ? QString() : ProgramFolder::file(picture);
-    const bool readable =
-        !path.isEmpty() && QFileInfo(path).isFile() && QImageReader(path).canRead();
+    const bool unreadable =
+        !path.isEmpty() && !(QFileInfo(path).isFile() && QImageReader(path).canRead());
     if (Tform1 *main = Tform1::instance())
-        main->refreshCompany(true);  // the picture (or image.jpg) and the company name
-    if (!readable)
-        Prompt::info(u"背景图片路径不正确  "_s);
+        main->refreshCompany();  // the picture (or image.jpg) and the company name
+    if (unreadable)
+        Prompt::info(u"背景图片路径不正确  "_s, Prompt::defaultCaption(), this);
     event->accept();
 }
 

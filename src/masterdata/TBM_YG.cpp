@@ -1,6 +1,8 @@
 #include "masterdata/TBM_YG.h"
 
+#include "app/Rights.h"
 #include "core/InstallSettings.h"
+#include "core/Log.h"
 #include "data/Password.h"
 #include "data/RowSetModel.h"
 #include "data/Session.h"
@@ -53,23 +55,34 @@ void TBM_YG::resetPassword() {
     try {
         if (code.isEmpty() ||
             db().scalar(u"select count(*) from bm_yg where BM=?"_s, {code}).toInt() == 0) {
-            Prompt::info(u"请先选择并保存要重设密码的员工！"_s);
+            Prompt::info(u"请先选择并保存要重设密码的员工！"_s, Prompt::defaultCaption(), this);
+            return;
+        }
+        // A password reset signs in as that employee: never past the operator's own rights.
+        if (const QString refusal =
+                Rights::resetPasswordRefusal(db(), Session::current().operatorCode(), code);
+            !refusal.isEmpty()) {
+            Prompt::warning(refusal, Prompt::defaultCaption(), this);
             return;
         }
         if (Prompt::ask(u"将员工“%1”的登录密码重设为初始密码吗？"_s.arg(name),
                         QMessageBox::Yes | QMessageBox::No, Prompt::defaultCaption(),
-                        QMessageBox::No) != QMessageBox::Yes)
+                        QMessageBox::No, this) != QMessageBox::Yes)
             return;
         db().exec(u"update bm_yg set MM=? where BM=?"_s,
                   {hashPassword(InstallSettings::initialPassword()), code});
     } catch (const DbError &e) {
-        Prompt::error(u"重设密码失败！\n"_s + e.message());
+        qCWarning(lcDb) << "password not reset for employee" << code << ":" << e.message();
+        Prompt::error(u"重设密码失败！\n"_s + e.message(), Prompt::defaultCaption(), this);
         return;
     } catch (const std::exception &e) {
-        Prompt::error(u"重设密码失败！\n"_s + QString::fromUtf8(e.what()));
+        qCWarning(lcQimora) << "password not reset for employee" << code << ":" << e.what();
+        Prompt::error(u"重设密码失败！\n"_s + QString::fromUtf8(e.what()), Prompt::defaultCaption(),
+                      this);
         return;
     }
-    Prompt::info(u"密码已重设为初始密码，请该员工登录后在“修改密码”中修改。"_s);
+    Prompt::info(u"密码已重设为初始密码，请该员工登录后在“修改密码”中修改。"_s,
+                 Prompt::defaultCaption(), this);
 }
 
 }  // namespace qimora

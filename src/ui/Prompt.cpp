@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -40,26 +43,65 @@ void Prompt::setAppTitle(const QString &t) {
     title() = t;
 }
 
-void Prompt::info(const QString &text, const QString &caption) {
-    show({caption, text, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
+void Prompt::info(const QString &text, const QString &caption, QWidget *parent) {
+    show({caption, text, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok, parent});
 }
 
-void Prompt::warning(const QString &text, const QString &caption) {
-    show({caption, text, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok});
+void Prompt::warning(const QString &text, const QString &caption, QWidget *parent) {
+    show({caption, text, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok, parent});
 }
 
-void Prompt::error(const QString &text, const QString &caption) {
-    show({caption, text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok});
+void Prompt::error(const QString &text, const QString &caption, QWidget *parent) {
+    show({caption, text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, parent});
 }
 
-void Prompt::plain(const QString &text) {
-    show({defaultCaption(), text, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok});
+void Prompt::plain(const QString &text, QWidget *parent) {
+    show({appTitle(), text, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok, parent});
 }
 
 QMessageBox::StandardButton Prompt::ask(const QString &text, QMessageBox::StandardButtons buttons,
                                         const QString &caption,
-                                        QMessageBox::StandardButton defaultButton) {
-    return show({caption, text, QMessageBox::Question, buttons, defaultButton});
+                                        QMessageBox::StandardButton defaultButton,
+                                        QWidget *parent) {
+    return show({caption, text, QMessageBox::Question, buttons, defaultButton, parent});
+}
+
+namespace {
+bool isShownWindow(const QWidget *w) {
+    return w && w->isWindow() && w->isVisible() && !qobject_cast<const QMessageBox *>(w);
+}
+}  // namespace
+
+QWidget *Prompt::owner(const PromptRequest &request) {
+    // The window that asked, while it is shown.
+    if (QWidget *asked = request.parent ? request.parent->window() : nullptr; isShownWindow(asked))
+        return asked;
+    // Never the active window alone: right after another box closed none is active, and then
+    // the box belongs to the window that stays on top (the one the operator works in) or to
+    // the main window.
+    if (QWidget *modal = QApplication::activeModalWidget(); isShownWindow(modal))
+        return modal;
+    if (QWidget *active = QApplication::activeWindow(); isShownWindow(active))
+        return active;
+    QWidget *main = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!isShownWindow(w))
+            continue;
+        if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return w;
+        if (!main && qobject_cast<QMainWindow *>(w))
+            main = w;
+    }
+    return main;
+}
+
+bool Prompt::staysOnTop(const QWidget *owner) {
+    if (owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        return true;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *w) {
+        return isShownWindow(w) && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
 }
 
 void Prompt::prepare(QMessageBox &box, const PromptRequest &request) {
@@ -78,10 +120,13 @@ void Prompt::prepare(QMessageBox &box, const PromptRequest &request) {
 QMessageBox::StandardButton Prompt::show(const PromptRequest &request) {
     if (g_handler)
         return g_handler->show(request);
-    QMessageBox box(request.icon, request.caption, request.text, request.buttons,
-                    QApplication::activeWindow());
+    QWidget *parent = owner(request);
+    QMessageBox box(request.icon, request.caption, request.text, request.buttons, parent);
+    if (staysOnTop(parent))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     prepare(box, request);
-    const QPointer<QWidget> back = QApplication::activeWindow();
+    const QPointer<QWidget> back =
+        QApplication::activeWindow() ? QApplication::activeWindow() : parent;
     const auto answer = QMessageBox::StandardButton(box.exec());
     // The keyboard goes back to the window the box came up over (also where no window manager
     // hands it back), so that its shortcuts and the focused box's entry handling go on working.

@@ -165,17 +165,22 @@ private Q_SLOTS:
         QCOMPARE(background->pixmap().size(), QSize(64, 40));
         QCOMPARE(background->size(), form.mdiArea()->viewport()->size());  // stretched
 
-        // A picture that does not load: image.jpg, and the header keeps its design text.
-        f.shop.db().exec(u"update bm_gsxx set LOG=?"_s, {u"missing.jpg"_s});
+        // No picture, or one that does not load: image.jpg, and the header keeps the name.
         QVERIFY(picture.save(f.shop.file(u"image.jpg"_s), "JPG"));
-        form.refreshCompany();
-        QCOMPARE(background->pixmap().size(), QSize(64, 40));
-        QCOMPARE(form.findChild<QLabel *>(u"Label1"_s)->text(), u"超市管理系统"_s);
-        form.refreshCompany(true);  // after 公司信息 closes the shop's name stays
-        QCOMPARE(form.findChild<QLabel *>(u"Label1"_s)->text(), u"一号店"_s);
+        for (const QString &log : {QString(), u"missing.jpg"_s}) {
+            f.shop.db().exec(u"update bm_gsxx set LOG=?"_s, {log});
+            form.refreshCompany();
+            QCOMPARE(background->pixmap().size(), QSize(64, 40));
+            QCOMPARE(form.findChild<QLabel *>(u"Label1"_s)->text(), u"一号店"_s);
+        }
         QVERIFY(QFile::remove(f.shop.file(u"image.jpg"_s)));
         form.refreshCompany();
         QVERIFY(!background->pixmap().isNull());  // the built-in background
+        // Without a name the header keeps its design text.
+        f.shop.db().exec(u"update bm_gsxx set GSMC=?"_s, {QString()});
+        form.refreshCompany();
+        QCOMPARE(form.findChild<QLabel *>(u"Label1"_s)->text(), u"超市管理系统"_s);
+        QVERIFY(f.prompt.messages().isEmpty());
     }
 
     void oneWindowPerKind() {
@@ -223,19 +228,32 @@ private Q_SLOTS:
         QVERIFY(form.action(u"YW_XSD"_s)->isEnabled());
         QVERIFY(!form.action(u"YW_RKD"_s)->isEnabled());
         QVERIFY(!form.action(u"YW_XTD"_s)->isEnabled());
-        QVERIFY(form.action(u"JC_SP"_s)->isEnabled());  // empty QX2
+        QVERIFY(!form.action(u"JC_SP"_s)->isEnabled());  // empty QX2: nothing
         QVERIFY(!form.action(u"XT_ZTBF"_s)->isEnabled());
         QVERIFY(form.action(u"BZ_GY"_s)->isEnabled());  // 帮助 has no rights
+        // 导入导出 is not among the rights of every string: Ctrl+F12 shows it disabled, and why.
         QTest::keyClick(&form, Qt::Key_F12, Qt::ControlModifier);
-        QVERIFY(form.action(u"XT_DRDC"_s)->isEnabled());  // every string holds 16
+        QVERIFY(form.action(u"XT_DRDC"_s)->isVisible());
+        QVERIFY(!form.action(u"XT_DRDC"_s)->isEnabled());
+        QCOMPARE(f.prompt.texts(), QStringList{Rights::importExportRefusal()});
+        f.prompt.clear();
 
-        form.findChild<QAbstractButton *>(u"BitBtn1"_s)->click();  // 采购入库: disabled
-        form.findChild<QAbstractButton *>(u"BitBtn3"_s)->click();  // 销售退货: disabled
-        form.action(u"YW_RKD"_s)->trigger();                       // another window's click
+        // The tool-bar buttons look as their entries do; 退出 has no right.
+        auto button = [&form](const QString &name) {
+            return form.findChild<QAbstractButton *>(name);
+        };
+        for (const auto &[name, enabled] :
+             {std::pair{u"BitBtn1"_s, false}, std::pair{u"BitBtn2"_s, true},
+              std::pair{u"BitBtn3"_s, false}, std::pair{u"BitBtn4"_s, false},
+              std::pair{u"BitBtn5"_s, false}, std::pair{u"BitBtn7"_s, true}})
+            QVERIFY2(button(name)->isEnabled() == enabled, qPrintable(name));
+        button(u"BitBtn1"_s)->click();        // 采购入库: disabled
+        button(u"BitBtn3"_s)->click();        // 销售退货: disabled
+        form.action(u"YW_RKD"_s)->trigger();  // another window's click
         QVERIFY(!form.openChild(u"YW_RKD"_s));
         QCOMPARE(g_created, 0);
         QVERIFY(f.prompt.messages().isEmpty());
-        form.findChild<QAbstractButton *>(u"BitBtn2"_s)->click();  // 销售出库
+        button(u"BitBtn2"_s)->click();  // 销售出库
         QVERIFY(form.child(u"YW_XSD"_s));
         QCOMPARE(g_created, 1);
     }
@@ -274,8 +292,33 @@ private Q_SLOTS:
         form.setFocus();
         QTest::keyClick(&form, Qt::Key_F12, Qt::ControlModifier);
         QVERIFY(form.action(u"XT_DRDC"_s)->isVisible());
-        QVERIFY(form.action(u"XT_DRDC"_s)->isEnabled());  // every rights string holds 16
+        QVERIFY(form.action(u"XT_DRDC"_s)->isEnabled());  // the administrator
         QVERIFY(!form.action(u"BB_RB"_s)->isVisible());
+        QVERIFY(f.prompt.messages().isEmpty());
+    }
+
+    // At 1024×768: the boxes of the sign-in come before the birthday reminder, which stays on
+    // top and would cover them.
+    void signInBoxesOpenBeforeTheBirthdayReminder() {
+        struct Recorder final : PromptHandler {
+            QList<bool> reminderShown;
+            QMessageBox::StandardButton show(const PromptRequest &) override {
+                reminderShown << (g_reminderShown > 0);
+                return QMessageBox::Ok;
+            }
+        } recorder;
+        WindowCatalog::addCommand(WindowCatalog::signInReminderCommand(), [](QWidget *main) {
+            Prompt::info(u"有1种商品低于最低库存，请及时补货！"_s, Prompt::defaultCaption(), main);
+        });
+        Fixture f;
+        Prompt::setHandler(&recorder);
+        Tform1 &form = f.open(false);
+        form.resize(1024, 768);
+        form.show();
+        QTRY_COMPARE(g_reminderShown, 1);
+        QCOMPARE(recorder.reminderShown, QList<bool>{false});
+        Prompt::setHandler(&f.prompt);
+        WindowCatalog::addCommand(WindowCatalog::signInReminderCommand(), {});
     }
 
     void clockShowsTheWeekday() {

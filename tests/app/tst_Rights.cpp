@@ -26,14 +26,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("allowed");
         QTest::newRow("granted code") << u"QX-13,"_s << u"YW_XSD"_s << u"001"_s << true;
         QTest::newRow("other code of the menu") << u"QX-13,"_s << u"YW_RKD"_s << u"001"_s << false;
-        QTest::newRow("empty string grants all") << QString() << u"JC_SP"_s << u"001"_s << true;
+        QTest::newRow("empty string grants nothing")
+            << QString() << u"JC_SP"_s << u"001"_s << false;
         QTest::newRow("administrator") << u"QX-"_s << u"YW_RKD"_s << u"000"_s << true;
         QTest::newRow("code needs its comma")
             << u"QX-10,11,14"_s << u"BB_RKDCX"_s << u"001"_s << false;
         QTest::newRow("upgrade box governs 软件升级")
             << u"QX-16,11,"_s << u"N8"_s << u"001"_s << true;
-        QTest::newRow("every string grants 导入导出")
-            << u"QX-16,"_s << u"XT_DRDC"_s << u"001"_s << true;
+        QTest::newRow("the code every string holds grants no 导入导出")
+            << u"QX-16,"_s << u"XT_DRDC"_s << u"001"_s << false;
+        QTest::newRow("导入导出 with 权限设置")
+            << u"QX-16,17,"_s << u"XT_DRDC"_s << u"001"_s << true;
+        QTest::newRow("导入导出 for the administrator")
+            << QString() << u"XT_DRDC"_s << u"000"_s << true;
         QTest::newRow("nothing ticked") << u"QX-16,"_s << u"XT_ZTBF"_s << u"001"_s << false;
     }
     void menuEntryRule() {
@@ -87,13 +92,76 @@ private Q_SLOTS:
         const auto states = Rights::menuStates(shop.db(), u"001"_s);
         QCOMPARE(states.value(u"YW_XSD"_s), true);
         QCOMPARE(states.value(u"YW_RKD"_s), false);
-        QCOMPARE(states.value(u"JC_SP"_s), true);  // QX2 never saved
-        QCOMPARE(states.value(u"XT_DRDC"_s), true);
+        QCOMPARE(states.value(u"JC_SP"_s), false);  // QX2 never saved: nothing
+        QCOMPARE(states.value(u"XT_DRDC"_s), false);
         QCOMPARE(states.value(u"XT_ZTBF"_s), false);
         QCOMPARE(states.value(u"BB_KCMX"_s), false);
         const auto admin = Rights::menuStates(shop.db(), u"000"_s);
         for (auto it = admin.cbegin(); it != admin.cend(); ++it)
             QVERIFY2(it.value(), qPrintable(it.key()));
+        QVERIFY(!Rights::mayUse(shop.db(), u"001"_s, u"XT_DRDC"_s));
+        QVERIFY(Rights::mayUse(shop.db(), u"000"_s, u"XT_DRDC"_s));
+        QVERIFY(Rights::mayUse(shop.db(), u"001"_s, u"BZ_GY"_s));  // 帮助 has no rights
+    }
+
+    // An employee added in 员工资料 has NULL in every rights column: no entry is usable.
+    void aNewEmployeeStartsWithNoRights() {
+        test::TestShop shop;
+        shop.db().exec(u"insert into bm_yg (BM,MC,DLMC) values (?,?,?)"_s,
+                       {u"001"_s, u"新员工"_s, u"xy"_s});
+        const auto states = Rights::menuStates(shop.db(), u"001"_s);
+        QVERIFY(!states.isEmpty());
+        for (auto it = states.cbegin(); it != states.cend(); ++it)
+            QVERIFY2(!it.value(), qPrintable(it.key()));
+        for (const QString &entry : {u"XT_CSH"_s, u"XT_ZTHF"_s, u"N1"_s, u"XT_DRDC"_s})
+            QVERIFY2(!Rights::mayUse(shop.db(), u"001"_s, entry), qPrintable(entry));
+        QVERIFY(!Rights::mayMakeReorder(shop.db(), u"001"_s));
+        QVERIFY(!Rights::mayCancelApproval(shop.db(), u"新员工"_s));
+    }
+
+    void resetPasswordStaysWithinTheOperatorsRights_data() {
+        QTest::addColumn<QString>("operatorCode");
+        QTest::addColumn<QStringList>("operatorRights");
+        QTest::addColumn<QString>("employeeCode");
+        QTest::addColumn<QStringList>("employeeRights");
+        QTest::addColumn<bool>("allowed");
+        const QString setting = u"QX-16,17,"_s;
+        QTest::newRow("without 权限设置")
+            << u"001"_s << QStringList{u"QX-16,13,"_s, {}, u"QX-13,"_s} << u"002"_s << QStringList{}
+            << false;
+        QTest::newRow("an employee without rights")
+            << u"001"_s << QStringList{setting} << u"002"_s << QStringList{} << true;
+        QTest::newRow("a subset of the operator's")
+            << u"001"_s << QStringList{setting, u"QX-10,11,"_s, u"QX-13,14,"_s} << u"002"_s
+            << QStringList{u"QX-16,"_s, u"QX-11,"_s, u"QX-13,"_s} << true;
+        QTest::newRow("a menu entry the operator lacks")
+            << u"001"_s << QStringList{setting, {}, u"QX-13,"_s} << u"002"_s
+            << QStringList{u"QX-16,"_s, {}, u"QX-13,10,"_s} << false;
+        QTest::newRow("权限设置 itself, held by both")
+            << u"001"_s << QStringList{setting} << u"002"_s << QStringList{setting} << true;
+        QTest::newRow("the right to cancel approvals the operator lacks")
+            << u"001"_s << QStringList{setting} << u"002"_s
+            << QStringList{{}, {}, {}, {}, u"QX-12,"_s} << false;
+        QTest::newRow("the administrator resets anyone else")
+            << u"000"_s << QStringList{} << u"002"_s
+            << QStringList{u"QX-16,10,11,13,14,15,17,19,20,"_s, {}, {}, {}, u"QX-10,11,12,"_s}
+            << true;
+        QTest::newRow("never the administrator")
+            << u"000"_s << QStringList{} << u"000"_s << QStringList{} << false;
+    }
+    void resetPasswordStaysWithinTheOperatorsRights() {
+        QFETCH(QString, operatorCode);
+        QFETCH(QStringList, operatorRights);
+        QFETCH(QString, employeeCode);
+        QFETCH(QStringList, employeeRights);
+        QFETCH(bool, allowed);
+        test::TestShop shop;
+        if (operatorCode != u"000"_s)
+            addEmployee(shop.db(), operatorCode, u"操作员"_s, operatorRights);
+        if (employeeCode != u"000"_s)
+            addEmployee(shop.db(), employeeCode, u"员工"_s, employeeRights);
+        const QString refusal = Rights::resetPasswordRefusal(shop.db(), operatorCode, employeeCode);
+        QCOMPARE(refusal.isEmpty(), allowed);
     }
 
     void otherRightsByNameWithoutExceptions() {

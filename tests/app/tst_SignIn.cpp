@@ -9,6 +9,7 @@
 #include "support/TestShop.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -91,6 +92,69 @@ private Q_SLOTS:
         }
         SignIn wrong(db);
         QCOMPARE(wrong.attempt(u"sa"_s, u"three"_s), SignIn::Result::WrongPassword);
+    }
+
+    // A remembered password that no longer signs in (changed on another till) is not the
+    // operator's attempt: however often, it ends nothing.
+    void aRememberedPasswordThatFailsIsNotCounted() {
+        test::TestShop shop;
+        shop.db().exec(u"update bm_yg set MM=? where BM=?"_s,
+                       {hashPassword(u"Secret 1"_s), u"000"_s});
+        SignIn signIn(shop.db());
+        for (int i = 0; i <= SignIn::maxAttempts; ++i)
+            QCOMPARE(signIn.attempt(u"sa"_s, u"old"_s, true),
+                     SignIn::Result::RememberedPasswordFailed);
+        QCOMPARE(signIn.failedAttempts(), 0);
+        QCOMPARE(signIn.attempt(u"sa"_s, u"old"_s), SignIn::Result::WrongPassword);
+        QCOMPARE(signIn.failedAttempts(), 1);
+        QCOMPARE(signIn.attempt(u"sa"_s, u"Secret 1"_s, true), SignIn::Result::Ok);
+
+        Settings settings;
+        SignIn::rememberSettings(settings, u"sa"_s, u"old"_s, true, true);
+        SignIn::forgetPassword(settings);
+        QVERIFY(settings.save());
+        QCOMPARE(SignIn::storedPassword(Settings()), QString());  // not the initial password
+    }
+
+    void passwordChangeReplacesTheRememberedPassword_data() {
+        QTest::addColumn<bool>("remember");
+        QTest::addColumn<QString>("rememberedLogin");
+        QTest::addColumn<QString>("remembered");
+        QTest::newRow("remembered") << true << u"zs"_s << u"new 1"_s;
+        QTest::newRow("login spelt in another case") << true << u"ZS"_s << u"new 1"_s;
+        QTest::newRow("not remembered") << false << u"zs"_s << QString();
+        QTest::newRow("another operator's") << true << u"ls"_s << u"old 1"_s;
+    }
+    void passwordChangeReplacesTheRememberedPassword() {
+        QFETCH(bool, remember);
+        QFETCH(QString, rememberedLogin);
+        QFETCH(QString, remembered);
+        test::TestShop shop;
+        addEmployee(shop.db(), u"001"_s, u"zs"_s, hashPassword(u"old 1"_s));
+        Settings before;
+        SignIn::rememberSettings(before, rememberedLogin, u"old 1"_s, remember, true);
+        QVERIFY(before.save());
+        QCOMPARE(PasswordChange::change(shop.db(), u"001"_s, u"old 1"_s, u"new 1"_s, u"new 1"_s),
+                 PasswordChange::Result::Ok);
+        Settings settings;
+        SignIn::passwordChanged(settings, u"zs"_s, u"new 1"_s);
+        QCOMPARE(SignIn::storedPassword(settings), remembered);
+    }
+
+    // The hint names the initial password only while the administrator signs in with it.
+    void hintOnlyWhileSaHasTheInitialPassword() {
+        test::TestShop shop;
+        QVERIFY(SignIn::administratorHasInitialPassword(shop.db()));
+        {
+            Tdl dialog;
+            QVERIFY(!dialog.findChild<QLabel *>(u"Label3"_s)->isHidden());
+        }
+        QCOMPARE(PasswordChange::change(shop.db(), u"000"_s, InstallSettings::initialPassword(),
+                                        u"mine"_s, u"mine"_s),
+                 PasswordChange::Result::Ok);
+        QVERIFY(!SignIn::administratorHasInitialPassword(shop.db()));
+        Tdl dialog;
+        QVERIFY(dialog.findChild<QLabel *>(u"Label3"_s)->isHidden());
     }
 
     void messages() {

@@ -8,6 +8,8 @@
 #include "core/IniFile.h"
 #include "core/InstallSettings.h"
 #include "core/ProgramFolder.h"
+#include "core/Settings.h"
+#include "data/Password.h"
 #include "data/Session.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestShop.h"
@@ -91,6 +93,8 @@ private Q_SLOTS:
         QCoreApplication::setApplicationName(AppInfo::title());
         QVERIFY(prompt.messages().isEmpty());
         QVERIFY(QFile::exists(shop.file(u"backup"_s)));
+        // Qt's own texts in the program's language.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"取消"_s);
 
         const IniFile ini(shop.file(u"Default.ini"_s));
         QCOMPARE(ini.value(u"dl"_s, u"user"_s), u"sa"_s);
@@ -202,6 +206,59 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(DesktopShortcut::path()));  // never after a sign-in
     }
 
+    // At 1024×768: after a password change under 修改密码 the next start fills in the new
+    // password; a remembered password changed elsewhere is forgotten and is no attempt.
+    void rememberedPasswordFollowsAPasswordChange() {
+        test::TestShop shop;
+        test::ScriptedPrompt prompt;
+        signInWith({InstallSettings::initialPassword()});
+        std::unique_ptr<Tform1> form(startUp());
+        QVERIFY(form);
+        form->resize(1024, 768);
+        form->show();
+        form->action(u"XT_MM"_s)->trigger();
+        QWidget *mm = form->longLived(u"Tggmm"_s);
+        QVERIFY(mm);
+        QTRY_VERIFY(mm->isVisible());
+        mm->findChild<QLineEdit *>(u"LabeledEdit_OLD"_s)
+            ->setText(InstallSettings::initialPassword());
+        mm->findChild<QLineEdit *>(u"LabeledEdit_NEW"_s)->setText(u"new 12"_s);
+        mm->findChild<QLineEdit *>(u"LabeledEdit_V"_s)->setText(u"new 12"_s);
+        mm->findChild<QAbstractButton *>(u"BitBtn1"_s)->click();
+        QCOMPARE(prompt.texts(), QStringList{u"密码修改成功！"_s});
+        form.reset();
+
+        QStringList seen;
+        test::whenModal([&seen](QWidget *w) {
+            seen << w->findChild<QLineEdit *>(u"Edit2"_s)->text();
+            w->findChild<QAbstractButton *>(u"BitBtn4"_s)->click();
+        });
+        form.reset(startUp());
+        QVERIFY(form);
+        QCOMPARE(seen, QStringList{u"new 12"_s});
+        form.reset();
+
+        // Changed on another till: the remembered password fails once, uncounted, and is gone.
+        shop.db().exec(u"update bm_yg set MM=? where BM=?"_s, {hashPassword(u"other"_s), u"000"_s});
+        prompt.clear();
+        seen.clear();
+        test::whenModal([&seen](QWidget *w) {
+            auto *password = w->findChild<QLineEdit *>(u"Edit2"_s);
+            auto *signIn = w->findChild<QAbstractButton *>(u"BitBtn4"_s);
+            signIn->click();
+            seen << password->text() << Settings().file().value(u"dl"_s, u"mm"_s);
+            for (const QString &typed : {u"1"_s, u"2"_s, u"other"_s}) {
+                password->setText(typed);
+                signIn->click();
+            }
+        });
+        form.reset(startUp());
+        QVERIFY(form);  // two wrong passwords typed: the sign-in goes on
+        QCOMPARE(seen, (QStringList{QString(), QString()}));
+        QCOMPARE(prompt.texts(), QStringList(3, u"“登录密码”有误,请重新填写!"_s));
+        form.reset();
+    }
+
     void firstStartCreatesTheAccountSet() {
         // No session: start-up makes the data module, and the dialog creates data/data.db.
         QTemporaryDir folder;
@@ -216,6 +273,21 @@ private Q_SLOTS:
         form.reset();
         delete TDM_CS::instance();
         QVERIFY(!Session::exists());
+    }
+
+    // Last: should the dialog open after all, it is cancelled.
+    void anEmptyInitialPasswordIsRefusedAtStart() {
+        test::TestShop shop;
+        test::ScriptedPrompt prompt;
+        IniFile install(InstallSettings::filePath());
+        install.setValue(u"install"_s, u"initialPassword"_s, QString());
+        QVERIFY(install.save());
+        signInWith({});
+        QVERIFY(!startUp());
+        QCOMPARE(prompt.messages().size(), 1);
+        QVERIFY2(prompt.lastText().startsWith(u"初始密码不能为空！"_s),
+                 qPrintable(prompt.lastText()));
+        QVERIFY(QFile::remove(InstallSettings::filePath()));
     }
 };
 

@@ -97,7 +97,7 @@ private Q_SLOTS:
         job.mode = PrintMode::Direct;
         QCOMPARE(service.print(job), PrintService::Printed);
         QCOMPARE(prompt.texts(), QStringList{u"打印成功"_s});
-        QCOMPARE(prompt.last().caption, Prompt::defaultCaption());
+        QCOMPARE(prompt.last().caption, Prompt::appTitle());
         QCOMPARE(m_printed.size(), 1);
         const QString page = m_printed.first().describe();
         QVERIFY2(page.contains(u"好邻居超市"_s), qPrintable(page));

@@ -129,7 +129,7 @@ private Q_SLOTS:
 
         click(&w, u"SpeedButton3"_s);
         QCOMPARE(prompt.lastText(), u"当前单据已“收款确认”不能删除！"_s);
-        QCOMPARE(prompt.last().caption, Prompt::defaultCaption());
+        QCOMPARE(prompt.last().caption, Prompt::appTitle());
 
         click(&w, u"BitBtn_fsh"_s);  // the administrator lacks 12 in qx5
         QCOMPARE(prompt.lastText(), u"您没有权限取消审核，请联系管理员！"_s);

@@ -174,7 +174,7 @@ private Q_SLOTS:
         khbm->setText(u"nobody"_s);
         leave(khbm);
         QCOMPARE(m_prompt->lastText(), u"您所输入的编码不存在！"_s);
-        QCOMPARE(m_prompt->last().caption, Prompt::defaultCaption());
+        QCOMPARE(m_prompt->last().caption, Prompt::appTitle());
         QCOMPARE(text(w, u"KHBM"_s), QString());
         QCOMPARE(text(w, u"KHMC"_s), QString());
         // Saving now fails the customer check.

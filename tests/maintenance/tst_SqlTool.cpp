@@ -162,7 +162,7 @@ private Q_SLOTS:
         QTest::newRow("administrator") << u"000"_s << u"QX-16,"_s << true;
         QTest::newRow("holds 权限设置") << u"001"_s << u"QX-16,10,17,"_s << true;
         QTest::newRow("lacks it") << u"001"_s << u"QX-16,10,11,13,14,15,19,20,"_s << false;
-        QTest::newRow("never set: every entry") << u"001"_s << u""_s << true;
+        QTest::newRow("never set: nothing") << u"001"_s << u""_s << false;
         QTest::newRow("no such employee") << u"999"_s << u""_s << false;
     }
     void onlyAnOperatorWhoMayChangeRightsMayUseIt() {

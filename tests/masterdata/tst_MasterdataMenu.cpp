@@ -83,6 +83,7 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(QString, message);
         test::TestShop shop;
+        shop.db().exec(u"update bm_gsxx set LOG=?"_s, {u"missing.jpg"_s});  // 公司信息 says so
         Tform1 form(Tform1::SignInMode::CurrentSession);
         form.show();
         QWidget *w = form.openChild(action);

@@ -445,7 +445,7 @@ private Q_SLOTS:
         QCOMPARE(w.rowSet()->value(r, u"sz"_s).toBool(), true);
         w.rowSet()->setData(w.rowSet()->index(r, 0), u"X3"_s);
         click(&w, u"SpeedButton1"_s);
-        QCOMPARE(prompt.last().caption, Prompt::defaultCaption());  // a plain message
+        QCOMPARE(prompt.last().caption, Prompt::appTitle());  // a plain message
         QCOMPARE(
             db().scalar(u"select count(*) from bm_xm where bm='X3' and sz=?"_s, {true}).toInt(), 1);
     }
@@ -509,11 +509,22 @@ private Q_SLOTS:
             QCOMPARE(prompt.lastText(), u"“消费多少元积一分”请输入0至10000之间的整数！"_s);
     }
 
-    // A picture that does not load: the warning, and the header still names the shop.
+    // Closing: the header names the shop; a picture named that does not load is said, no
+    // picture at all is no fault.
+    void closingTheCompanyWindowKeepsTheShopsName_data() {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("a picture that does not load")
+            << u"missing.jpg"_s << QStringList{u"背景图片路径不正确  "_s};
+        QTest::newRow("no picture") << QString() << QStringList();
+        QTest::newRow("blank") << u"  "_s << QStringList();
+    }
     void closingTheCompanyWindowKeepsTheShopsName() {
+        QFETCH(QString, picture);
+        QFETCH(QStringList, messages);
         ScriptedPrompt prompt;
         shop->signIn(u"000"_s, u"系统管理员"_s, u"sa"_s);
-        shop->db().exec(u"update bm_gsxx set GSMC=?, LOG=?"_s, {u"一号店"_s, u"missing.jpg"_s});
+        shop->db().exec(u"update bm_gsxx set GSMC=?, LOG=?"_s, {u"一号店"_s, picture});
         Tform1 form(Tform1::SignInMode::CurrentSession);
         {
             TBM_GSXX w;
@@ -521,8 +532,40 @@ private Q_SLOTS:
             w.close();
         }
         QCOMPARE(form.findChild<QLabel *>(u"Label1"_s)->text(), u"一号店"_s);
-        QVERIFY(prompt.texts().contains(u"背景图片路径不正确  "_s));
+        QCOMPARE(prompt.texts(), messages);
         shop->db().exec(u"update bm_gsxx set GSMC=?, LOG=?"_s, {u"超市管理系统"_s, QString()});
+    }
+
+    // 重设密码 only for an operator holding 权限设置, and only within his own rights.
+    void resetPasswordStaysWithinTheOperatorsRights_data() {
+        QTest::addColumn<QString>("operatorQx1");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("without 权限设置") << u"QX-16,"_s << false;
+        QTest::newRow("with 权限设置") << u"QX-16,17,"_s << true;
+    }
+    void resetPasswordStaysWithinTheOperatorsRights() {
+        QFETCH(QString, operatorQx1);
+        QFETCH(bool, reset);
+        ScriptedPrompt prompt;
+        prompt.answer(QMessageBox::Yes);
+        db().exec(u"insert into bm_yg (bm, mc, dlmc, qx1, qx2) values ('002','赵六','zl',?,?)"_s,
+                  {operatorQx1, u"QX-11,"_s});
+        db().exec(u"update bm_yg set qx2=? where bm='001'"_s, {u"QX-11,"_s});
+        const QString code = Session::current().operatorCode();
+        const QString name = Session::current().operatorName();
+        const QString login = Session::current().loginName();
+        Session::current().signIn(u"002"_s, u"赵六"_s, u"zl"_s);
+        {
+            TBM_YG w;
+            w.show();
+            w.grid()->setCurrentRow(0);
+            QCOMPARE(w.rowSet()->value(0, u"bm"_s).toString(), u"001"_s);
+            click(&w, u"SpeedButton_MM"_s);
+        }
+        Session::current().signIn(code, name, login);
+        const QString stored = db().scalar(u"select mm from bm_yg where bm='001'"_s).toString();
+        QCOMPARE(stored != u"secret"_s, reset);
+        QCOMPARE(prompt.last().icon == QMessageBox::Warning, !reset);
     }
 
     void pickListsWriteIntoTheCompanyWindow() {

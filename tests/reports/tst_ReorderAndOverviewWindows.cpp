@@ -134,7 +134,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("enabled");
         QTest::newRow("granted") << u"QX-40,"_s << true;
         QTest::newRow("purchases only") << u"QX-10,"_s << false;
-        QTest::newRow("empty string") << u""_s << true;
+        QTest::newRow("empty string: nothing") << u""_s << false;
     }
     void reorderFollowsItsRight() {
         QFETCH(QString, qx3);

@@ -249,9 +249,9 @@ private Q_SLOTS:
         seedTodaysSales(shop.db());
         const RightEntry *sales = Rights::forAction(u"YW_XSD"_s);
         QVERIFY(sales);
-        // The query is open to everyone (an empty string); the sales window by its code.
+        // The query by the run of 本菜单其他; the sales window by its code.
         signInWithRights(shop,
-                         {{4, QString()},
+                         {{4, u"QX-"_s + Rights::otherReportsRun()},
                           {sales->column, allowed ? u"QX-"_s + sales->code + u',' : u"QX-99,"_s}});
         Tform1 form(Tform1::SignInMode::CurrentSession);
         form.ApplyMenuRights();
