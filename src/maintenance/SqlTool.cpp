@@ -291,11 +291,7 @@ QString appended(const QString &box, const QString &block) {
 }
 
 bool mayUse(Database &db, const QString &operatorCode) {
-    if (Rights::isAdministrator(operatorCode))
-        return true;
-    const RightEntry *right = Rights::forAction(u"N1"_s);
-    const RightStrings s = Rights::byCode(db, operatorCode);
-    return right && s.found && Rights::entryAllowed(s[right->column], right->code, operatorCode);
+    return Rights::mayUse(db, operatorCode, u"N1"_s);
 }
 
 }  // namespace qimora::SqlTool
