@@ -401,7 +401,8 @@ private Q_SLOTS:
         ScriptedPrompt prompt;
         const QDate today = QDate::currentDate();
         insertDocument(shop.db(), u"xsd_zb"_s, u"S1"_s, today, u"T"_s,
-                       {{u"ZJE"_s, 500.0}, {u"SS"_s, 450.0}, {u"QK"_s, 50.0}, {u"ZML"_s, 120.0}});
+                       {{u"ZJE"_s, 500.0}, {u"SK"_s, 450.0}, {u"SS"_s, 450.0}, {u"QK"_s, 50.0},
+                        {u"ZML"_s, 120.0}});
         insertDocument(shop.db(), u"skd_zb"_s, u"K1"_s, today, u"T"_s,
                        {{u"SS"_s, 0.0}, {u"CS"_s, 60.0}});
         Tbblr window;
@@ -423,7 +424,8 @@ private Q_SLOTS:
         TestShop shop;
         ScriptedPrompt prompt;
         const QDate today = QDate::currentDate();
-        insertDocument(shop.db(), u"xsd_zb"_s, u"S1"_s, today, u"T"_s, {{u"SS"_s, 100.0}});
+        insertDocument(shop.db(), u"xsd_zb"_s, u"S1"_s, today, u"T"_s,
+                       {{u"SK"_s, 100.0}, {u"SS"_s, 100.0}});
         insertDocument(shop.db(), u"zcd_zb"_s, u"Z1"_s, today, {}, {{u"JE"_s, 30.0}});
         Tbbrb window;
         QCOMPARE(window.figure(3)->text(), u"100.00"_s);
