@@ -218,12 +218,19 @@ private Q_SLOTS:
         // A recharge counts whole, approved or not.
         insertDocument(db, u"czd_zb"_s, u"C1"_s, mid, u"F"_s, {{u"JE"_s, 300.0}});
         insertDocument(db, u"xsd_zb"_s, u"S1"_s, kFrom, u"T"_s,
-                       {{u"ZJE"_s, 500.0}, {u"SK"_s, 450.0}, {u"SS"_s, 450.0}, {u"QK"_s, 50.0},
+                       {{u"ZJE"_s, 500.0},
+                        {u"SK"_s, 450.0},
+                        {u"SS"_s, 450.0},
+                        {u"QK"_s, 50.0},
                         {u"ZML"_s, 120.0}});
         // 3.50 paid with 5.00: the shop keeps 3.50, the 1.50 change went back.
         insertDocument(db, u"xsd_zb"_s, u"S4"_s, mid, u"T"_s,
-                       {{u"ZJE"_s, 3.5}, {u"SK"_s, 3.5}, {u"ZL"_s, 1.5}, {u"SS"_s, 5.0},
-                        {u"QK"_s, 0.0}, {u"ZML"_s, 1.0}});
+                       {{u"ZJE"_s, 3.5},
+                        {u"SK"_s, 3.5},
+                        {u"ZL"_s, 1.5},
+                        {u"SS"_s, 5.0},
+                        {u"QK"_s, 0.0},
+                        {u"ZML"_s, 1.0}});
         insertDocument(db, u"xsd_zb"_s, u"S2"_s, kFrom, u"F"_s,
                        {{u"ZJE"_s, 999.0}, {u"SK"_s, 999.0}, {u"SS"_s, 999.0}, {u"ZML"_s, 999.0}});
         insertDocument(db, u"xsd_zb"_s, u"S3"_s, kTo.addDays(1), u"T"_s,
@@ -290,7 +297,8 @@ private Q_SLOTS:
         // Dated yesterday, approved today: yesterday's cash.
         insertDocument(db, u"xsd_zb"_s, u"S0"_s, today.addDays(-1), u"T"_s,
                        {{u"SK"_s, 500.0}, {u"SS"_s, 500.0}});
-        insertDocument(db, u"xsd_zb"_s, u"S1"_s, today, u"T"_s, {{u"SK"_s, 100.0}, {u"SS"_s, 100.0}});
+        insertDocument(db, u"xsd_zb"_s, u"S1"_s, today, u"T"_s,
+                       {{u"SK"_s, 100.0}, {u"SS"_s, 100.0}});
         insertDocument(db, u"xsd_zb"_s, u"S2"_s, today, u"F"_s, {{u"SK"_s, 80.0}, {u"SS"_s, 80.0}});
         // Paid 5.00 for 3.50: the drawer keeps 3.50.
         insertDocument(db, u"xsd_zb"_s, u"S3"_s, today, u"T"_s,

@@ -401,7 +401,10 @@ private Q_SLOTS:
         ScriptedPrompt prompt;
         const QDate today = QDate::currentDate();
         insertDocument(shop.db(), u"xsd_zb"_s, u"S1"_s, today, u"T"_s,
-                       {{u"ZJE"_s, 500.0}, {u"SK"_s, 450.0}, {u"SS"_s, 450.0}, {u"QK"_s, 50.0},
+                       {{u"ZJE"_s, 500.0},
+                        {u"SK"_s, 450.0},
+                        {u"SS"_s, 450.0},
+                        {u"QK"_s, 50.0},
                         {u"ZML"_s, 120.0}});
         insertDocument(shop.db(), u"skd_zb"_s, u"K1"_s, today, u"T"_s,
                        {{u"SS"_s, 0.0}, {u"CS"_s, 60.0}});
