@@ -29,7 +29,8 @@ const std::vector<SumQuery> &profitQueries() {
         {u"zcd_zb", false, {{u"JE", {14, 16}}}},
         {u"thd_zb", true, {{u"ZJE", {4}}, {u"SS", {9}}, {u"QK", {13}}}},
         {u"czd_zb", false, {{u"JE", {23, 24}}}},
-        {u"xsd_zb", true, {{u"ZJE", {5}}, {u"SS", {8}}, {u"QK", {15}}, {u"ZML", {18}}}},
+        // A sale's cash is what the shop kept (SK), not what was handed over before the change.
+        {u"xsd_zb", true, {{u"ZJE", {5}}, {u"SK", {8}}, {u"QK", {15}}, {u"ZML", {18}}}},
         {u"srd_zb", false, {{u"JE", {6, 7}}}},
         {u"fkd_zb", true, {{u"SS", {25}}}},
         {u"skd_zb", true, {{u"SS", {26}}, {u"CS", {27}}}},
@@ -37,14 +38,15 @@ const std::vector<SumQuery> &profitQueries() {
     return all;
 }
 
-// The cash of one day: the column summed per table, in the report's order.
+// The cash of one day: the column summed per table, in the report's order (a sale's cash is SK,
+// what stayed in the drawer after the change).
 struct DayQuery {
     const char16_t *table;
     const char16_t *column;
     bool approvedOnly;
 };
 constexpr DayQuery dayQueries[] = {
-    {u"rkd_zb", u"SF", true},  {u"thd_zb", u"SS", true},  {u"xsd_zb", u"SS", true},
+    {u"rkd_zb", u"SF", true},  {u"thd_zb", u"SS", true},  {u"xsd_zb", u"SK", true},
     {u"xtd_zb", u"SF", true},  {u"skd_zb", u"SS", true},  {u"fkd_zb", u"SS", true},
     {u"srd_zb", u"JE", false}, {u"zcd_zb", u"JE", false},
 };

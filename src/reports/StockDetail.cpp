@@ -55,6 +55,28 @@ ListTotals totals(Database &db, const ListStatement &rows) {
     return t;
 }
 
+QStringList withheldColumns(bool showCost, bool showStockValue) {
+    QStringList out;
+    if (!showCost)
+        out << u"CBJJ"_s;
+    if (!showStockValue)
+        out << u"KCJE"_s;
+    return out;
+}
+
+ListStatement withholding(Database &db, const ListStatement &rows, const QStringList &withheld) {
+    if (withheld.isEmpty())
+        return rows;
+    QStringList read;
+    for (const QString &column : db.columns(u"bm_sp"_s))
+        if (!withheld.contains(column, Qt::CaseInsensitive))
+            read << column;
+    ListStatement s = rows;
+    s.sql = u"SELECT "_s + read.join(u", "_s) + QString::fromUtf16(kFrom) + rows.where +
+            QString::fromUtf16(kOrder);
+    return s;
+}
+
 QList<RowSetColumn> columns(bool showCost, bool showStockValue) {
     const QString money = u"#0.00"_s;
     QList<RowSetColumn> c{
@@ -68,8 +90,8 @@ QList<RowSetColumn> columns(bool showCost, bool showStockValue) {
         RowSetColumn::number(u"KCSL"_s, u"库存数量"_s),
         RowSetColumn::number(u"ZDKC"_s, u"最低库存"_s),
         RowSetColumn::number(u"ZGKC"_s, u"最高库存"_s),
-        RowSetColumn::number(u"CBJJ"_s, u"成本均价"_s, money).setHidden(!showCost),
-        RowSetColumn::number(u"KCJE"_s, u"库存金额"_s, money).setHidden(!showStockValue),
+        RowSetColumn::number(u"CBJJ"_s, u"成本均价"_s, money),
+        RowSetColumn::number(u"KCJE"_s, u"库存金额"_s, money),
         RowSetColumn::number(u"JJ"_s, u"进价"_s).setHidden(),
         RowSetColumn::number(u"LSJ"_s, u"零售价"_s, money),
         RowSetColumn::number(u"SJ1"_s, u"售价一"_s, money),
@@ -80,6 +102,9 @@ QList<RowSetColumn> columns(bool showCost, bool showStockValue) {
         RowSetColumn::text(u"JP"_s, u"简拼"_s),
         RowSetColumn::text(u"LB"_s, u"类别"_s),
     };
+    const QStringList withheld = withheldColumns(showCost, showStockValue);
+    c.removeIf(
+        [&](const RowSetColumn &col) { return withheld.contains(col.field, Qt::CaseInsensitive); });
     for (RowSetColumn &col : c)
         col.readOnly = true;
     return c;

@@ -18,8 +18,16 @@ ListStatement allRows(bool showZero);
 // The count and the sums of KCSL and KCJE of what a statement lists (throws DbError).
 ListTotals totals(Database &db, const ListStatement &rows);
 
-// The grid's columns; cost CBJJ and stock value KCJE hidden without the rights to see them.
+// What an operator may see of cost and stock value: CBJJ needs right "10", KCJE right "11".
+// A column withheld for want of a right is never read, so that neither the grid nor a template,
+// an export or a print holds it; columns hidden only for display (DW, JJ) are read and reach
+// templates.
+QStringList withheldColumns(bool showCost, bool showStockValue);
+// The grid's columns without the withheld ones.
 QList<RowSetColumn> columns(bool showCost, bool showStockValue);
+// The rows a statement of this list (or of ReorderPoints::belowMinimum) lists, with every column
+// of bm_sp but the withheld ones (throws DbError).
+ListStatement withholding(Database &db, const ListStatement &rows, const QStringList &withheld);
 
 }  // namespace StockDetail
 

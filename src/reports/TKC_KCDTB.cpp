@@ -91,6 +91,7 @@ TKC_KCDTB::TKC_KCDTB(QWidget *parent)
     } catch (const DbError &e) {
         qCWarning(lcReports).noquote() << "stock detail: rights unknown:" << e.message();
     }
+    m_withheld = StockDetail::withheldColumns(showCost, showValue);
     m_model->setColumns(StockDetail::columns(showCost, showValue));
     m_model->setFilterFields({u"bm"_s, u"mc"_s, u"jp"_s});
     m_model->setReadOnly(true);
@@ -215,7 +216,9 @@ QString TKC_KCDTB::makePurchaseReceipt(const QString &supplierCode) {
 void TKC_KCDTB::list(const ListStatement &rows) {
     m_rows = rows;
     try {
-        m_model->load(Session::current().db(), rows.sql, rows.values);
+        Database &db = Session::current().db();
+        const ListStatement read = StockDetail::withholding(db, rows, m_withheld);
+        m_model->load(db, read.sql, read.values);
     } catch (const DbError &e) {
         qCWarning(lcReports).noquote() << "stock detail failed:" << e.message();
         m_model->clear();
@@ -242,7 +245,8 @@ void TKC_KCDTB::TV_LBClick() {
     m_grid->setFooterText(
         u"KCSL"_s, RowSetModel::formatValue(RowSetColumn::number(u"KCSL"_s, {}),
                                             LineArithmetic::round4(totals.sums.value(u"KCSL"_s))));
-    m_grid->setFooterText(u"KCJE"_s, QString::number(totals.sums.value(u"KCJE"_s), 'f', 2));
+    if (!m_withheld.contains(u"KCJE"_s))
+        m_grid->setFooterText(u"KCJE"_s, QString::number(totals.sums.value(u"KCJE"_s), 'f', 2));
 }
 
 void TKC_KCDTB::exportList() {

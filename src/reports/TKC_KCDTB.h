@@ -52,7 +52,8 @@ public:
 private:
     void list(const ListStatement &rows);
 
-    ListStatement m_rows;  // what is listed
+    ListStatement m_rows;    // what is listed
+    QStringList m_withheld;  // columns the operator may not see, never read
     RowSetModel *m_model;
     DataGrid *m_grid;
     CategoryTree *m_tree;

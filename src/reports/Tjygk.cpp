@@ -12,6 +12,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDateTimeAxis>
@@ -29,6 +30,7 @@
 #include <QPrinter>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -45,6 +47,7 @@ QChartView *chartView(QWidget *parent, const QString &name, const QString &title
     chart->setTitle(title);
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setMargins(QMargins(4, 4, 4, 4));
     auto *view = new QChartView(chart, parent);
     view->setObjectName(name);
     view->setRenderHint(QPainter::Antialiasing);
@@ -76,7 +79,26 @@ QValueAxis *valueAxis(double low, double top) {
     return axis;
 }
 
-// A bar chart of best sellers: the highest first, read from the top.
+// The names beside the bars, a little smaller than the chart's own text.
+QFont nameFont(QFont font) {
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    return font;
+}
+
+// A chart of the best sellers tall enough that each name has its line beside its bar.
+void makeRoomForNames(QChartView *view, int names) {
+    const int line = QFontMetrics(nameFont(view->chart()->font())).height() + 10;
+    view->setMinimumHeight(names * line + 90);
+}
+
+// A name beside its bar: whole up to 12 characters, a longer one elided to 12.
+constexpr qsizetype kNameLength = 12;
+QString shortName(const QString &name) {
+    return name.size() <= kNameLength ? name : name.left(kNameLength - 1) + u'…';
+}
+
+// A bar chart of best sellers: the highest first, read from the top, each named beside its bar
+// with its rank; hovering a bar shows the full name.
 void fillBest(QChartView *view, const QList<BestSeller> &best, const QString &setName) {
     QChart *chart = view->chart();
     chart->removeAllSeries();
@@ -84,28 +106,36 @@ void fillBest(QChartView *view, const QList<BestSeller> &best, const QString &se
         chart->removeAxis(axis);
     auto *set = new QBarSet(setName);
     QStringList names;
+    QStringList fullNames;
     double highest = 0;
     for (qsizetype i = best.size() - 1; i >= 0; --i) {
         const BestSeller &b = best.at(i);
         *set << b.amount;
-        QString label = b.name.isEmpty() ? b.code : b.name;
-        if (label.size() > 8)
-            label = label.left(7) + u'…';
-        names << u"%1. %2"_s.arg(i + 1).arg(label);
+        const QString name = b.name.isEmpty() ? b.code : b.name;
+        names << u"%1. %2"_s.arg(i + 1).arg(shortName(name));
+        fullNames << name;
         highest = qMax(highest, b.amount);
     }
+    QObject::connect(set, &QBarSet::hovered, view, [view, fullNames](bool inside, int index) {
+        if (inside && index >= 0 && index < fullNames.size())
+            QToolTip::showText(QCursor::pos(), fullNames.at(index), view);
+        else
+            QToolTip::hideText();
+    });
     set->setLabelColor(Qt::black);
     auto *series = new QHorizontalBarSeries;
     series->append(set);
     series->setLabelsVisible(true);
     series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
     series->setLabelsFormat(u"@value"_s);
+    series->setLabelsPrecision(15);  // amounts as figures, not 1.18957e+06
     chart->addSeries(series);
     auto *categories = new QBarCategoryAxis;
     categories->append(names);
-    QFont small = categories->labelsFont();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    categories->setLabelsFont(small);
+    categories->setLabelsFont(nameFont(categories->labelsFont()));
+    // The axis would cut a name whose text box (with its margins) is higher than its share of
+    // the axis, though its line fits: the chart is made tall enough for the lines instead.
+    categories->setTruncateLabels(false);
     chart->addAxis(categories, Qt::AlignLeft);
     series->attachAxis(categories);
     QValueAxis *values = valueAxis(0, axisTop(highest));
@@ -186,17 +216,18 @@ Tjygk::Tjygk(QWidget *parent)
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_compare->setItem(r, c, item);
         }
+    // The day chart beside the comparison, the two lists of ten under them with the room their
+    // names and bars need.
     sheet->addWidget(m_title, 0, 0, 1, 2);
     sheet->addWidget(m_total, 1, 0, 1, 2);
-    sheet->addWidget(m_days, 2, 0, 1, 2);
-    sheet->addWidget(m_compare, 3, 0, 1, 2);
-    sheet->addWidget(m_articles, 4, 0);
-    sheet->addWidget(m_categories, 4, 1);
+    sheet->addWidget(m_days, 2, 0);
+    sheet->addWidget(m_compare, 2, 1);
+    sheet->addWidget(m_articles, 3, 0);
+    sheet->addWidget(m_categories, 3, 1);
     sheet->setColumnStretch(0, 1);
     sheet->setColumnStretch(1, 1);
-    sheet->setRowStretch(2, 3);
-    sheet->setRowStretch(3, 1);
-    sheet->setRowStretch(4, 3);
+    sheet->setRowStretch(2, 2);
+    sheet->setRowStretch(3, 3);
     layout->addWidget(m_sheet, 1);
 
     connect(run, &QToolButton::clicked, this, &Tjygk::query);
@@ -204,6 +235,8 @@ Tjygk::Tjygk(QWidget *parent)
     connect(saveButton, &QToolButton::clicked, this, &Tjygk::saveAs);
     connect(quit, &QToolButton::clicked, this, &QWidget::close);
 
+    for (QChartView *view : {m_articles, m_categories})
+        makeRoomForNames(view, BusinessOverview::bestSellerCount);
     setFocusProxy(m_from);
     query();
 }

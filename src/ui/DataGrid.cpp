@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,6 +27,24 @@ namespace {
 bool isButtonKey(const QKeyEvent *event) {
     return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
            (event->modifiers() & Qt::ControlModifier);
+}
+
+// A text that has to show whole, as a number does: digits and Latin letters (with - . / ,),
+// at least one digit. Document numbers, article codes and bar codes are such texts; names and
+// remarks are not.
+bool isFigureText(const QString &text) {
+    if (text.isEmpty() || text.size() > 40)
+        return false;
+    bool digit = false;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= u'0' && u <= u'9')
+            digit = true;
+        else if (!((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'-' || u == u'.' ||
+                   u == u'/' || u == u','))
+            return false;
+    }
+    return digit;
 }
 }  // namespace
 
@@ -247,8 +266,19 @@ void DataGrid::setRowSet(RowSetModel *model) {
             m_posting = false;
         }
     });
-    connect(model, &QAbstractItemModel::dataChanged, this, &DataGrid::updateFooter);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &DataGrid::updateFooter);
+    // New or changed values may hold a wider figure than the column has room for.
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                if (measureFigures(topLeft.row(), bottomRight.row()))
+                    fitColumns();
+                updateFooter();
+            });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) {
+                if (measureFigures(first, last))
+                    fitColumns();
+                updateFooter();
+            });
     connect(model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::updateFooter);
     applyColumns();
 }
@@ -258,8 +288,109 @@ int DataGrid::contentWidth() const {
                 style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int c = 0; m_model && c < m_model->columnCount(); ++c)
         if (!isColumnHidden(c))
-            width += c < int(m_natural.size()) ? m_natural[size_t(c)] : columnWidth(c);
+            width += c < int(m_natural.size()) ? ownWidth(c) : columnWidth(c);
     return width;
+}
+
+int DataGrid::figureWidth(int column) const {
+    const auto at = [column](const std::vector<int> &widths) {
+        return column >= 0 && column < int(widths.size()) ? widths[size_t(column)] : 0;
+    };
+    return std::max(at(m_figures), at(m_footerWidths));
+}
+
+int DataGrid::textWidth(const QString &text) const {
+    // The cell's text margins on both sides and its grid line (the footer draws its text 3
+    // pixels in from a framed cell), with a pixel to spare.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return fontMetrics().horizontalAdvance(text) + 2 * std::max(margin, 4) + 2;
+}
+
+bool DataGrid::measureFigures(int first, int last) {
+    if (!m_model || int(m_figures.size()) != m_model->columnCount())
+        return false;
+    first = std::max(first, 0);
+    last = std::min(last, m_model->rowCount() - 1);
+    bool grew = false;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const RowSetColumn &col = m_model->column(c);
+        if (isColumnHidden(c) || col.kind == RowSetColumn::Date || col.kind == RowSetColumn::Bool)
+            continue;
+        // The longest texts are the widest: only those are measured.
+        qsizetype longest = 0;
+        QStringList widest;
+        const auto consider = [&](const QString &text) {
+            if (text.size() < longest)
+                return;
+            if (text.size() > longest) {
+                longest = text.size();
+                widest.clear();
+            }
+            if (widest.size() < 4 && !widest.contains(text))
+                widest << text;
+        };
+        if (col.kind == RowSetColumn::Number) {
+            // With a fixed number of decimals the widest figures are the highest and the lowest;
+            // shown as stored, a fraction may be longer than either.
+            const bool plain = col.format.isEmpty();
+            double low = std::numeric_limits<double>::infinity();
+            double high = -low;
+            for (int r = first; r <= last; ++r) {
+                const QVariant v = m_model->value(r, c);
+                if (v.isNull())
+                    continue;
+                const double d = v.toDouble();
+                low = std::min(low, d);
+                high = std::max(high, d);
+                if (plain && d != std::floor(d))
+                    consider(RowSetModel::formatValue(col, d));
+            }
+            if (low <= high) {
+                consider(RowSetModel::formatValue(col, low));
+                consider(RowSetModel::formatValue(col, high));
+            }
+        } else {
+            for (int r = first; r <= last; ++r) {
+                const QString text = m_model->value(r, c).toString();
+                if (text.size() >= longest && isFigureText(text))
+                    consider(text);
+            }
+        }
+        int width = m_figures[size_t(c)];
+        for (const QString &text : std::as_const(widest))
+            width = std::max(width, textWidth(text));
+        if (width > m_figures[size_t(c)]) {
+            m_figures[size_t(c)] = width;
+            grew = true;
+        }
+    }
+    return grew;
+}
+
+bool DataGrid::measureFooter(bool sums) {
+    if (!m_model || m_measuringFooter)
+        return false;
+    m_measuringFooter = true;
+    std::vector<int> widths(size_t(m_model->columnCount()), 0);
+    for (auto it = m_footerCells.cbegin(); it != m_footerCells.cend(); ++it) {
+        const int c = m_model->fieldIndex(it.key());
+        if (c < 0)
+            continue;
+        // A sum or a count reads every row: it is measured when asked for, once the grid shows
+        // (painting the footer reads them anyway).
+        if (it->kind != FooterCell::Text && (!sums || !isVisible())) {
+            widths[size_t(c)] = c < int(m_footerWidths.size()) ? m_footerWidths[size_t(c)] : 0;
+            continue;
+        }
+        const QString text = footerText(it.key());
+        if (!text.isEmpty())
+            widths[size_t(c)] = textWidth(text);
+    }
+    m_measuringFooter = false;
+    if (widths == m_footerWidths)
+        return false;
+    m_footerWidths = std::move(widths);
+    return true;
 }
 
 void DataGrid::applyColumns() {
@@ -293,20 +424,28 @@ void DataGrid::applyColumns() {
         setColumnWidth(c, w);
     }
     m_fitting = false;
+    m_figures.assign(size_t(m_model->columnCount()), 0);
+    measureFigures(0, m_model->rowCount() - 1);
+    measureFooter(true);
     fitColumns();
+}
+
+// The column's own width, never less than its figures need.
+int DataGrid::ownWidth(int column) const {
+    return std::max(m_natural[size_t(column)], figureWidth(column));
 }
 
 // The least a text column gives way to: its title, and a name a few characters more; a bar code
 // keeps its own width, and other kinds never give way.
 int DataGrid::narrowestWidth(int column) const {
     const RowSetColumn &col = m_model->column(column);
-    const int own = m_natural[size_t(column)];
+    const int own = ownWidth(column);
     if (col.kind != RowSetColumn::Text || col.field.compare(u"txm"_s, Qt::CaseInsensitive) == 0)
         return own;
     const QString title = col.title.isEmpty() ? col.field : col.title;
     const int least = std::max(horizontalHeader()->fontMetrics().horizontalAdvance(title) + 16,
                                col.field.endsWith(u"mc"_s, Qt::CaseInsensitive) ? 120 : 48);
-    return std::min(own, least);
+    return std::max(std::min(own, least), figureWidth(column));
 }
 
 void DataGrid::fitColumns() {
@@ -317,17 +456,20 @@ void DataGrid::fitColumns() {
     for (int c = 0; c < m_model->columnCount(); ++c) {
         if (isColumnHidden(c))
             continue;
-        total += m_natural[size_t(c)];
-        spare += m_natural[size_t(c)] - narrowestWidth(c);
+        total += ownWidth(c);
+        spare += ownWidth(c) - narrowestWidth(c);
     }
     // Before the grid is shown its width means nothing: the columns keep their own widths.
+    // Where giving way cannot show every column, they give way as far as they can, so that as
+    // many as possible show, and the grid scrolls to the rest.
     const int excess = total - viewport()->width();
-    const double share = isVisible() && excess > 0 && excess <= spare ? double(excess) / spare : 0;
+    const double share =
+        isVisible() && excess > 0 && spare > 0 ? std::min(1.0, double(excess) / spare) : 0;
     m_fitting = true;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         if (isColumnHidden(c))
             continue;
-        const int own = m_natural[size_t(c)];
+        const int own = ownWidth(c);
         const int width = own - int(std::ceil((own - narrowestWidth(c)) * share));
         if (columnWidth(c) != width)
             setColumnWidth(c, width);
@@ -400,6 +542,18 @@ void DataGrid::updateFooter() {
     }
     if (show)
         m_footer->update();
+    if (measureFooter(false))
+        fitColumns();
+    // Sums and counts once the change is done: rows read in batches are summed once, not per
+    // batch.
+    if (show && !m_footerMeasureDue) {
+        m_footerMeasureDue = true;
+        QTimer::singleShot(0, this, [this] {
+            m_footerMeasureDue = false;
+            if (measureFooter(true))
+                fitColumns();
+        });
+    }
 }
 
 void DataGrid::updateGeometries() {
@@ -422,6 +576,7 @@ void DataGrid::placeFooter() {
 
 void DataGrid::resizeEvent(QResizeEvent *event) {
     QTableView::resizeEvent(event);
+    measureFooter(true);
     fitColumns();
     placeFooter();
 }

@@ -42,9 +42,15 @@ public:
     RowSetModel *rowSet() const { return m_model; }
     // The width that shows every visible column at its own width without horizontal scrolling.
     // A grid narrower than that lets its text columns give way, down to what their title and a
-    // short value need (a bar code keeps its width), when that shows every column; otherwise the
-    // columns keep their widths and the grid scrolls.
+    // short value need (a bar code keeps its width); when even that cannot show every column,
+    // they stay that narrow and the grid scrolls to the rest.
+    //
+    // A figure or a document number is never cut: no column is narrower than its footer text and
+    // its widest figure (a number, or a text of digits and Latin letters such as a document
+    // number, a code or a bar code), whatever its own width, and none gives way below that.
     int contentWidth() const;
+    // The least width of a visible column: what its footer and its widest figure need.
+    int figureWidth(int column) const;
 
     // --- footer ---------------------------------------------------------------------------------
     // A fixed text under a column ("合 计：").
@@ -128,7 +134,14 @@ private:
 
     void applyColumns();
     void fitColumns();
+    int ownWidth(int column) const;
     int narrowestWidth(int column) const;
+    // Widens the figure widths for the values of rows first … last (all columns); true when one
+    // grew.
+    bool measureFigures(int first, int last);
+    // The footer texts' widths (sums and counts only with sums); true when one changed.
+    bool measureFooter(bool sums);
+    int textWidth(const QString &text) const;
     void showRefusal(int row, const QString &message);
     void placeFooter();
     void updateFooter();
@@ -140,7 +153,11 @@ private:
     QHash<QString, FooterCell> m_footerCells;  // by lower-case field
     QHash<QString, int> m_widths;              // operator's widths by lower-case field
     std::vector<int> m_natural;                // each column's own width, before giving way
+    std::vector<int> m_figures;                // widest figure of each column's rows
+    std::vector<int> m_footerWidths;           // each column's footer text
     bool m_fitting = false;                    // the grid sets widths: no operator's width
+    bool m_measuringFooter = false;
+    bool m_footerMeasureDue = false;
     std::function<bool(int)> m_deleteCheck;
     QPointer<QWidget> m_editor;
     bool m_enterMoves = true;

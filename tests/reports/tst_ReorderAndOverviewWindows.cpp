@@ -10,18 +10,22 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TestShop.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSet>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QFileInfo>
+#include <QHorizontalBarSeries>
 #include <QImage>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -259,6 +263,61 @@ private Q_SLOTS:
         window.query();
         QCOMPARE(prompt.texts(), QStringList{u"起始日期不能晚于截止日期！"_s});
         QCOMPARE(compare->item(0, 0)->text(), u"88.50"_s);
+    }
+
+    // The best sellers on a 1024×768 screen: every name beside its bar, whole up to 12
+    // characters, a longer one elided with its full name as tool tip; no axis label is cut.
+    void overviewBestSellersShowTheirNames() {
+        TestShop shop;
+        ScriptedPrompt prompt;
+        signInWithRights(shop, {{4, u"QX-33,"_s}});
+        const QDate today = QDate::currentDate();
+        const QStringList names{u"农夫山泉天然饮用水550毫升装"_s, u"可口可乐零度无糖330ml"_s,
+                                u"十二个字的商品名称正好十二"_s.left(12), u"面包"_s};
+        for (int i = 0; i < 10; ++i) {
+            const QString code = u"A%1"_s.arg(i, 2, 10, QChar(u'0'));
+            const QString name = i < names.size() ? names.at(i) : u"商品"_s + code;
+            insertRow(shop.db(), u"bm_sp"_s, {{u"BM"_s, code}, {u"MC"_s, name}});
+            insertRow(shop.db(), u"xsd_mx"_s,
+                      {{u"ID"_s, u"S1"_s},
+                       {u"SPBM"_s, code},
+                       {u"SPMC"_s, name},
+                       {u"SL"_s, 1.0},
+                       {u"JE"_s, 123456.78 - i * 1000},
+                       {u"ML"_s, 1.0}});
+        }
+        insertDocument(shop.db(), u"xsd_zb"_s, u"S1"_s, today, u"T"_s,
+                       {{u"ZJE"_s, 1189567.8}, {u"ZML"_s, 10.0}});
+        Tform1 form(Tform1::SignInMode::CurrentSession);
+        form.ApplyMenuRights();
+        form.resize(1024, 768);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.action(u"BB_JYGK"_s)->trigger();
+        QWidget *w = form.child(u"BB_JYGK"_s);
+        QVERIFY(w);
+        QTRY_VERIFY(w->isVisible());
+        auto *articles = w->findChild<QChartView *>(u"ChartArticles"_s);
+        auto *axis =
+            qobject_cast<QBarCategoryAxis *>(articles->chart()->axes(Qt::Vertical).value(0));
+        QVERIFY(axis);
+        QStringList shown = axis->categories();
+        QCOMPARE(shown.size(), 10);
+        QCOMPARE(shown.last(), u"1. 农夫山泉天然饮用水55…"_s);  // the best seller on top
+        QCOMPARE(shown.at(7), u"3. 十二个字的商品名称正好十"_s);
+        QCOMPARE(shown.at(6), u"4. 面包"_s);
+        // Each name has at least its line beside its bar.
+        QTRY_VERIFY(articles->chart()->plotArea().height() / 10 >=
+                    QFontMetrics(axis->labelsFont()).height());
+        for (const char *name : {"ChartDays", "ChartArticles", "ChartCategories"}) {
+            const QChart *chart = w->findChild<QChartView *>(QString::fromLatin1(name))->chart();
+            for (const QAbstractAxis *a : chart->axes())
+                QTRY_VERIFY2(!a->labelsTruncated(), name);
+        }
+        auto *series = qobject_cast<QHorizontalBarSeries *>(articles->chart()->series().value(0));
+        QVERIFY(series);
+        Q_EMIT series->barSets().first()->hovered(true, 9);
+        QTRY_COMPARE(QToolTip::text(), names.first());
     }
 };
 

@@ -218,11 +218,23 @@ private Q_SLOTS:
         // A recharge counts whole, approved or not.
         insertDocument(db, u"czd_zb"_s, u"C1"_s, mid, u"F"_s, {{u"JE"_s, 300.0}});
         insertDocument(db, u"xsd_zb"_s, u"S1"_s, kFrom, u"T"_s,
-                       {{u"ZJE"_s, 500.0}, {u"SS"_s, 450.0}, {u"QK"_s, 50.0}, {u"ZML"_s, 120.0}});
+                       {{u"ZJE"_s, 500.0},
+                        {u"SK"_s, 450.0},
+                        {u"SS"_s, 450.0},
+                        {u"QK"_s, 50.0},
+                        {u"ZML"_s, 120.0}});
+        // 3.50 paid with 5.00: the shop keeps 3.50, the 1.50 change went back.
+        insertDocument(db, u"xsd_zb"_s, u"S4"_s, mid, u"T"_s,
+                       {{u"ZJE"_s, 3.5},
+                        {u"SK"_s, 3.5},
+                        {u"ZL"_s, 1.5},
+                        {u"SS"_s, 5.0},
+                        {u"QK"_s, 0.0},
+                        {u"ZML"_s, 1.0}});
         insertDocument(db, u"xsd_zb"_s, u"S2"_s, kFrom, u"F"_s,
-                       {{u"ZJE"_s, 999.0}, {u"SS"_s, 999.0}, {u"ZML"_s, 999.0}});
+                       {{u"ZJE"_s, 999.0}, {u"SK"_s, 999.0}, {u"SS"_s, 999.0}, {u"ZML"_s, 999.0}});
         insertDocument(db, u"xsd_zb"_s, u"S3"_s, kTo.addDays(1), u"T"_s,
-                       {{u"ZJE"_s, 77.0}, {u"SS"_s, 77.0}, {u"ZML"_s, 7.0}});
+                       {{u"ZJE"_s, 77.0}, {u"SK"_s, 77.0}, {u"SS"_s, 77.0}, {u"ZML"_s, 7.0}});
         insertDocument(db, u"srd_zb"_s, u"I1"_s, mid, {}, {{u"JE"_s, 40.0}, {u"XM"_s, u"废品"_s}});
         insertDocument(db, u"fkd_zb"_s, u"F1"_s, mid, u"T"_s, {{u"SS"_s, 250.0}});
         // A receipt paid wholly from stored value: deduction, not cash.
@@ -246,28 +258,29 @@ private Q_SLOTS:
             {13, 50},
             {23, 300},
             {24, 300},
-            {5, 500},
-            {8, 450},
+            {5, 503.5},
+            {8, 453.5},
             {15, 50},
-            {18, 120},
+            {18, 121},
             {6, 40},
             {7, 40},
             {25, 250},
             {26, 35},
             {27, 60},
-            // 200 + 300 + 500 + 40 - 1000 - 80 - 30
-            {19, -70},
-            // 150 + 300 + 450 + 40 + 35 - 600 - 250 - 80 - 30
-            {20, 15},
+            // 200 + 300 + 503.5 + 40 - 1000 - 80 - 30
+            {19, -66.5},
+            // 150 + 300 + 453.5 + 40 + 35 - 600 - 250 - 80 - 30
+            {20, 18.5},
             // 50 + 50 - 400 - 0
             {21, -300},
-            // 120 - (-5)
-            {22, 125}};
+            // 121 - (-5)
+            {22, 126}};
         for (const auto &[box, value] : expected)
             QVERIFY2(qFuzzyCompare(1.0 + f[box], 1.0 + value),
                      qPrintable(u"Edit%1 = %2, expected %3"_s.arg(box).arg(f[box]).arg(value)));
-        QCOMPARE(ProfitFigures::format(f[19]), u"-70.00"_s);
-        QCOMPARE(ProfitFigures::format(f[22]), u"125.00"_s);
+        QCOMPARE(ProfitFigures::format(f[19]), u"-66.50"_s);
+        QCOMPARE(ProfitFigures::format(f[20]), u"18.50"_s);
+        QCOMPARE(ProfitFigures::format(f[22]), u"126.00"_s);
     }
 
     void profitOfAnEmptyRangeIsZero() {
@@ -282,20 +295,25 @@ private Q_SLOTS:
         Database &db = shop.db();
         const QDate today = QDate::currentDate();
         // Dated yesterday, approved today: yesterday's cash.
-        insertDocument(db, u"xsd_zb"_s, u"S0"_s, today.addDays(-1), u"T"_s, {{u"SS"_s, 500.0}});
-        insertDocument(db, u"xsd_zb"_s, u"S1"_s, today, u"T"_s, {{u"SS"_s, 100.0}});
-        insertDocument(db, u"xsd_zb"_s, u"S2"_s, today, u"F"_s, {{u"SS"_s, 80.0}});
+        insertDocument(db, u"xsd_zb"_s, u"S0"_s, today.addDays(-1), u"T"_s,
+                       {{u"SK"_s, 500.0}, {u"SS"_s, 500.0}});
+        insertDocument(db, u"xsd_zb"_s, u"S1"_s, today, u"T"_s,
+                       {{u"SK"_s, 100.0}, {u"SS"_s, 100.0}});
+        insertDocument(db, u"xsd_zb"_s, u"S2"_s, today, u"F"_s, {{u"SK"_s, 80.0}, {u"SS"_s, 80.0}});
+        // Paid 5.00 for 3.50: the drawer keeps 3.50.
+        insertDocument(db, u"xsd_zb"_s, u"S3"_s, today, u"T"_s,
+                       {{u"SK"_s, 3.5}, {u"ZL"_s, 1.5}, {u"SS"_s, 5.0}});
         insertDocument(db, u"zcd_zb"_s, u"Z1"_s, today, {}, {{u"JE"_s, 30.0}});
         insertDocument(db, u"czd_zb"_s, u"C1"_s, today, u"T"_s, {{u"JE"_s, 999.0}});
         CashDayFigures f = CashDayReport::compute(db, today);
-        QCOMPARE(f[3], 100.0);
+        QCOMPARE(f[3], 103.5);
         QCOMPARE(f[8], 30.0);
-        QCOMPARE(ProfitFigures::format(f[9]), u"70.00"_s);
+        QCOMPARE(ProfitFigures::format(f[9]), u"73.50"_s);
 
         db.exec(u"UPDATE xsd_zb SET SH = ? WHERE ID = ?"_s, {u"T"_s, u"S2"_s});
         f = CashDayReport::compute(db, today);
-        QCOMPARE(f[3], 180.0);
-        QCOMPARE(ProfitFigures::format(f[9]), u"150.00"_s);
+        QCOMPARE(f[3], 183.5);
+        QCOMPARE(ProfitFigures::format(f[9]), u"153.50"_s);
     }
 
     // An account set made before the reports had their print format gets it, once.

@@ -4,6 +4,7 @@
 #include "core/ProgramFolder.h"
 #include "data/AccountSet.h"
 #include "documents/printing/TGG_DJ.h"
+#include "report/ReportData.h"
 #include "reports/ReportFixture.h"
 #include "reports/ReportListWindow.h"
 #include "reports/TKC_KCDTB.h"
@@ -312,14 +313,35 @@ private Q_SLOTS:
         TestShop shop;
         ScriptedPrompt prompt;
         signInWithRights(shop, {{5, qx5}});
+        insertRow(shop.db(), u"bm_sp"_s,
+                  {{u"BM"_s, u"A1"_s},
+                   {u"MC"_s, u"可乐"_s},
+                   {u"LB"_s, u"01"_s},
+                   {u"DW"_s, u"瓶"_s},
+                   {u"JJ"_s, 1.0},
+                   {u"KCSL"_s, 2.0},
+                   {u"CBJJ"_s, 1.25},
+                   {u"KCJE"_s, 2.5}});
         TKC_KCDTB window;
-        const auto hidden = [&](const QString &field) {
-            return window.grid()->isColumnHidden(window.rowSet()->fieldIndex(field));
+        QCOMPARE(window.rowSet()->rowCount(), 1);
+        const auto shown = [&](const QString &field) {
+            const int c = window.rowSet()->fieldIndex(field);
+            return c >= 0 && !window.grid()->isColumnHidden(c);
         };
-        QCOMPARE(hidden(u"CBJJ"_s), !cost);
-        QCOMPARE(hidden(u"KCJE"_s), !value);
-        QVERIFY(hidden(u"DW"_s) && hidden(u"JJ"_s));
+        QCOMPARE(shown(u"CBJJ"_s), cost);
+        QCOMPARE(shown(u"KCJE"_s), value);
+        QVERIFY(!shown(u"DW"_s) && !shown(u"JJ"_s));
         QCOMPARE(window.grid()->tableSource().indexOfField(u"KCJE"_s) >= 0, value);
+        QCOMPARE(window.grid()->footerText(u"KCJE"_s) == u"2.50"_s, value);
+        // What a template edited with 设计 can print over the list: a column withheld for want
+        // of a right is not there at all; one hidden only for display is.
+        ReportData data;
+        data.setMaster(window.grid()->tableSource());
+        QCOMPARE(data.masterColumn(u"CBJJ"_s) >= 0, cost);
+        QCOMPARE(data.masterColumn(u"KCJE"_s) >= 0, value);
+        QCOMPARE(data.value(0, u"JJ"_s).toDouble(), 1.0);
+        QCOMPARE(data.value(0, u"DW"_s).toString(), u"瓶"_s);
+        QCOMPARE(data.value(0, u"KCSL"_s).toDouble(), 2.0);
     }
 
     // The export takes the filtered rows and the columns the operator may see.
@@ -370,6 +392,7 @@ private Q_SLOTS:
     void stockDetailFooters() {
         TestShop shop;
         ScriptedPrompt prompt;
+        signInWithRights(shop, {{5, u"QX-10,11,"_s}});  // the stock value and its footer show
         insertRow(shop.db(), u"bm_splb"_s, {{u"BM"_s, u"01"_s}, {u"MC"_s, u"食品"_s}});
         for (int i = 1; i <= 25; ++i)
             insertRow(shop.db(), u"bm_sp"_s,
@@ -401,7 +424,11 @@ private Q_SLOTS:
         ScriptedPrompt prompt;
         const QDate today = QDate::currentDate();
         insertDocument(shop.db(), u"xsd_zb"_s, u"S1"_s, today, u"T"_s,
-                       {{u"ZJE"_s, 500.0}, {u"SS"_s, 450.0}, {u"QK"_s, 50.0}, {u"ZML"_s, 120.0}});
+                       {{u"ZJE"_s, 500.0},
+                        {u"SK"_s, 450.0},
+                        {u"SS"_s, 450.0},
+                        {u"QK"_s, 50.0},
+                        {u"ZML"_s, 120.0}});
         insertDocument(shop.db(), u"skd_zb"_s, u"K1"_s, today, u"T"_s,
                        {{u"SS"_s, 0.0}, {u"CS"_s, 60.0}});
         Tbblr window;
@@ -423,7 +450,8 @@ private Q_SLOTS:
         TestShop shop;
         ScriptedPrompt prompt;
         const QDate today = QDate::currentDate();
-        insertDocument(shop.db(), u"xsd_zb"_s, u"S1"_s, today, u"T"_s, {{u"SS"_s, 100.0}});
+        insertDocument(shop.db(), u"xsd_zb"_s, u"S1"_s, today, u"T"_s,
+                       {{u"SK"_s, 100.0}, {u"SS"_s, 100.0}});
         insertDocument(shop.db(), u"zcd_zb"_s, u"Z1"_s, today, {}, {{u"JE"_s, 30.0}});
         Tbbrb window;
         QCOMPARE(window.figure(3)->text(), u"100.00"_s);

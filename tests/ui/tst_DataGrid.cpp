@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -293,8 +294,8 @@ private Q_SLOTS:
     }
 
     // A grid a little narrower than its columns lets its text columns give way so that every
-    // column shows (a bar code and the figures keep their widths); far too narrow, the columns
-    // keep their widths and the grid scrolls; wide again, they are back.
+    // column shows (a bar code and the figures keep their widths); far too narrow, they give
+    // way as far as they can and the grid scrolls; wide again, they are back.
     void textColumnsGiveWayWhenThatShowsEveryColumn() {
         using C = RowSetColumn;
         RowSetModel model;
@@ -326,9 +327,12 @@ private Q_SLOTS:
             QCOMPARE(widthOf(kept), own.value(kept));
         QCOMPARE(grid.contentWidth(), natural);  // what the grid would like stays the same
 
+        const int squeezed = widthOf(u"SPMC"_s);
         grid.resize(300, 200);
-        QTRY_COMPARE(widthOf(u"SPMC"_s), own.value(u"SPMC"_s));
+        QTRY_VERIFY(widthOf(u"SPMC"_s) < squeezed);
         QVERIFY(lastEdge() > grid.viewport()->width());
+        for (const QString &kept : {u"TXM"_s, u"SL"_s, u"JE"_s})
+            QCOMPARE(widthOf(kept), own.value(kept));
 
         grid.resize(natural + 40, 200);
         QTRY_COMPARE(widthOf(u"XH"_s), own.value(u"XH"_s));
@@ -338,6 +342,67 @@ private Q_SLOTS:
         QTRY_COMPARE(grid.contentWidth(), natural - own.value(u"XH"_s) + 150);
         model.clear();  // and after the rows are replaced
         QCOMPARE(widthOf(u"XH"_s), 150);
+    }
+
+    // What a cell or a footer shows whole, with the cell's text margins.
+    static bool showsWhole(const DataGrid &grid, int column, const QString &text) {
+        const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid);
+        return grid.columnWidth(column) >=
+               grid.fontMetrics().horizontalAdvance(text) + 2 * (margin + 1) + 1;
+    }
+
+    // A figure, a document number or a footer is never cut: columns give way only down to what
+    // they need, at their own width, squeezed or scrolled, and when a wider figure comes in.
+    void figuresAndDocumentNumbersAreNeverCut_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("own width") << 0;
+        QTest::newRow("giving way") << -60;
+        QTest::newRow("scrolling") << 300;
+    }
+
+    void figuresAndDocumentNumbersAreNeverCut() {
+        QFETCH(int, width);
+        using C = RowSetColumn;
+        RowSetModel model;
+        model.setColumns({C::text(u"ID"_s, u"单号"_s), C::text(u"KHMC"_s, u"客户名称"_s),
+                          C::text(u"BZ"_s, u"备注"_s), C::number(u"ZJE"_s, u"总金额"_s, u"#0.00"_s),
+                          C::number(u"ZSL"_s, u"数量"_s).setWidth(40)});
+        const QList<QVariantList> rows{
+            {u"2026122100100001"_s, u"张三"_s, u"老客户，月底结清"_s, 1235188.39, 12.5},
+            {u"2026122100100002"_s, u"李四"_s, QString(), 3.5, 123456.789}};
+        for (const QVariantList &row : rows) {
+            const int r = model.appendRow();
+            for (int c = 0; c < row.size(); ++c)
+                model.setValue(r, model.fieldName(c), row.at(c));
+        }
+        DataGrid grid;
+        grid.setRowSet(&model);
+        grid.setFooterText(u"ID"_s, u"合计:(2条)"_s);
+        grid.setFooterSum(u"ZJE"_s);
+        grid.setFooterSum(u"ZSL"_s, {});
+        const int remark = grid.columnWidth(2);
+        grid.resize(width > 0 ? width : grid.contentWidth() + width, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const auto whole = [&] {
+            for (int c : {0, 3, 4}) {
+                for (int r = 0; r < model.rowCount(); ++r)
+                    if (!showsWhole(grid, c, model.data(model.index(r, c)).toString()))
+                        return false;
+                if (!showsWhole(grid, c, grid.footerText(model.fieldName(c))))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(whole());
+        if (width != 0)
+            QVERIFY(grid.columnWidth(2) < remark);  // a remark gives way
+
+        // A figure wider than any before it widens its column.
+        const int r = model.appendRow();
+        model.setValue(r, u"ID"_s, u"20261221A0100003"_s);
+        model.setValue(r, u"ZJE"_s, 99999999.99);
+        QTRY_VERIFY(whole());
     }
 
     void tableSourceHoldsTheVisibleColumnsAndShownRows() {
