@@ -63,6 +63,26 @@ QVariantMap saleHeader() {
             {u"RQ"_s, QDate(2024, 5, 6)}};
 }
 
+// Closes every preview that opens while it lives, counting them (no timer outlives it).
+class PreviewCloser final : public QObject {
+public:
+    PreviewCloser() { qApp->installEventFilter(this); }
+    ~PreviewCloser() override { qApp->removeEventFilter(this); }
+    Q_DISABLE_COPY_MOVE(PreviewCloser)
+    int opened = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto *preview = qobject_cast<ReportPreview *>(watched)) {
+                ++opened;
+                QMetaObject::invokeMethod(preview, &QWidget::close, Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 class tst_PrintService : public QObject {
@@ -154,7 +174,8 @@ private Q_SLOTS:
         QCOMPARE(prompt.texts(), QStringList{u"没有可用的打印机"_s});
     }
 
-    void previewIsModalThenSuccess() {
+    // The preview is modal; closing it without printing prints nothing and says nothing.
+    void previewClosedWithoutPrintingSaysNothing() {
         TestShop shop;
         AccountSet::installDefaultFiles();
         ScriptedPrompt prompt;
@@ -172,11 +193,77 @@ private Q_SLOTS:
         job.code = u"xsd"_s;
         job.header = saleHeader();
         job.rows = saleLines();
-        QCOMPARE(PrintService(shop.db()).print(job), PrintService::Printed);
+        QCOMPARE(PrintService(shop.db()).print(job), PrintService::NotPrinted);
         QCOMPARE(pages, 1);
         QCOMPARE(found, u"yes"_s);
-        QCOMPARE(prompt.texts(), QStringList{u"打印成功"_s});
+        QCOMPARE(prompt.texts(), QStringList{});
         QVERIFY(m_printed.isEmpty());  // printing from the preview is the operator's choice
+    }
+
+    // A damaged template prints nothing and says why; a list falls back to its table, saying so.
+    void damagedTemplatePrintsNothing_data() {
+        QTest::addColumn<bool>("requireFormat");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("document, direct")
+            << false << int(PrintMode::Direct) << int(PrintService::Failed);
+        QTest::newRow("document, preview")
+            << false << int(PrintMode::Preview) << int(PrintService::Failed);
+        QTest::newRow("list: the table instead")
+            << true << int(PrintMode::Preview) << int(PrintService::NoFormat);
+    }
+    void damagedTemplatePrintsNothing() {
+        QFETCH(bool, requireFormat);
+        QFETCH(int, mode);
+        QFETCH(int, outcome);
+        TestShop shop;
+        AccountSet::installDefaultFiles();
+        {
+            QFile f(ProgramFolder::file(u"PrintFormat/xsd.frf"_s));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("{ \"format\": \"qimora-report\", \"bands\": [");
+        }
+        ScriptedPrompt prompt;
+        PreviewCloser previews;
+        PrintJob job;
+        job.code = u"xsd"_s;
+        job.header = saleHeader();
+        job.rows = saleLines();
+        job.mode = PrintMode(mode);
+        job.requireFormat = requireFormat;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"xsd.frf.*damaged"_s));
+        QCOMPARE(int(PrintService(shop.db()).print(job)), outcome);
+        QCOMPARE(prompt.messages().size(), 1);
+        QVERIFY2(prompt.lastText().startsWith(u"打印格式文件已损坏："_s), qPrintable(prompt.lastText()));
+        QVERIFY(prompt.lastText().contains(u"xsd.frf"_s));
+        QCOMPARE(prompt.lastText().contains(u"表格"_s), requireFormat);
+        QVERIFY(!prompt.saw(u"打印成功"_s));
+        QVERIFY(m_printed.isEmpty());
+        QCOMPARE(previews.opened, 0);
+    }
+
+    // Without any printer a direct print opens the preview (its PDF) instead; that is said once
+    // in a run of the program, not at every approval.
+    void noPrinterOffersThePreviewOnce() {
+        TestShop shop;
+        AccountSet::installDefaultFiles();
+        ReportEngine::setPrintSink({});
+        if (ReportEngine::printerAvailable())
+            QSKIP("this machine has a default printer");
+        PrintService::resetNoPrinterNotice();
+        ScriptedPrompt prompt;
+        PreviewCloser previews;
+        for (int i = 0; i < 2; ++i) {
+            PrintJob job;
+            job.code = u"rkd"_s;
+            job.rows = saleLines();
+            job.mode = PrintMode::Direct;
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"no printer for rkd"_s));
+            QCOMPARE(PrintService(shop.db()).print(job), PrintService::NotPrinted);
+        }
+        QCOMPARE(previews.opened, 2);
+        QCOMPARE(prompt.messages().size(), 1);
+        QVERIFY(prompt.lastText().startsWith(u"没有可用的打印机"_s));
     }
 
     void optionsSharedBetweenWindows() {
