@@ -7,15 +7,20 @@
 #include "documents/printing/PrintService.h"
 #include "documents/printing/ReceiptPrinter.h"
 #include "documents/printing/TGG_DJ.h"
+#include "documents/sales/TillPrinter.h"
+#include "documents/sales/TillSettings.h"
 #include "report/ReportEngine.h"
 #include "reportui/ReportPreview.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestShop.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -320,6 +325,58 @@ private Q_SLOTS:
         QVERIFY(bytes.endsWith("\x1C\x2E"));
         QVERIFY(bytes.contains("2024050600000001"));
         QVERIFY(bytes.contains("000"));  // the signed-in operator's code
+    }
+
+    // A character the receipt printer cannot print (outside GBK) prints as one "?": the line keeps
+    // its width and the cashier sees that something is missing.
+    void charactersOutsideGbkPrintAsQuestionMarks() {
+        TestShop shop;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"r.piv"_s);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(u"[Title]\nCount=1\nT0=[khmc]|\n[Data]\nCount=1\nD0=[spmc,12]|[sl,3]\n"_s
+                        .toUtf8());
+        }
+        ReceiptOptions options;
+        options.layoutPath = path;
+        const QList<QVariantMap> lines{{{u"SPMC"_s, u"Häagen-Dazs"_s}, {u"SL"_s, 1.0}},
+                                       {{u"SPMC"_s, u"𠮷野家"_s}, {u"SL"_s, 2.0}}};
+        const QByteArray bytes = ReceiptPrinter::build({{u"KHMC"_s, u"Zoë"_s}}, lines, 0, options);
+        QCOMPARE(bytes, QByteArray("\x1C\x26") +
+                            Gbk::encode(u"Zo?|\r\nH?agen-Dazs |  1\r\n?野家       |  2\r\n"_s) +
+                            QByteArray("\x1C\x2E"));
+    }
+
+    // A new program folder gets the 58 mm receipt: the shop's name, the change, the cashier's
+    // name, nothing wider than 32 columns. A folder that has its own layout keeps it.
+    void newFolderGetsThe58mmReceipt() {
+        TestShop shop;
+        shop.db().exec(u"update bm_gsxx set GSMC=?"_s, {u"好邻居超市"_s});
+        AccountSet::installDefaultFiles();
+        QVariantMap header = saleHeader();
+        header.insert(u"ZL"_s, 4.5);
+        const TillSettings till = TillSettings::read();
+        QCOMPARE(int(till.receiptWidth), int(TillSettings::ReceiptWidth::Layout));
+        const QByteArray bytes =
+            ReceiptPrinter::build(header, saleLines(), 0,
+                                  TillPrinter::receiptOptions(till, {u"好邻居超市"_s, u"王五"_s}));
+        const QByteArray body = bytes.mid(2, bytes.size() - 4);
+        for (const QByteArray &line : body.split('\n'))
+            QVERIFY2(line.chopped(line.endsWith('\r') ? 1 : 0).size() <= 32, line.constData());
+        const QString text = Gbk::decode(body);
+        QVERIFY2(text.contains(u"好邻居超市"_s), qPrintable(text));
+        QVERIFY(text.contains(u"收银员:王五"_s));
+        QVERIFY(text.contains(u"找零金额:"_s + QString(32 - 9 - 4, u' ') + u"4.50"_s));
+
+        QFile own(ReceiptPrinter::layoutPath());
+        QVERIFY(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        own.write("[Title]\nCount=1\nT0=OWN\n");
+        own.close();
+        AccountSet::installDefaultFiles();
+        QVERIFY(own.open(QIODevice::ReadOnly));
+        QCOMPARE(own.readAll(), QByteArray("[Title]\nCount=1\nT0=OWN\n"));
     }
 
     void receiptFailureShowsError() {
