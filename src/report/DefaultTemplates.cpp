@@ -412,8 +412,8 @@ ReportTemplate make(const Layout &l) {
 
 }  // namespace
 
-// One shelf label: name (wrapping onto two lines, elided), price (shrinking to fit) with its unit, model and maker, bar code.
-// w × h mm; the sizes grow with the label.
+// One shelf label: name (wrapping onto two lines, elided), price (shrinking to fit) with its unit,
+// model and maker, bar code. w × h mm; the sizes grow with the label.
 ReportTemplate label(double w, double h, int across, QPageSize::PageSizeId paper,
                      const QMarginsF &margins) {
     ReportTemplate t;

@@ -3,8 +3,8 @@
 #include <QFont>
 #include <QHash>
 #include <QList>
-#include <QRawFont>
 #include <QMap>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
@@ -113,7 +113,8 @@ bool parseCMap(const QByteArray &cmap, CMap *out) {
                 for (auto it = value.globalMatch(target); it.hasNext() && cid <= last; ++cid)
                     out->insert(cid, codePoints(it.next().captured(1).toLatin1()));
             } else {
-                const QList<char32_t> start = codePoints(target.mid(1, target.size() - 2).toLatin1());
+                const QList<char32_t> start =
+                    codePoints(target.mid(1, target.size() - 2).toLatin1());
                 if (start.size() != 1)
                     return false;
                 for (uint i = 0; i <= last - first; ++i)
@@ -364,9 +365,10 @@ bool fontOfMap(const QByteArray &pdf, const QByteArray &number, QString *baseFon
         static const QRegularExpression descriptor(uR"(/FontDescriptor\s+(\d+)\s+0\s+R)"_s);
         static const QRegularExpression cidSet(uR"(/CIDSet\s+(\d+)\s+0\s+R)"_s);
         const auto fd = descriptor.match(QString::fromLatin1(cidFont));
-        const auto cs = fd.hasMatch() ? cidSet.match(QString::fromLatin1(objectText(
-                                            pdf, fd.captured(1).toLatin1())))
-                                      : QRegularExpressionMatch();
+        const auto cs =
+            fd.hasMatch()
+                ? cidSet.match(QString::fromLatin1(objectText(pdf, fd.captured(1).toLatin1())))
+                : QRegularExpressionMatch();
         if (cs.hasMatch())
             *cids += setBits(streamData(objectText(pdf, cs.captured(1).toLatin1())));
     }

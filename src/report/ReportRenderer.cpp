@@ -54,8 +54,8 @@ BarcodeSymbol barcodeSymbol(const ReportItem &item, const QString &data) {
     // A retail item (EAN-13, EAN-8, UPC-A) prints an article's code in the symbology that carries
     // exactly that code; Code 128 and QR items keep their own.
     const bool retail = item.barcode != ReportItem::Qr && item.barcode != ReportItem::Code128;
-    return BarcodeSymbol::encode(retail ? BarcodeSymbol::retailType(data) : symbolType(item.barcode),
-                                 data);
+    return BarcodeSymbol::encode(
+        retail ? BarcodeSymbol::retailType(data) : symbolType(item.barcode), data);
 }
 
 FittedText fitText(const ReportItem &item, const QString &text, const QRectF &rectMm,

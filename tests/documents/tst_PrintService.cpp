@@ -20,8 +20,8 @@
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -239,7 +239,8 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"xsd.frf.*damaged"_s));
         QCOMPARE(int(PrintService(shop.db()).print(job)), outcome);
         QCOMPARE(prompt.messages().size(), 1);
-        QVERIFY2(prompt.lastText().startsWith(u"打印格式文件已损坏："_s), qPrintable(prompt.lastText()));
+        QVERIFY2(prompt.lastText().startsWith(u"打印格式文件已损坏："_s),
+                 qPrintable(prompt.lastText()));
         QVERIFY(prompt.lastText().contains(u"xsd.frf"_s));
         QCOMPARE(prompt.lastText().contains(u"表格"_s), requireFormat);
         QVERIFY(!prompt.saw(u"打印成功"_s));
@@ -336,8 +337,8 @@ private Q_SLOTS:
         {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(u"[Title]\nCount=1\nT0=[khmc]|\n[Data]\nCount=1\nD0=[spmc,12]|[sl,3]\n"_s
-                        .toUtf8());
+            f.write(
+                u"[Title]\nCount=1\nT0=[khmc]|\n[Data]\nCount=1\nD0=[spmc,12]|[sl,3]\n"_s.toUtf8());
         }
         ReceiptOptions options;
         options.layoutPath = path;

@@ -217,8 +217,8 @@ private Q_SLOTS:
             QCOMPARE(int(s.type), symbology);
             int firstBar = -1;
             const QString painted = readBack(s, 4, 2, &firstBar);
-            QString decoded = s.type == BarcodeSymbol::Code128 ? decodeCode128(painted)
-                                                                : decodeEan(painted);
+            QString decoded =
+                s.type == BarcodeSymbol::Code128 ? decodeCode128(painted) : decodeEan(painted);
             if (s.type == BarcodeSymbol::UpcA && decoded.startsWith(u'0'))
                 decoded.remove(0, 1);  // a UPC-A is the EAN-13 with a leading 0
             QCOMPARE(decoded, code);

@@ -18,8 +18,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRawFont>
-#include <QScreen>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -577,9 +577,14 @@ private Q_SLOTS:
             const bool code = c == 0;
             const bool name = c == nameAt;
             model.setHeaderData(c, Qt::Horizontal,
-                                code ? u"商品编码"_s : name ? u"商品名称"_s : u"售价%1"_s.arg(c));
+                                code   ? u"商品编码"_s
+                                : name ? u"商品名称"_s
+                                       : u"售价%1"_s.arg(c));
             model.setHeaderData(c, Qt::Horizontal,
-                                code ? u"BM"_s : name ? u"MC"_s : u"SJ%1"_s.arg(c), Qt::UserRole);
+                                code   ? u"BM"_s
+                                : name ? u"MC"_s
+                                       : u"SJ%1"_s.arg(c),
+                                Qt::UserRole);
             for (int r = 0; r < rows; ++r)
                 model.setData(model.index(r, c), code   ? QVariant(u"B%1"_s.arg(r))
                                                  : name ? QVariant(u"商品%1"_s.arg(r))
@@ -630,7 +635,8 @@ private Q_SLOTS:
     }
     void labelPriceWholeAndNameWithinItsLines() {
         QFETCH(QString, code);
-        const QString name = u"农夫山泉饮用天然水五百五十毫升二十四瓶整箱装家庭实惠装特价促销买二送一"_s;
+        const QString name =
+            u"农夫山泉饮用天然水五百五十毫升二十四瓶整箱装家庭实惠装特价促销买二送一"_s;
         QVERIFY(name.size() >= 35);
         ReportEngine engine;
         engine.setTemplate(DefaultTemplates::build(code));
@@ -718,8 +724,8 @@ private Q_SLOTS:
             << QRect(0, 24, 1024, 744) << QMargins(4, 28, 4, 4) << QSize(1000, 712);
         QTest::newRow("800×600") << QRect(0, 0, 800, 600) << QMargins(4, 28, 4, 4)
                                  << QSize(792, 568);
-        QTest::newRow("large screen") << QRect(0, 0, 1920, 1050) << QMargins(4, 28, 4, 4)
-                                      << QSize(1000, 760);
+        QTest::newRow("large screen")
+            << QRect(0, 0, 1920, 1050) << QMargins(4, 28, 4, 4) << QSize(1000, 760);
     }
     void previewFitsTheAvailableScreen() {
         QFETCH(QRect, available);
@@ -953,8 +959,7 @@ private Q_SLOTS:
                 if (a[i] != b[i])
                     wrong += QString::fromUcs4(reinterpret_cast<const char32_t *>(&a[i]), 1) +
                              u"→"_s +
-                             QString::fromUcs4(reinterpret_cast<const char32_t *>(&b[i]), 1) +
-                             u' ';
+                             QString::fromUcs4(reinterpret_cast<const char32_t *>(&b[i]), 1) + u' ';
             QFAIL(qPrintable(u"%1 of %2 read back: %3"_s.arg(b.size()).arg(a.size()).arg(wrong)));
         }
     }

@@ -77,7 +77,8 @@ PrintService::Outcome PrintService::print(const PrintJob &job, QWidget *parent) 
             file = QFileInfo(q.value(0).toString().trimmed()).fileName();
         }
     } catch (const DbError &e) {
-        qCWarning(lcPrint).noquote() << "print formats of" << job.code << "not read:" << e.message();
+        qCWarning(lcPrint).noquote()
+            << "print formats of" << job.code << "not read:" << e.message();
     }
     const QString path = file.isEmpty() ? QString() : ProgramFolder::file(u"PrintFormat/"_s + file);
     if (job.requireFormat && (!hasRow || file.isEmpty() || !QFileInfo(path).isFile()))
@@ -88,8 +89,8 @@ PrintService::Outcome PrintService::print(const PrintJob &job, QWidget *parent) 
     engine.loadTemplate(path);
     if (!engine.loadError().isEmpty() && job.mode != PrintMode::Design) {
         // A damaged file is no empty report: nothing is printed (a list prints as a table).
-        qCWarning(lcPrint).noquote() << "template" << path << "of" << job.code
-                                     << "is damaged:" << engine.loadError();
+        qCWarning(lcPrint).noquote()
+            << "template" << path << "of" << job.code << "is damaged:" << engine.loadError();
         const QString message = damagedMessage(path, engine.loadError());
         if (job.requireFormat) {
             Prompt::warning(message + u"\n改为按表格打印。"_s);

@@ -361,8 +361,7 @@ QString ReceiptPrinter::printable(const QString &text) {
 }
 
 QByteArray ReceiptPrinter::receipt(const QVariantMap &header, const QList<QVariantMap> &lines,
-                                   QString *error, int currentLine,
-                                   const ReceiptOptions &options) {
+                                   QString *error, int currentLine, const ReceiptOptions &options) {
     ReceiptTemplate layout;
     if (const QString problem = readLayout(layoutOf(options), &layout); !problem.isEmpty()) {
         qCWarning(lcPrint).noquote() << problem;

@@ -530,8 +530,7 @@ void Txsd::approveClicked() {
     if (m_receipt->isChecked() && m_till.receiptOnApproval) {
         QString problem;
         bytes = ReceiptPrinter::receipt(
-            header(), DocumentStore::linesOf(*lines()), &problem,
-            std::max(0, grid()->currentRow()),
+            header(), DocumentStore::linesOf(*lines()), &problem, std::max(0, grid()->currentRow()),
             TillPrinter::receiptOptions(m_till, TillPrinter::currentExtras(db())));
         receipt = !bytes.isEmpty();
         if (!receipt)

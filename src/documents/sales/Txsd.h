@@ -83,7 +83,7 @@ private:
     void updateDisplay();
 
     TillSettings m_till;
-    bool m_approving = false;                   // the approval is printing first
+    bool m_approving = false;  // approving: the receipt waits for the approval, then the job
     QPointer<ReceiptJob> m_receiptJob;
     double m_matchQuantity = 1;      // the quantity typed before a text that opened the match list
     QLineEdit *m_balance = nullptr;  // E_zhye
