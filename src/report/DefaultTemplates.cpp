@@ -412,7 +412,7 @@ ReportTemplate make(const Layout &l) {
 
 }  // namespace
 
-// One shelf label: name (wrapping onto two lines, elided), price (shrinking to fit) with its unit,
+// One shelf label: name (two lines, elided past them), price (shrinking to fit) with its unit,
 // model and maker, bar code. w × h mm; the sizes grow with the label.
 ReportTemplate label(double w, double h, int across, QPageSize::PageSizeId paper,
                      const QMarginsF &margins) {
@@ -426,7 +426,7 @@ ReportTemplate label(double w, double h, int across, QPageSize::PageSizeId paper
     const double k = h / 30.0;  // the 40×30 mm label is the measure
     const double pad = 1.5 * k;
     ReportBand &band = t.ensureBand(ReportBand::MasterData, h);
-    ReportItem name = text(pad, pad, w - 2 * pad, 7 * k, u"[SPMC]"_s, 8 * k,
+    ReportItem name = text(pad, pad, w - 2 * pad, 7 * k, u"[SPMC]"_s, 6.5 * k,
                            int(Qt::AlignLeft | Qt::AlignTop), true);
     name.wordWrap = true;
     name.fit = ReportItem::Elide;  // the lines of its box, never over the price

@@ -833,6 +833,8 @@ private Q_SLOTS:
         Tsysz dialog(db());
         dialog.findChild<QLineEdit *>(u"DK"_s)->setText(u"tcp:192.168.1.50:9100"_s);
         dialog.findChild<QCheckBox *>(u"QX"_s)->setChecked(true);
+        QVERIFY(dialog.findChild<QCheckBox *>(u"XPDY"_s)->isChecked());
+        dialog.findChild<QCheckBox *>(u"XPDY"_s)->setChecked(false);
         dialog.findChild<QComboBox *>(u"XPKD"_s)->setCurrentIndex(1);
         dialog.findChild<QCheckBox *>(u"HBSM"_s)->setChecked(true);
         dialog.findChild<QLineEdit *>(u"CZBZ"_s)->setText(u"21-22"_s);
@@ -846,7 +848,7 @@ private Q_SLOTS:
         const TillSettings s = TillSettings::read();
         QCOMPARE(s.port, u"tcp:192.168.1.50:9100"_s);
         QCOMPARE(ReceiptPrinter::port(), s.port);
-        QVERIFY(s.drawer && s.mergeRepeats);
+        QVERIFY(s.drawer && s.mergeRepeats && !s.receiptOnApproval);
         QCOMPARE(int(s.receiptWidth), int(TillSettings::ReceiptWidth::Mm58));
         QCOMPARE(s.scale.flags, (QStringList{u"21"_s, u"22"_s}));
         QCOMPARE(s.scale.codeLength, 6);
