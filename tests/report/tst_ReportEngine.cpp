@@ -636,7 +636,7 @@ private Q_SLOTS:
     void labelPriceWholeAndNameWithinItsLines() {
         QFETCH(QString, code);
         const QString name =
-            u"农夫山泉饮用天然水五百五十毫升二十四瓶整箱装家庭实惠装特价促销买二送一"_s;
+            u"农夫山泉饮用天然水五百五十毫升二十四瓶整箱装家庭实惠装特价促销买二送一限购两箱售完即止欢迎选购本店自营"_s;
         QVERIFY(name.size() >= 35);
         ReportEngine engine;
         engine.setTemplate(DefaultTemplates::build(code));
