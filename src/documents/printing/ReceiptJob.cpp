@@ -28,16 +28,22 @@ ReceiptJob *ReceiptJob::start(const QByteArray &bytes, const QString &port, QObj
         if (outcome->transport)
             outcome->ok = outcome->transport->send(bytes, &outcome->error);
     });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    QObject::connect(thread, &QThread::finished, job, [job, outcome, port] {
-        if (!outcome->ok) {
-            if (outcome->error.isEmpty())
-                outcome->error = u"无法打开打印端口"_s;
-            qCWarning(lcPrint).noquote() << "receipt port" << port << "failed:" << outcome->error;
-        }
-        Q_EMIT job->finished(outcome->ok, outcome->error);
-        job->deleteLater();
-    });
+    // On the starting thread once the bytes went out (or failed): the failure is logged even
+    // when nobody is left to hear of it.
+    QObject::connect(thread, &QThread::finished, thread,
+                     [thread, outcome, port, job = QPointer<ReceiptJob>(job)] {
+                         if (!outcome->ok) {
+                             if (outcome->error.isEmpty())
+                                 outcome->error = u"无法打开打印端口"_s;
+                             qCWarning(lcPrint).noquote()
+                                 << "receipt port" << port << "failed:" << outcome->error;
+                         }
+                         if (job) {
+                             Q_EMIT job->finished(outcome->ok, outcome->error);
+                             job->deleteLater();
+                         }
+                         thread->deleteLater();
+                     });
     thread->start();
     return job;
 }

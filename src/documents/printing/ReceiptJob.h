@@ -11,7 +11,7 @@ namespace qimora {
 // The port's transport is made on the calling thread; only its send() runs on the job's thread,
 // which touches nothing else. finished() arrives on the thread that started the job, a failure
 // logged (qimora.print) first; the job deletes itself afterwards. A job whose parent goes away
-// still sends its bytes and reports to nobody.
+// still sends its bytes, and a failure is still logged.
 class ReceiptJob final : public QObject {
     Q_OBJECT
 public:
