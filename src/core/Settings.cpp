@@ -227,6 +227,14 @@ void Settings::setCashDrawer(bool on) {
     m_file.setFlag(sy, u"qx"_s, on);
 }
 
+bool Settings::receiptOnApproval() const {
+    return m_file.flag(sy, u"xpdy"_s, true);
+}
+
+void Settings::setReceiptOnApproval(bool on) {
+    m_file.setFlag(sy, u"xpdy"_s, on);
+}
+
 Settings::ReceiptWidth Settings::receiptWidth() const {
     const QString width = m_file.value(sy, u"xpkd"_s).trimmed();
     return width == u"58"_s   ? ReceiptWidth::Mm58

@@ -41,6 +41,8 @@ namespace qimora {
 //          czlx   scale value: "zl" weight, "je" price      "zl"
 //          qkxw   ask before booking a walk-in debt         T
 //          qx     approving a cash sale opens the drawer    F
+//          xpdy   approving a sale prints its receipt (with  T
+//                 使用小票打印格式; the till's own, not skdy)
 //          xpkd   receipt paper: "" the layout, "58", "80"  ""
 //          qdqd   ESC @ before the receipt, cut after       F
 //          dxs    the large figures 应收 实收 找零          T
@@ -124,6 +126,8 @@ public:
     void setAskWalkInDebt(bool on);
     bool cashDrawer() const;
     void setCashDrawer(bool on);
+    bool receiptOnApproval() const;
+    void setReceiptOnApproval(bool on);
     enum class ReceiptWidth { Layout, Mm58, Mm80 };  // xpjlt.piv, xpjlt58.piv, xpjlt80.piv
     ReceiptWidth receiptWidth() const;
     void setReceiptWidth(ReceiptWidth width);

@@ -76,6 +76,19 @@ BarcodeSymbol::Type BarcodeSymbol::typeFromName(const QString &name, bool *ok) {
     return Ean13;
 }
 
+BarcodeSymbol::Type BarcodeSymbol::retailType(const QString &code) {
+    const QString d = code.trimmed();
+    if (!allDigits(d))
+        return Code128;
+    const Type type = d.size() == 12   ? UpcA
+                      : d.size() == 13 ? Ean13
+                      : d.size() == 8  ? Ean8
+                                       : Code128;
+    if (type != Code128 && checkDigit(d.left(d.size() - 1)) != d.back())
+        return Code128;
+    return type;
+}
+
 BarcodeSymbol BarcodeSymbol::encode(Type type, const QString &input, bool showText) {
     BarcodeSymbol out;
     QString data = input.trimmed();

@@ -34,6 +34,10 @@ struct BarcodeSymbol {
     // UPC-A 11 or 12; Code 128 any Latin-1 text (runs of digits in code set C); QR any text
     // (UTF-8). showText: the digits under the bars (not for QR).
     static BarcodeSymbol encode(Type type, const QString &data, bool showText = true);
+    // The symbology that carries an article's bar code exactly as it is: 12 digits UPC-A, 13
+    // EAN-13, 8 EAN-8 (each only with its right check digit), anything else Code 128. No check
+    // digit is ever added, so the till scans back the very code the article has.
+    static Type retailType(const QString &code);
     // "EAN13", "EAN8", "UPCA", "Code128", "QR".
     static QString typeName(Type type);
     static Type typeFromName(const QString &name, bool *ok = nullptr);

@@ -412,8 +412,8 @@ ReportTemplate make(const Layout &l) {
 
 }  // namespace
 
-// One shelf label: name (wrapping onto two lines), price with its unit, model and maker, bar code.
-// w × h mm; the sizes grow with the label.
+// One shelf label: name (two lines, elided past them), price (shrinking to fit) with its unit,
+// model and maker, bar code. w × h mm; the sizes grow with the label.
 ReportTemplate label(double w, double h, int across, QPageSize::PageSizeId paper,
                      const QMarginsF &margins) {
     ReportTemplate t;
@@ -426,12 +426,14 @@ ReportTemplate label(double w, double h, int across, QPageSize::PageSizeId paper
     const double k = h / 30.0;  // the 40×30 mm label is the measure
     const double pad = 1.5 * k;
     ReportBand &band = t.ensureBand(ReportBand::MasterData, h);
-    ReportItem name = text(pad, pad, w - 2 * pad, 7 * k, u"[SPMC]"_s, 8 * k,
+    ReportItem name = text(pad, pad, w - 2 * pad, 7 * k, u"[SPMC]"_s, 6.5 * k,
                            int(Qt::AlignLeft | Qt::AlignTop), true);
     name.wordWrap = true;
+    name.fit = ReportItem::Elide;  // the lines of its box, never over the price
     ReportItem price = text(pad, 8 * k, w * 0.55, 7 * k, u"¥[JG]"_s, 13 * k,
                             int(Qt::AlignLeft | Qt::AlignVCenter), true);
     price.format = u"#0.00"_s;
+    price.fit = ReportItem::Shrink;  // always whole
     ReportItem unit = text(w * 0.55, 8 * k, w * 0.45 - pad, 7 * k, u"[JGMC]/[DW]"_s, 6 * k,
                            int(Qt::AlignRight | Qt::AlignVCenter));
     ReportItem spec = text(pad, 15 * k, w - 2 * pad, 3.5 * k, u"规格：[XH]  产地：[CD]"_s, 5.5 * k);

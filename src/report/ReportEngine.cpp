@@ -62,6 +62,15 @@ public:
             for (qsizetype i = 0; i < strips.size(); ++i) {
                 m_stripStart = strips[i];
                 m_stripEnd = i + 1 < strips.size() ? strips[i + 1] : 1e9;
+                // The key columns left of the strip come first, the strip's own after them.
+                m_keys.clear();
+                m_keyWidth = 0;
+                for (const auto &[left, width] : m_t->keyColumns) {
+                    if (left < m_stripStart - 1e-6) {
+                        m_keys.append({left, m_keyWidth});
+                        m_keyWidth += width;
+                    }
+                }
                 runPages();
             }
         }
@@ -159,7 +168,8 @@ private:
         double grow = 0;
         for (qsizetype i = 0; i < items.size(); ++i) {
             const ReportItem &it = band.items[i];
-            if (it.kind != ReportItem::Text || !it.wordWrap || items[i].text.isEmpty())
+            if (it.kind != ReportItem::Text || !it.wordWrap || it.fit != ReportItem::Grow ||
+                items[i].text.isEmpty())
                 continue;
             grow = std::max(grow, textHeight(it, items[i].text) - std::abs(it.rect.height()));
         }
@@ -201,8 +211,18 @@ private:
         if (band.kind != ReportBand::ColumnHeader && band.kind != ReportBand::MasterData &&
             band.kind != ReportBand::MasterFooter)
             return true;
-        *shift = m_stripStart;
-        return it.rect.left() >= m_stripStart - 1e-6 && it.rect.left() < m_stripEnd - 1e-6;
+        const double left = it.rect.left();
+        if (left >= m_stripStart - 1e-6 && left < m_stripEnd - 1e-6) {
+            *shift = m_stripStart - m_keyWidth;
+            return true;
+        }
+        for (const auto &[keyLeft, at] : m_keys) {
+            if (std::abs(left - keyLeft) < 1e-6) {
+                *shift = keyLeft - at;
+                return true;
+            }
+        }
+        return false;
     }
 
     void place(const ReportBand &band, int first, int last, int row, bool inData) {
@@ -270,6 +290,8 @@ private:
     double m_x = 0;  // the current label's offset across the page
     double m_stripStart = 0;
     double m_stripEnd = 0;
+    QList<std::pair<double, double>> m_keys;  // key columns of the strip: left edge, new left
+    double m_keyWidth = 0;
     int m_pageFirst = -1;
     int m_pageLast = -2;
     int m_pageRows = 0;
@@ -341,7 +363,7 @@ const PreparedReport &ReportEngine::prepare() {
 }
 
 bool ReportEngine::render(const PreparedReport &report, QPagedPaintDevice *device,
-                          const QList<int> &pages) {
+                          const QList<int> &pages, QList<ReportRenderer::DrawnText> *drawn) {
     QPageLayout layout(QPageSize(report.pageSize, QPageSize::Millimeter), QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0));
     if (report.pageSize.width() > report.pageSize.height()) {
@@ -362,7 +384,7 @@ bool ReportEngine::render(const PreparedReport &report, QPagedPaintDevice *devic
         if (!first)
             device->newPage();
         first = false;
-        ReportRenderer::paintPage(painter, report, i, pxPerMm);
+        ReportRenderer::paintPage(painter, report, i, pxPerMm, {}, drawn);
     }
     painter.end();
     return true;
@@ -379,11 +401,12 @@ bool ReportEngine::writePdf(const PreparedReport &report, const QString &path, Q
     }
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
+    QList<ReportRenderer::DrawnText> drawn;
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(300);
         writer.setCreator(u"Qimora"_s);
-        if (!render(report, &writer)) {
+        if (!render(report, &writer, {}, &drawn)) {
             if (error)
                 *error = u"无法写入文件 %1"_s.arg(path);
             return false;
@@ -391,7 +414,7 @@ bool ReportEngine::writePdf(const PreparedReport &report, const QString &path, Q
     }
     // The text layer gives back the characters printed, so a saved receipt can be searched.
     QByteArray pdf = buffer.data();
-    PdfTextLayer::repairToUnicode(pdf);
+    PdfTextLayer::repairToUnicode(pdf, PdfTextLayer::byFont(drawn));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
         if (error)
@@ -403,6 +426,10 @@ bool ReportEngine::writePdf(const PreparedReport &report, const QString &path, Q
 
 void ReportEngine::setPrintSink(PrintSink sink) {
     printSink() = std::move(sink);
+}
+
+bool ReportEngine::printerAvailable() {
+    return printSink() || !QPrinterInfo::defaultPrinter().isNull();
 }
 
 bool ReportEngine::printPrepared(QString *error) {

@@ -2,6 +2,7 @@
 
 #include "report/PreparedReport.h"
 #include "report/ReportData.h"
+#include "report/ReportRenderer.h"
 #include "report/ReportTemplate.h"
 
 #include <QString>
@@ -41,6 +42,8 @@ public:
 
     // Prints the prepared pages (all, one copy) on the default printer without a dialog.
     bool printPrepared(QString *error = nullptr);
+    // Whether printPrepared() has somewhere to print: a default printer (or a test's sink).
+    static bool printerAvailable();
 
     // Where printPrepared() sends pages. Tests install one that records or writes a PDF; an
     // empty function restores the default printer.
@@ -52,7 +55,8 @@ public:
     // Renders prepared pages on any paged device (a QPrinter, a QPdfWriter): the pages listed
     // (0-based, in that order), or all pages when the list is empty.
     static bool render(const PreparedReport &report, QPagedPaintDevice *device,
-                       const QList<int> &pages = {});
+                       const QList<int> &pages = {},
+                       QList<ReportRenderer::DrawnText> *drawn = nullptr);
 
 private:
     ReportTemplate m_template;

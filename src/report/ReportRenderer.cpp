@@ -4,8 +4,10 @@
 
 #include <QFile>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,40 +50,90 @@ QTextOption textOption(const ReportItem &it) {
     return opt;
 }
 
+BarcodeSymbol barcodeSymbol(const ReportItem &item, const QString &data) {
+    // A retail item (EAN-13, EAN-8, UPC-A) prints an article's code in the symbology that carries
+    // exactly that code; Code 128 and QR items keep their own.
+    const bool retail = item.barcode != ReportItem::Qr && item.barcode != ReportItem::Code128;
+    return BarcodeSymbol::encode(
+        retail ? BarcodeSymbol::retailType(data) : symbolType(item.barcode), data);
+}
+
+FittedText fitText(const ReportItem &item, const QString &text, const QRectF &rectMm,
+                   double pxPerMm) {
+    FittedText out{itemFont(item, pxPerMm), text};
+    const double width = std::max(1.0, (std::abs(rectMm.width()) - 1.0) * pxPerMm);
+    const double height = std::max(1.0, std::abs(rectMm.height()) * pxPerMm);
+    if (item.fit == ReportItem::Shrink) {
+        // One line, whole: the font shrinks until the text fits its box.
+        for (int guard = 0; guard < 64 && out.font.pixelSize() > 1; ++guard) {
+            const QFontMetricsF fm(out.font);
+            const double w = fm.horizontalAdvance(text);
+            if (w <= width && fm.height() <= height)
+                break;
+            const double k = std::min(width / std::max(w, 1.0), height / fm.height());
+            out.font.setPixelSize(
+                std::max(1, std::min(out.font.pixelSize() - 1, int(out.font.pixelSize() * k))));
+        }
+    } else if (item.fit == ReportItem::Elide) {
+        // As many wrapped lines as the box holds; the last one ends with "…" when text is left.
+        const QFontMetricsF fm(out.font);
+        const int maxLines = std::max(1, int((height + 0.01) / fm.lineSpacing()));
+        QTextLayout layout(text, out.font);
+        QTextOption opt = textOption(item);
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opt);
+        QStringList lines;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (lines.size() == maxLines - 1) {
+                const QString rest = text.mid(line.textStart());
+                lines.append(fm.elidedText(rest, Qt::ElideRight, width));
+                break;
+            }
+            lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        out.text = lines.join(u'\n');
+    }
+    return out;
+}
+
 namespace {
 
 QRectF scaled(const QRectF &r, double s) {
     return QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s);
 }
 
-void paintBarcode(QPainter &p, const PreparedItem &pi, double s) {
+void paintBarcode(QPainter &p, const PreparedItem &pi, double s, QList<DrawnText> *drawn) {
     const ReportItem &it = *pi.item;
     const QRectF r = scaled(pi.rect, s);
-    BarcodeSymbol symbol = BarcodeSymbol::encode(symbolType(it.barcode), pi.text);
-    if (!symbol.isValid() && it.barcode != ReportItem::Qr && it.barcode != ReportItem::Code128) {
-        // A shop's own article code (not 13 digits) on an EAN item: Code 128 carries it.
-        const BarcodeSymbol code128 = BarcodeSymbol::encode(BarcodeSymbol::Code128, pi.text);
-        if (code128.isValid())
-            symbol = code128;
-    }
+    const BarcodeSymbol symbol = barcodeSymbol(it, pi.text);
     if (!symbol.isValid()) {
         // Data the symbology cannot carry: the text itself, so the label is not silently empty.
         p.setFont(itemFont(it, s));
         p.setPen(Qt::black);
         p.drawText(r, Qt::AlignCenter, pi.text);
+        if (drawn)
+            drawn->append({p.font(), pi.text});
         return;
     }
     symbol.paint(p, r, itemFont(it, s).family());
 }
 
-void paintText(QPainter &p, const PreparedItem &pi, double s) {
+void paintText(QPainter &p, const PreparedItem &pi, double s, QList<DrawnText> *drawn) {
     const ReportItem &it = *pi.item;
     const QRectF r = scaled(pi.rect, s);
-    p.setFont(itemFont(it, s));
+    const FittedText fitted = fitText(it, pi.text, pi.rect, s);
+    p.setFont(fitted.font);
     p.setPen(Qt::black);
-    const QTextOption opt = textOption(it);
+    QTextOption opt = textOption(it);
+    if (it.fit != ReportItem::Grow)
+        opt.setWrapMode(QTextOption::NoWrap);  // the lines are laid out already
     const double pad = 0.5 * s;
-    p.drawText(r.adjusted(pad, 0, -pad, 0), pi.text, opt);
+    p.drawText(r.adjusted(pad, 0, -pad, 0), fitted.text, opt);
+    if (drawn)
+        drawn->append({fitted.font, fitted.text});
     if (it.frame) {
         QPen pen(Qt::black, std::max(1.0, it.lineWidth * s));
         p.setPen(pen);
@@ -116,7 +168,7 @@ void paintPicture(QPainter &p, const PreparedItem &pi, double s) {
 }  // namespace
 
 void paintPage(QPainter &p, const PreparedReport &report, int index, double s,
-               const QList<int> &highlight) {
+               const QList<int> &highlight, QList<DrawnText> *drawn) {
     if (index < 0 || index >= report.pages.size())
         return;
     p.save();
@@ -132,7 +184,7 @@ void paintPage(QPainter &p, const PreparedReport &report, int index, double s,
             p.fillRect(scaled(pi.rect, s), QColor(255, 230, 120));
         switch (it.kind) {
             case ReportItem::Text:
-                paintText(p, pi, s);
+                paintText(p, pi, s, drawn);
                 break;
             case ReportItem::Line:
                 p.setPen(QPen(Qt::black, std::max(1.0, it.lineWidth * s)));
@@ -147,7 +199,7 @@ void paintPage(QPainter &p, const PreparedReport &report, int index, double s,
                 paintPicture(p, pi, s);
                 break;
             case ReportItem::Barcode:
-                paintBarcode(p, pi, s);
+                paintBarcode(p, pi, s, drawn);
                 break;
         }
     }

@@ -84,6 +84,8 @@ QJsonObject ReportItem::toJson() const {
             o["frame"_L1] = frame;
         if (wordWrap)
             o["wrap"_L1] = true;
+        if (fit != Grow)
+            o["fit"_L1] = fit == Shrink ? "shrink"_L1 : "elide"_L1;
     }
     if (kind != Picture)
         o["lineWidth"_L1] = lineWidth;
@@ -115,6 +117,8 @@ ReportItem ReportItem::fromJson(const QJsonObject &o) {
     it.frame = int(num(o, "frame", 0)) & AllSides;
     it.lineWidth = std::clamp(num(o, "lineWidth", 0.2), 0.0, 20.0);
     it.wordWrap = o.value("wrap"_L1).toBool();
+    const QString fit = o.value("fit"_L1).toString();
+    it.fit = fit == "shrink"_L1 ? Shrink : fit == "elide"_L1 ? Elide : Grow;
     it.barcode = itemType(BarcodeSymbol::typeFromName(o.value("barcode"_L1).toString()));
     const QString pic = o.value("picture"_L1).toString();
     if (!pic.isEmpty())

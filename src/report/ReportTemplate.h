@@ -17,6 +17,10 @@ namespace qimora {
 struct ReportItem {
     enum Kind { Text, Line, Rect, Picture, Barcode };
     enum BarcodeType { Ean13, Code128, Ean8, UpcA, Qr };
+    // How a text item meets a text longer than its box: Grow wraps it (with wordWrap) and the
+    // band grows; Shrink draws it whole on one line in a smaller font (a price); Elide wraps it
+    // into the lines the box has and ends the last one with "…" (a name on a label).
+    enum TextFit { Grow, Shrink, Elide };
     // Frame sides of a text item.
     enum Frame { NoFrame = 0, Left = 1, Top = 2, Right = 4, Bottom = 8, AllSides = 15 };
 
@@ -32,6 +36,7 @@ struct ReportItem {
     int frame = NoFrame;
     double lineWidth = 0.2;  // mm, frames, lines and rectangles
     bool wordWrap = false;
+    TextFit fit = Grow;
     BarcodeType barcode = Ean13;
     QByteArray picture;  // picture bytes (PNG/JPEG), when not named by text as a file
 
@@ -79,6 +84,10 @@ public:
     // The column header, data and footer items of a strip print on pages of their own, moved
     // to the left edge; the other bands repeat on every page. Not stored in the file.
     QList<double> columnStrips;
+    // The key columns of such a table (left edge and width, mm, as their items have them): every
+    // later strip starts with them, in this order, and moves its own columns after them. Not
+    // stored in the file.
+    QList<std::pair<double, double>> keyColumns;
     QList<ReportBand> bands;  // in print order, at most one band of each kind
 
     bool isEmpty() const;

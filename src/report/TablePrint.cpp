@@ -13,6 +13,45 @@ namespace {
 double px(double pixels) {
     return pixels * 72.0 / 96.0;
 }
+QFontMetricsF tableMetrics() {
+    ReportItem base;
+    base.kind = ReportItem::Text;
+    base.fontFamily = u"宋体"_s;
+    base.fontSize = px(14);
+    return QFontMetricsF(ReportRenderer::itemFont(base, 10.0));  // 10 px per mm
+}
+
+bool isNumber(const TableColumn &col) {
+    return col.kind == TableColumn::Float || col.kind == TableColumn::Integer;
+}
+
+// The width (mm) each number column needs for its widest figure on one line; 0 for the others.
+QList<double> figureWidths(const TableSource &source) {
+    const QFontMetricsF fm = tableMetrics();
+    QList<double> out;
+    const int rows = source.rowCount();
+    for (int c = 0; c < source.columnCount(); ++c) {
+        double w = 0;
+        if (isNumber(source.columns[c])) {
+            for (int r = 0; r < rows; ++r)
+                w = std::max(w, fm.horizontalAdvance(source.displayText(r, c)));
+            w = w > 0 ? w / 10.0 + 2.0 : 0;
+        }
+        out.append(w);
+    }
+    return out;
+}
+
+// The name column of a list (its field MC or ending in MC: SPMC, KHMC, ...), -1 when none.
+int nameColumn(const TableSource &source) {
+    for (int c = 1; c < source.columnCount(); ++c) {
+        const QString field = source.columns[c].field.trimmed().toUpper();
+        if (field == u"MC"_s || field.endsWith(u"MC"_s))
+            return c;
+    }
+    return -1;
+}
+
 }  // namespace
 
 ReportTemplate tableReport(const QString &title, const QString &pageHeader,
@@ -24,11 +63,7 @@ ReportTemplate tableReport(const QString &title, const QString &pageHeader,
 }
 
 QList<double> tableColumnWidths(const TableSource &source) {
-    ReportItem base;
-    base.kind = ReportItem::Text;
-    base.fontFamily = u"宋体"_s;
-    base.fontSize = px(14);
-    const QFontMetricsF fm(ReportRenderer::itemFont(base, 10.0));  // 10 px per mm
+    const QFontMetricsF fm = tableMetrics();
     QList<double> widths;
     const int rows = source.rowCount();
     for (int c = 0; c < source.columnCount(); ++c) {
@@ -63,6 +98,12 @@ ReportTemplate tableReport(const QString &title, const QString &pageHeader,
 
     const int n = source.columnCount();
     QList<double> widths = tableColumnWidths(source);
+    // A figure never breaks: a number column is at least as wide as its widest figure.
+    {
+        const QList<double> figures = figureWidths(source);
+        for (int c = 0; c < n; ++c)
+            widths[c] = std::max(widths[c], figures[c]);
+    }
     double natural = 0;
     for (double w : widths)
         natural += w;
@@ -77,23 +118,48 @@ ReportTemplate tableReport(const QString &title, const QString &pageHeader,
             t.orientation = turned.orientation;
     }
     const double width = t.printableRectMm().width();
-    // Strips of whole columns, each as wide as the page allows; a column wider than the page
-    // alone is narrowed to it (its values wrap).
-    QList<double> x;
+    // The columns in print order: a table wider than the page starts with its key columns (the
+    // first, and the name where there is one), which every further strip repeats.
+    QList<int> order;
+    for (int c = 0; c < n; ++c)
+        order.append(c);
+    QList<int> keys;
+    if (n > 0)
+        keys.append(0);
+    if (natural > width + 1e-6) {
+        const int name = nameColumn(source);
+        if (name > 0) {
+            order.removeOne(name);
+            order.insert(1, name);
+            keys.append(name);
+        }
+    }
+    double keyWidth = 0;
+    for (int k : keys)
+        keyWidth += std::min(widths[k], width);
+    // Strips of whole columns, each as wide as the page allows (after the key columns on the
+    // later strips); a column wider than the page alone is narrowed to it (its values wrap).
+    QList<double> x(n, 0);
     double at = 0;
     double stripStart = 0;
     t.columnStrips = {0};
-    for (int c = 0; c < n; ++c) {
+    for (int c : std::as_const(order)) {
         widths[c] = std::min(widths[c], width);
-        if (at + widths[c] - stripStart > width + 1e-6 && at > stripStart) {
+        const double room = t.columnStrips.size() > 1 ? width - keyWidth : width;
+        if (at + widths[c] - stripStart > room + 1e-6 && at > stripStart && !keys.contains(c)) {
             stripStart = at;
             t.columnStrips.append(at);
+            if (widths[c] > width - keyWidth)
+                widths[c] = std::max(5.0, width - keyWidth);
         }
-        x.append(at);
+        x[c] = at;
         at += widths[c];
     }
     if (t.columnStrips.size() == 1)
         t.columnStrips.clear();
+    else
+        for (int k : keys)
+            t.keyColumns.append({x[k], widths[k]});
 
     ReportBand &titleBand = t.ensureBand(ReportBand::ReportTitle, 12);
     ReportItem titleItem = base;
@@ -138,8 +204,10 @@ ReportTemplate tableReport(const QString &title, const QString &pageHeader,
         cell.format = col.format;
         cell.frame = ReportItem::AllSides;
         cell.lineWidth = 0.2;
-        cell.wordWrap = true;  // a value longer than its column wraps, it is never cut
         const bool number = col.kind == TableColumn::Float || col.kind == TableColumn::Integer;
+        // A value longer than its column wraps, it is never cut; a figure, whose column holds
+        // it, never breaks.
+        cell.wordWrap = !number;
         cell.alignment = int(number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         data.items.append(cell);
     }

@@ -27,9 +27,11 @@ constexpr double kMeasuredColumnMaxMm = 60;
 // "第[PAGE#]页", or the given footer followed by "    第[PAGE#]页" (Arial 13 px). Margins of
 // kTableMarginMm; paper by code (9: A4) and orientation. Columns keep the grid's widths (or
 // their values' width, up to kMeasuredColumnMaxMm) and their font; a value longer than its column
-// wraps and its row grows. A table more than 20 percent wider than the page is turned to the
-// other orientation when that is wider; what is still wider prints its further columns on pages
-// of their own (columnStrips).
+// wraps and its row grows, while a number column is widened to its widest figure, which never
+// breaks. A table more than 20 percent wider than the page is turned to the other orientation
+// when that is wider; what is still wider prints its further columns on pages of their own
+// (columnStrips), each strip led by the key columns (keyColumns: the first column and the name,
+// a field MC or ending in MC, which then follows the first).
 ReportTemplate tableReport(const QString &title, const QString &pageHeader,
                            const QString &pageFooter, int headerAlignment, int paper,
                            QPageLayout::Orientation orientation, const TableSource &source);

@@ -31,22 +31,23 @@ QString templateProblem(Database &db, const QString &code) {
 
 PrintPath printList(Database &db, const QString &code, const QString &caption,
                     const TableSource &rows, QWidget *parent) {
-    QString problem = templateProblem(db, code);
-    if (problem.isEmpty()) {
-        PrintJob job;
-        job.code = code;
-        job.lines = rows;
-        job.requireFormat = true;
-        switch (PrintService(db).print(job, parent)) {
-            case PrintService::Printed:
-                return PrintPath::Template;
-            case PrintService::NoFormat:
+    PrintJob job;
+    job.code = code;
+    job.lines = rows;
+    job.requireFormat = true;
+    QString problem;
+    switch (PrintService(db).print(job, parent)) {
+        case PrintService::Printed:
+        case PrintService::NotPrinted:
+            return PrintPath::Template;
+        case PrintService::NoFormat:
+            problem = templateProblem(db, code);
+            if (problem.isEmpty())
                 problem = u"no template is set for print code %1"_s.arg(code);
-                break;
-            case PrintService::Failed:
-                problem = u"the template of print code %1 failed to print"_s.arg(code);
-                break;
-        }
+            break;
+        case PrintService::Failed:
+            problem = u"the template of print code %1 failed to print"_s.arg(code);
+            break;
     }
     qCWarning(lcReports).noquote() << "printing" << caption << "as a plain table:" << problem;
     PrintDataSet(caption, {}, {}, 0, kPaperA4, QPageLayout::Landscape, rows, parent);

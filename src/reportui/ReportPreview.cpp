@@ -1,5 +1,6 @@
 #include "reportui/ReportPreview.h"
 
+#include "core/Log.h"
 #include "report/ReportEngine.h"
 #include "report/ReportRenderer.h"
 #include "ui/FileChooser.h"
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -61,7 +63,7 @@ ReportPreview::ReportPreview(ReportEngine *engine, QWidget *parent)
     setObjectName(u"ReportPreview"_s);
     setWindowTitle(u"预览"_s);
     setModal(true);
-    resize(1000, 760);
+    fitToScreen();
 
     auto *bar = new QHBoxLayout;
     auto button = [&](const QString &name, const QString &text, auto slot) {
@@ -340,14 +342,58 @@ void ReportPreview::printWithDialog() {
     const QList<int> pages = pagesToPrint(printer, count, m_page);
     if (pages.isEmpty())
         return;
-    if (!ReportEngine::render(m_engine->prepared(), &printer, pages))
+    if (!ReportEngine::render(m_engine->prepared(), &printer, pages)) {
+        qCWarning(lcPrint).noquote() << "preview: printer" << printer.printerName() << "failed";
         Prompt::error(u"打印失败"_s);
+        return;
+    }
+    m_printed = true;
 }
 
-void previewReport(ReportEngine &engine, QWidget *parent) {
+QSize ReportPreview::fittingSize(const QRect &available, const QMargins &frame) {
+    const QSize wanted(1000, 760);
+    if (available.isEmpty())
+        return wanted;
+    return wanted.boundedTo(QSize(available.width() - frame.left() - frame.right(),
+                                  available.height() - frame.top() - frame.bottom()));
+}
+
+void ReportPreview::fitToScreen() {
+    const QScreen *s = screen();
+    if (!s)
+        return;
+    const QRect available = s->availableGeometry();
+    // Before the window is shown its frame is not known: a title bar and borders are assumed.
+    QMargins frame(8, 32, 8, 8);
+    if (isVisible()) {
+        const QRect outer = frameGeometry();
+        const QRect inner = geometry();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    }
+    resize(fittingSize(available, frame));
+    if (isVisible()) {
+        QRect outer = frameGeometry();
+        outer.moveTop(std::max(outer.top(), available.top()));
+        outer.moveLeft(std::max(outer.left(), available.left()));
+        if (outer.bottom() > available.bottom())
+            outer.moveBottom(available.bottom());
+        if (outer.right() > available.right())
+            outer.moveRight(available.right());
+        move(outer.topLeft());
+    }
+}
+
+void ReportPreview::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    fitToScreen();
+}
+
+bool previewReport(ReportEngine &engine, QWidget *parent) {
     engine.prepare();
     ReportPreview preview(&engine, parent);
     preview.exec();
+    return preview.printed();
 }
 
 }  // namespace qimora

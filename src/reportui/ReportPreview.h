@@ -52,12 +52,21 @@ public:
     // One step of the zoom box up (1) or down (-1).
     void zoomStep(int direction);
 
+    // Whether the operator printed from the preview (the print dialog accepted and the pages
+    // sent); closing it without printing prints nothing.
+    bool printed() const { return m_printed; }
+    // The size the preview opens with: 1000×760, within the available area of its screen
+    // (window frame included).
+    static QSize fittingSize(const QRect &available, const QMargins &frame);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();
     void printWithDialog();
+    void fitToScreen();
 
     ReportEngine *m_engine;
     PreviewPage *m_view = nullptr;
@@ -72,9 +81,11 @@ private:
     int m_findPage = 0;
     int m_findItem = -1;
     QList<int> m_highlight;
+    bool m_printed = false;
 };
 
-// Prepares the engine's pages and opens the modal preview over them.
-void previewReport(ReportEngine &engine, QWidget *parent = nullptr);
+// Prepares the engine's pages and opens the modal preview over them. Returns whether the operator
+// printed from it.
+bool previewReport(ReportEngine &engine, QWidget *parent = nullptr);
 
 }  // namespace qimora

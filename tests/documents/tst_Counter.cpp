@@ -30,6 +30,13 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#ifdef Q_OS_UNIX
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 using namespace qimora;
 using qimora::test::ScriptedPrompt;
@@ -48,6 +55,68 @@ public:
 };
 
 const QByteArray kDrawer("\x1B\x70\x00\x19\xFA", 5);
+
+#ifdef Q_OS_UNIX
+// A network printer that listens and never accepts: its queue is full, so a till's connection
+// waits for an answer that never comes.
+class SilentPrinter {
+public:
+    SilentPrinter() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), size) ||
+            ::listen(m_listener, 0) ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size))
+            return;
+        m_port = ntohs(address.sin_port);
+        for (int &filler : m_fillers) {  // fill the queue without ever being accepted
+            filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr *>(&address), size);
+        }
+    }
+    ~SilentPrinter() {
+        for (int filler : m_fillers)
+            if (filler >= 0)
+                ::close(filler);
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    Q_DISABLE_COPY_MOVE(SilentPrinter)
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_fillers[4] = {-1, -1, -1, -1};
+    quint16 m_port = 0;
+};
+#endif
+
+// The messages of the qimora.print category while it lives.
+class PrintLog {
+public:
+    PrintLog() {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&PrintLog::handle);
+        s_previous = m_previous;
+    }
+    ~PrintLog() { qInstallMessageHandler(m_previous); }
+    Q_DISABLE_COPY_MOVE(PrintLog)
+    QStringList lines() const { return s_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (context.category && qstrcmp(context.category, "qimora.print") == 0)
+            s_lines.append(text);
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+    QtMessageHandler m_previous = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList s_lines;
+};
 
 }  // namespace
 
@@ -446,6 +515,7 @@ private Q_SLOTS:
         pay(w, cash);
         w.approveClicked();
         QVERIFY(w.isApproved());
+        QTRY_VERIFY(!w.receiptJobRunning());
         QCOMPARE(g_sent.count(kDrawer), pulses);
         QCOMPARE(g_sent.size(), pulses);
         // The tool bar's "开钱箱" sends the pulse alone, at any time.
@@ -453,6 +523,82 @@ private Q_SLOTS:
         QVERIFY(button->isEnabled());
         button->click();
         QCOMPARE(g_sent.last(), kDrawer);
+    }
+
+    // The till's receipt follows its own switch in 收银设置 (xpdy), whatever the document windows'
+    // "收款确认后打印" (skdy) says; the receipt and the drawer's pulse go out together after the
+    // approval, and a receipt sent well says nothing.
+    void tillReceiptHasItsOwnSwitch_data() {
+        QTest::addColumn<bool>("skdy");
+        QTest::addColumn<QString>("xpdy");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("skdy off, till on") << false << u"T"_s << true;
+        QTest::newRow("skdy on, till off") << true << u"F"_s << false;
+        QTest::newRow("till's default") << false << QString() << true;
+    }
+    void tillReceiptHasItsOwnSwitch() {
+        QFETCH(bool, skdy);
+        QFETCH(QString, xpdy);
+        QFETCH(bool, printed);
+        setTill(u"xpkd"_s, u"58"_s);
+        setTill(u"qx"_s, u"T"_s);
+        if (!xpdy.isEmpty())
+            setTill(u"xpdy"_s, xpdy);
+        IniFile ini(ProgramFolder::file(u"Default.ini"_s));
+        ini.setFlag(u"xsd"_s, u"gdxp"_s, true);
+        ini.setFlag(u"xsd"_s, u"skdy"_s, skdy);
+        QVERIFY(ini.save());
+        Txsd w;
+        QVERIFY(w.findChild<QCheckBox *>(u"CheckBox_XP"_s)->isChecked());
+        w.newDocument();
+        type(w, u"6901000000011"_s);
+        pay(w, u"20"_s);
+        w.approveClicked();
+        QVERIFY(w.isApproved());
+        QTRY_VERIFY(!w.receiptJobRunning());
+        QCOMPARE(m_prompt->texts(), QStringList{u"审核通过成功！"_s});
+        QCOMPARE(g_sent.size(), 1);  // one job: the receipt, then the pulse
+        QVERIFY(g_sent.first().endsWith(kDrawer));
+        QCOMPARE(Gbk::decode(g_sent.first()).contains(u"好邻居超市"_s), printed);
+        w.setModified(false);
+    }
+
+    // A network receipt printer that never answers holds up nothing: the sale is approved and
+    // the window is free at once, the receipt and the pulse fail together in one message, and
+    // the failure is logged under qimora.print.
+    void silentNetworkPrinterDoesNotHoldUpTheTill() {
+#ifdef Q_OS_UNIX
+        SilentPrinter printer;
+        QVERIFY(printer.port() > 0);
+        ReceiptTransport::setFactory(nullptr);
+        ReceiptTransport::setNetworkTimeout(1500);
+        setTill(u"xpkd"_s, u"58"_s);
+        setTill(u"qx"_s, u"T"_s);
+        IniFile ini(ProgramFolder::file(u"Default.ini"_s));
+        ini.setFlag(u"xsd"_s, u"gdxp"_s, true);
+        ini.setValue(u"xsd"_s, u"port"_s, u"tcp:127.0.0.1:%1"_s.arg(printer.port()));
+        QVERIFY(ini.save());
+        Txsd w;
+        w.newDocument();
+        type(w, u"6901000000011"_s);
+        pay(w, u"20"_s);
+        PrintLog log;
+        w.approveClicked();
+        QVERIFY(w.isApproved());
+        QVERIFY(w.receiptJobRunning());
+        QCOMPARE(m_prompt->texts(), QStringList{u"审核通过成功！"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(!w.receiptJobRunning(), 20000);
+        ReceiptTransport::setNetworkTimeout(5000);
+        QCOMPARE(m_prompt->messages().size(), 2);
+        QVERIFY2(m_prompt->lastText().startsWith(u"小票没有打印，钱箱没有打开："_s),
+                 qPrintable(m_prompt->lastText()));
+        QVERIFY(m_prompt->lastText().contains(u"127.0.0.1"_s));
+        QCOMPARE(log.lines().size(), 1);
+        QVERIFY(log.lines().first().contains(u"127.0.0.1"_s));
+        w.setModified(false);
+#else
+        QSKIP("the never-accepting socket is built with POSIX calls");
+#endif
     }
 
     void drawerAndSettingsNeedTheirRights() {
@@ -654,7 +800,8 @@ private Q_SLOTS:
     // ------------------------------------------------------------------
 
     // A Default.ini written by an earlier version reads as it says and is written back with the
-    // same keys and values, the held sales and the keys of other sections kept.
+    // same keys and values, the held sales and the keys of other sections kept; the receipt
+    // switch it did not know yet is added at its default.
     void tillSettingsKeepTheirKeys() {
         const QByteArray text =
             "[xsd]\r\nport=cups:pos80\r\n[sy]\r\nslcm=F\r\nhbsm=T\r\n"
@@ -677,13 +824,17 @@ private Q_SLOTS:
         QVERIFY(s.write());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()).replace(u"\r\n"_s, u"\n"_s),
-                 QString::fromUtf8(text).replace(u"\r\n"_s, u"\n"_s));
+                 QString::fromUtf8(text)
+                     .replace(u"\r\n"_s, u"\n"_s)
+                     .replace(u"[dl]"_s, u"xpdy=T\n[dl]"_s));
     }
 
     void tillSettingsAreSavedAndRefused() {
         Tsysz dialog(db());
         dialog.findChild<QLineEdit *>(u"DK"_s)->setText(u"tcp:192.168.1.50:9100"_s);
         dialog.findChild<QCheckBox *>(u"QX"_s)->setChecked(true);
+        QVERIFY(dialog.findChild<QCheckBox *>(u"XPDY"_s)->isChecked());
+        dialog.findChild<QCheckBox *>(u"XPDY"_s)->setChecked(false);
         dialog.findChild<QComboBox *>(u"XPKD"_s)->setCurrentIndex(1);
         dialog.findChild<QCheckBox *>(u"HBSM"_s)->setChecked(true);
         dialog.findChild<QLineEdit *>(u"CZBZ"_s)->setText(u"21-22"_s);
@@ -697,7 +848,7 @@ private Q_SLOTS:
         const TillSettings s = TillSettings::read();
         QCOMPARE(s.port, u"tcp:192.168.1.50:9100"_s);
         QCOMPARE(ReceiptPrinter::port(), s.port);
-        QVERIFY(s.drawer && s.mergeRepeats);
+        QVERIFY(s.drawer && s.mergeRepeats && !s.receiptOnApproval);
         QCOMPARE(int(s.receiptWidth), int(TillSettings::ReceiptWidth::Mm58));
         QCOMPARE(s.scale.flags, (QStringList{u"21"_s, u"22"_s}));
         QCOMPARE(s.scale.codeLength, 6);

@@ -7,16 +7,21 @@
 #include "documents/printing/PrintService.h"
 #include "documents/printing/ReceiptPrinter.h"
 #include "documents/printing/TGG_DJ.h"
+#include "documents/sales/TillPrinter.h"
+#include "documents/sales/TillSettings.h"
 #include "report/ReportEngine.h"
 #include "reportui/ReportPreview.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestShop.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -62,6 +67,26 @@ QVariantMap saleHeader() {
             {u"QK"_s, 0.0},
             {u"RQ"_s, QDate(2024, 5, 6)}};
 }
+
+// Closes every preview that opens while it lives, counting them (no timer outlives it).
+class PreviewCloser final : public QObject {
+public:
+    PreviewCloser() { qApp->installEventFilter(this); }
+    ~PreviewCloser() override { qApp->removeEventFilter(this); }
+    Q_DISABLE_COPY_MOVE(PreviewCloser)
+    int opened = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto *preview = qobject_cast<ReportPreview *>(watched)) {
+                ++opened;
+                QMetaObject::invokeMethod(preview, &QWidget::close, Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -154,7 +179,8 @@ private Q_SLOTS:
         QCOMPARE(prompt.texts(), QStringList{u"没有可用的打印机"_s});
     }
 
-    void previewIsModalThenSuccess() {
+    // The preview is modal; closing it without printing prints nothing and says nothing.
+    void previewClosedWithoutPrintingSaysNothing() {
         TestShop shop;
         AccountSet::installDefaultFiles();
         ScriptedPrompt prompt;
@@ -172,11 +198,78 @@ private Q_SLOTS:
         job.code = u"xsd"_s;
         job.header = saleHeader();
         job.rows = saleLines();
-        QCOMPARE(PrintService(shop.db()).print(job), PrintService::Printed);
+        QCOMPARE(PrintService(shop.db()).print(job), PrintService::NotPrinted);
         QCOMPARE(pages, 1);
         QCOMPARE(found, u"yes"_s);
-        QCOMPARE(prompt.texts(), QStringList{u"打印成功"_s});
+        QCOMPARE(prompt.texts(), QStringList{});
         QVERIFY(m_printed.isEmpty());  // printing from the preview is the operator's choice
+    }
+
+    // A damaged template prints nothing and says why; a list falls back to its table, saying so.
+    void damagedTemplatePrintsNothing_data() {
+        QTest::addColumn<bool>("requireFormat");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("document, direct")
+            << false << int(PrintMode::Direct) << int(PrintService::Failed);
+        QTest::newRow("document, preview")
+            << false << int(PrintMode::Preview) << int(PrintService::Failed);
+        QTest::newRow("list: the table instead")
+            << true << int(PrintMode::Preview) << int(PrintService::NoFormat);
+    }
+    void damagedTemplatePrintsNothing() {
+        QFETCH(bool, requireFormat);
+        QFETCH(int, mode);
+        QFETCH(int, outcome);
+        TestShop shop;
+        AccountSet::installDefaultFiles();
+        {
+            QFile f(ProgramFolder::file(u"PrintFormat/xsd.frf"_s));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("{ \"format\": \"qimora-report\", \"bands\": [");
+        }
+        ScriptedPrompt prompt;
+        PreviewCloser previews;
+        PrintJob job;
+        job.code = u"xsd"_s;
+        job.header = saleHeader();
+        job.rows = saleLines();
+        job.mode = PrintMode(mode);
+        job.requireFormat = requireFormat;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"xsd.frf.*damaged"_s));
+        QCOMPARE(int(PrintService(shop.db()).print(job)), outcome);
+        QCOMPARE(prompt.messages().size(), 1);
+        QVERIFY2(prompt.lastText().startsWith(u"打印格式文件已损坏："_s),
+                 qPrintable(prompt.lastText()));
+        QVERIFY(prompt.lastText().contains(u"xsd.frf"_s));
+        QCOMPARE(prompt.lastText().contains(u"表格"_s), requireFormat);
+        QVERIFY(!prompt.saw(u"打印成功"_s));
+        QVERIFY(m_printed.isEmpty());
+        QCOMPARE(previews.opened, 0);
+    }
+
+    // Without any printer a direct print opens the preview (its PDF) instead; that is said once
+    // in a run of the program, not at every approval.
+    void noPrinterOffersThePreviewOnce() {
+        TestShop shop;
+        AccountSet::installDefaultFiles();
+        ReportEngine::setPrintSink({});
+        if (ReportEngine::printerAvailable())
+            QSKIP("this machine has a default printer");
+        PrintService::resetNoPrinterNotice();
+        ScriptedPrompt prompt;
+        PreviewCloser previews;
+        for (int i = 0; i < 2; ++i) {
+            PrintJob job;
+            job.code = u"rkd"_s;
+            job.rows = saleLines();
+            job.mode = PrintMode::Direct;
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"no printer for rkd"_s));
+            QCOMPARE(PrintService(shop.db()).print(job), PrintService::NotPrinted);
+        }
+        QCOMPARE(previews.opened, 2);
+        QCOMPARE(prompt.messages().size(), 1);
+        QVERIFY(prompt.lastText().startsWith(u"没有可用的打印机"_s));
     }
 
     void optionsSharedBetweenWindows() {
@@ -233,6 +326,58 @@ private Q_SLOTS:
         QVERIFY(bytes.endsWith("\x1C\x2E"));
         QVERIFY(bytes.contains("2024050600000001"));
         QVERIFY(bytes.contains("000"));  // the signed-in operator's code
+    }
+
+    // A character the receipt printer cannot print (outside GBK) prints as one "?": the line keeps
+    // its width and the cashier sees that something is missing.
+    void charactersOutsideGbkPrintAsQuestionMarks() {
+        TestShop shop;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"r.piv"_s);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(
+                u"[Title]\nCount=1\nT0=[khmc]|\n[Data]\nCount=1\nD0=[spmc,12]|[sl,3]\n"_s.toUtf8());
+        }
+        ReceiptOptions options;
+        options.layoutPath = path;
+        const QList<QVariantMap> lines{{{u"SPMC"_s, u"Häagen-Dazs"_s}, {u"SL"_s, 1.0}},
+                                       {{u"SPMC"_s, u"𠮷野家"_s}, {u"SL"_s, 2.0}}};
+        const QByteArray bytes = ReceiptPrinter::build({{u"KHMC"_s, u"Zoë"_s}}, lines, 0, options);
+        QCOMPARE(bytes, QByteArray("\x1C\x26") +
+                            Gbk::encode(u"Zo?|\r\nH?agen-Dazs |  1\r\n?野家       |  2\r\n"_s) +
+                            QByteArray("\x1C\x2E"));
+    }
+
+    // A new program folder gets the 58 mm receipt: the shop's name, the change, the cashier's
+    // name, nothing wider than 32 columns. A folder that has its own layout keeps it.
+    void newFolderGetsThe58mmReceipt() {
+        TestShop shop;
+        shop.db().exec(u"update bm_gsxx set GSMC=?"_s, {u"好邻居超市"_s});
+        AccountSet::installDefaultFiles();
+        QVariantMap header = saleHeader();
+        header.insert(u"ZL"_s, 4.5);
+        const TillSettings till = TillSettings::read();
+        QCOMPARE(int(till.receiptWidth), int(TillSettings::ReceiptWidth::Layout));
+        const QByteArray bytes =
+            ReceiptPrinter::build(header, saleLines(), 0,
+                                  TillPrinter::receiptOptions(till, {u"好邻居超市"_s, u"王五"_s}));
+        const QByteArray body = bytes.mid(2, bytes.size() - 4);
+        for (const QByteArray &line : body.split('\n'))
+            QVERIFY2(line.chopped(line.endsWith('\r') ? 1 : 0).size() <= 32, line.constData());
+        const QString text = Gbk::decode(body);
+        QVERIFY2(text.contains(u"好邻居超市"_s), qPrintable(text));
+        QVERIFY(text.contains(u"收银员:王五"_s));
+        QVERIFY(text.contains(u"找零金额:"_s + QString(32 - 9 - 4, u' ') + u"4.50"_s));
+
+        QFile own(ReceiptPrinter::layoutPath());
+        QVERIFY(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        own.write("[Title]\nCount=1\nT0=OWN\n");
+        own.close();
+        AccountSet::installDefaultFiles();
+        QVERIFY(own.open(QIODevice::ReadOnly));
+        QCOMPARE(own.readAll(), QByteArray("[Title]\nCount=1\nT0=OWN\n"));
     }
 
     void receiptFailureShowsError() {

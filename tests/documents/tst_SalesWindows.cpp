@@ -246,7 +246,9 @@ private Q_SLOTS:
         QCOMPARE(text(w, u"SK"_s), u"15.50"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
-        QCOMPARE(m_prompt->texts().join(u'|'), u"打印成功|审核通过成功！"_s);
+        // The sale is booked first; its receipt follows in the till's receipt job, silently.
+        QCOMPARE(m_prompt->texts().join(u'|'), u"审核通过成功！"_s);
+        QTRY_VERIFY(!w.receiptJobRunning());
         QCOMPARE(g_sends, 1);
         const QString id = w.documentNumber();
         QSqlQuery h =

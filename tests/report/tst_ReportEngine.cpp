@@ -1,3 +1,4 @@
+#include "core/Gbk.h"
 #include "data/RowSetModel.h"
 #include "report/Barcode.h"
 #include "report/DefaultTemplates.h"
@@ -11,11 +12,14 @@
 #include "support/ScriptedPrompt.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -75,7 +79,15 @@ ReportTemplate smallTemplate() {
 }
 
 QString golden(const QString &name) {
-    QFile f(QFINDTESTDATA(u"golden/"_s + name));
+    QString path = QFINDTESTDATA(u"golden/"_s + name);
+    // A build whose compiler saw the sources by relative paths (ccache's base_dir): look for
+    // the source tree above the test program.
+    for (QDir dir(QCoreApplication::applicationDirPath()); path.isEmpty() && !dir.isRoot();
+         dir.cdUp()) {
+        if (dir.exists(u"tests/report/golden/"_s + name))
+            path = dir.filePath(u"tests/report/golden/"_s + name);
+    }
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());
@@ -548,6 +560,121 @@ private Q_SLOTS:
         QCOMPARE(r.pages.size() % strips, 0);
     }
 
+    // A list wider than the page: every strip of columns starts with the key columns (the first
+    // and the name), so each page says which article its figures belong to; a figure never
+    // breaks, its column is widened to hold it.
+    void wideTablePrintRepeatsKeysAndKeepsFiguresWhole_data() {
+        QTest::addColumn<int>("nameAt");
+        QTest::newRow("name second") << 1;
+        QTest::newRow("name further right") << 4;
+    }
+    void wideTablePrintRepeatsKeysAndKeepsFiguresWhole() {
+        QFETCH(int, nameAt);
+        const int rows = 308;
+        const int columns = 20;
+        QStandardItemModel model(rows, columns);
+        for (int c = 0; c < columns; ++c) {
+            const bool code = c == 0;
+            const bool name = c == nameAt;
+            model.setHeaderData(c, Qt::Horizontal,
+                                code   ? u"商品编码"_s
+                                : name ? u"商品名称"_s
+                                       : u"售价%1"_s.arg(c));
+            model.setHeaderData(c, Qt::Horizontal,
+                                code   ? u"BM"_s
+                                : name ? u"MC"_s
+                                       : u"SJ%1"_s.arg(c),
+                                Qt::UserRole);
+            for (int r = 0; r < rows; ++r)
+                model.setData(model.index(r, c), code   ? QVariant(u"B%1"_s.arg(r))
+                                                 : name ? QVariant(u"商品%1"_s.arg(r))
+                                                        : QVariant(100000.0 + r));
+        }
+        TableSource source = TableSource::fromModel(&model);
+        for (TableColumn &c : source.columns) {
+            c.width = 40;  // narrower than "100000.00"
+            if (c.kind == TableColumn::Float)
+                c.format = u"#0.00"_s;
+        }
+        ReportEngine engine;
+        engine.setTemplate(tableReport(u"商品资料"_s, QString(), QString(), 0, kPaperA4,
+                                       QPageLayout::Landscape, source));
+        engine.data().setMaster(source);
+        QVERIFY(engine.reportTemplate().columnStrips.size() >= 2);
+        const PreparedReport &r = engine.prepare();
+        const QRectF area = engine.reportTemplate().printableRectMm();
+        QSet<QString> figuresSeen;
+        for (int p = 0; p < r.pageCount(); ++p) {
+            QStringList texts;
+            for (const PreparedItem &pi : r.pages[p].items) {
+                texts << pi.text;
+                QVERIFY(pi.rect.right() <= area.right() + 1e-6);
+                if (!pi.text.startsWith(u"1000"_s) || !pi.text.contains(u'.'))
+                    continue;
+                figuresSeen.insert(pi.item->text);
+                QVERIFY(!pi.item->wordWrap);
+                const QFontMetricsF fm(ReportRenderer::itemFont(*pi.item, 10));
+                QVERIFY2(fm.horizontalAdvance(pi.text) <= (pi.rect.width() - 1) * 10,
+                         qPrintable(pi.text));
+            }
+            QCOMPARE(texts.count(u"商品编码"_s), 1);
+            QCOMPARE(texts.count(u"商品名称"_s), 1);
+            const qsizetype codes = texts.filter(QRegularExpression(u"^B\\d+$"_s)).size();
+            QVERIFY(codes > 0);
+            QCOMPARE(texts.filter(QRegularExpression(u"^商品\\d+$"_s)).size(), codes);
+        }
+        QCOMPARE(figuresSeen.size(), columns - 2);  // every figure column printed somewhere
+    }
+
+    // On the shipped labels a price always prints whole (its text shrinks to its box) and a long
+    // name keeps to the lines of its box, elided at the end, instead of running over the price.
+    void labelPriceWholeAndNameWithinItsLines_data() {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("40×30 roll") << u"spbq"_s;
+        QTest::newRow("A4 sheet") << u"spbq_a4"_s;
+    }
+    void labelPriceWholeAndNameWithinItsLines() {
+        QFETCH(QString, code);
+        const QString name =
+            u"农夫山泉饮用天然水五百五十毫升二十四瓶整箱装家庭实惠装特价促销买二送一限购两箱售完即止欢迎选购本店自营"_s;
+        QVERIFY(name.size() >= 35);
+        ReportEngine engine;
+        engine.setTemplate(DefaultTemplates::build(code));
+        engine.data().setMasterRows({{{u"SPMC"_s, name},
+                                      {u"JG"_s, 123456.78},
+                                      {u"JGMC"_s, u"零售价"_s},
+                                      {u"DW"_s, u"箱"_s},
+                                      {u"TXM"_s, u"6901234567892"_s}}});
+        const PreparedReport &r = engine.prepare();
+        QCOMPARE(r.pageCount(), 1);
+        const ReportBand &band = *engine.reportTemplate().band(ReportBand::MasterData);
+        int checked = 0;
+        for (const PreparedItem &pi : r.pages.first().items) {
+            if (pi.item->kind != ReportItem::Text)
+                continue;
+            const ReportRenderer::FittedText fitted =
+                ReportRenderer::fitText(*pi.item, pi.text, pi.rect, 10);
+            const QFontMetricsF fm(fitted.font);
+            const double width = (pi.rect.width() - 1) * 10;
+            if (pi.item->text.startsWith(u"¥"_s)) {
+                QCOMPARE(fitted.text, u"¥123456.78"_s);
+                QVERIFY(fm.horizontalAdvance(fitted.text) <= width);
+                ++checked;
+            } else if (pi.item->text == u"[SPMC]"_s) {
+                const QStringList lines = fitted.text.split(u'\n');
+                QVERIFY(lines.size() * fm.lineSpacing() <= pi.rect.height() * 10 + 0.5);
+                QVERIFY2(lines.last().endsWith(u"…"_s), qPrintable(fitted.text));
+                QVERIFY(name.startsWith(QString(lines.join(QString())).chopped(1)));
+                for (const QString &line : lines)
+                    QVERIFY(fm.horizontalAdvance(line) <= width + 0.5);
+                // The box does not grow over the price below it.
+                QCOMPARE(pi.rect.height(), band.items.first().rect.height());
+                ++checked;
+            }
+        }
+        QCOMPARE(checked, 2);
+    }
+
     void previewKeysPageAndZoomFromEveryControl() {
         ReportEngine engine;
         engine.setTemplate(smallTemplate());
@@ -585,6 +712,39 @@ private Q_SLOTS:
         QTest::keyClick(findText, Qt::Key_Home);
         QCOMPARE(findText->cursorPosition(), 0);
         QCOMPARE(preview.currentPage(), 1);
+    }
+
+    // The preview opens within the screen's available area, window frame included (1000×760
+    // does not fit a 1024×768 screen under a panel).
+    void previewFitsTheAvailableScreen_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1024×768 under a panel")
+            << QRect(0, 24, 1024, 744) << QMargins(4, 28, 4, 4) << QSize(1000, 712);
+        QTest::newRow("800×600") << QRect(0, 0, 800, 600) << QMargins(4, 28, 4, 4)
+                                 << QSize(792, 568);
+        QTest::newRow("large screen")
+            << QRect(0, 0, 1920, 1050) << QMargins(4, 28, 4, 4) << QSize(1000, 760);
+    }
+    void previewFitsTheAvailableScreen() {
+        QFETCH(QRect, available);
+        QFETCH(QMargins, frame);
+        QFETCH(QSize, size);
+        QCOMPARE(ReportPreview::fittingSize(available, frame), size);
+        ReportEngine engine;
+        engine.setTemplate(smallTemplate());
+        engine.data().setMasterRows(lines(3));
+        engine.prepare();
+        ReportPreview preview(&engine);
+        preview.show();
+        QTRY_VERIFY(preview.isVisible());
+        const QRect screen = preview.screen()->availableGeometry();
+        QVERIFY2(screen.contains(preview.frameGeometry()),
+                 qPrintable(u"%1x%2 on %3x%4"_s.arg(preview.frameGeometry().width())
+                                .arg(preview.frameGeometry().height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
     }
 
     void printDialogRangeChoosesPages_data() {
@@ -735,6 +895,73 @@ private Q_SLOTS:
                 trimmed.append(line.trimmed());
         }
         QCOMPARE(trimmed, texts);
+    }
+
+    // Every character a saved PDF shows extracts as itself, in each font the program offers:
+    // all of GB2312 (户 not 戶, 胶 not 㬵, 兀 and 虎 not their radicals) and characters outside
+    // the BMP (𠮷).
+    void savedPdfTextReadsBackGb2312_data() {
+        QTest::addColumn<QString>("font");
+        QTest::newRow("Sans (黑体)") << u"黑体"_s;
+        QTest::newRow("Serif (宋体)") << u"宋体"_s;
+    }
+    void savedPdfTextReadsBackGb2312() {
+        QFETCH(QString, font);
+        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QString all;  // the hanzi of GB2312: rows B0..F7, cells A1..FE
+        for (int row = 0xB0; row <= 0xF7; ++row) {
+            for (int cell = 0xA1; cell <= 0xFE; ++cell) {
+                const QString c = Gbk::decode(QByteArray(1, char(row)) + char(cell));
+                if (c.size() == 1 && c.at(0).unicode() >= 0x4E00 && c.at(0).unicode() <= 0x9FFF)
+                    all += c;
+            }
+        }
+        QCOMPARE(all.size(), 6763);
+        ReportItem probe = text(0, 0, 180, QString());
+        probe.fontFamily = font;
+        const QRawFont raw = QRawFont::fromFont(ReportRenderer::itemFont(probe, 10));
+        for (const char32_t c : {char32_t(0x20BB7), char32_t(0x2A6A5), char32_t(0x20000)}) {
+            if (raw.supportsCharacter(c))
+                all += QString::fromUcs4(&c, 1);
+        }
+        QVERIFY(all.contains(u"𠮷"_s));
+        ReportTemplate t;
+        t.paper = QPageSize::A4;
+        ReportBand &band = t.ensureBand(ReportBand::MasterData, 6);
+        probe.text = u"[T]"_s;
+        band.items = {probe};
+        QList<QVariantMap> rows;  // lines of 40 characters
+        const QList<uint> points = all.toUcs4();
+        for (qsizetype i = 0; i < points.size(); i += 40)
+            rows.append({{u"T"_s, QString::fromUcs4(reinterpret_cast<const char32_t *>(&points[i]),
+                                                    std::min<qsizetype>(40, points.size() - i))}});
+        ReportEngine engine;
+        engine.setTemplate(t);
+        engine.data().setMasterRows(rows);
+        engine.prepare();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"gb2312.pdf"_s);
+        QString error;
+        QVERIFY2(ReportEngine::writePdf(engine.prepared(), path, &error), qPrintable(error));
+        QProcess p;
+        p.start(pdftotext, {path, u"-"_s});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());  // a sound file
+        QString got = QString::fromUtf8(p.readAllStandardOutput());
+        got.remove(QRegularExpression(u"\\s+"_s));
+        if (got != all) {
+            QString wrong;
+            const QList<uint> a = all.toUcs4(), b = got.toUcs4();
+            for (qsizetype i = 0; i < std::min(a.size(), b.size()) && wrong.size() < 200; ++i)
+                if (a[i] != b[i])
+                    wrong += QString::fromUcs4(reinterpret_cast<const char32_t *>(&a[i]), 1) +
+                             u"→"_s +
+                             QString::fromUcs4(reinterpret_cast<const char32_t *>(&b[i]), 1) + u' ';
+            QFAIL(qPrintable(u"%1 of %2 read back: %3"_s.arg(b.size()).arg(a.size()).arg(wrong)));
+        }
     }
 
     void directPrintGoesToSink() {

@@ -167,7 +167,7 @@ private Q_SLOTS:
         window.summarise();
         whenModal([](QWidget *w) { w->close(); });
         QCOMPARE(window.printList(), ReportOutput::PrintPath::Template);
-        QCOMPARE(prompt.texts(), QStringList{u"打印成功"_s});
+        QCOMPARE(prompt.texts(), QStringList{});  // the preview closed without printing
     }
 
     // A list that cannot be read says why instead of passing for a range without documents.
@@ -234,8 +234,15 @@ private Q_SLOTS:
         else
             QVERIFY(pages >= 1);
         QVERIFY(found);
-        // Only a template preview ends with a message; the table print asks nothing.
-        QCOMPARE(prompt.texts(), viaTemplate ? QStringList{u"打印成功"_s} : QStringList{});
+        // A preview closed without printing says nothing; the table print asks nothing; a broken
+        // template says so, and that the list prints as a table instead.
+        if (setup == u"broken"_s) {
+            QCOMPARE(prompt.messages().size(), 1);
+            QVERIFY(prompt.lastText().startsWith(u"打印格式文件已损坏："_s));
+            QVERIFY(prompt.lastText().contains(u"表格"_s));
+        } else {
+            QCOMPARE(prompt.texts(), QStringList{});
+        }
     }
 
     void doubleClickOpensTheDocumentUnderTheRights_data() {

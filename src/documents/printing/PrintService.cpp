@@ -1,5 +1,6 @@
 #include "documents/printing/PrintService.h"
 
+#include "core/Log.h"
 #include "core/ProgramFolder.h"
 #include "data/Database.h"
 #include "documents/printing/ReceiptPrinter.h"
@@ -9,6 +10,7 @@
 #include "reportui/ReportPreview.h"
 #include "ui/Prompt.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlRecord>
 
@@ -49,6 +51,22 @@ QVariantMap PrintService::companyRow() {
     return row;
 }
 
+namespace {
+// "没有可用的打印机" is said once in a run of the program; later prints go to the preview quietly.
+bool &noPrinterTold() {
+    static bool told = false;
+    return told;
+}
+}  // namespace
+
+void PrintService::resetNoPrinterNotice() {
+    noPrinterTold() = false;
+}
+
+QString PrintService::damagedMessage(const QString &path, const QString &reason) {
+    return u"打印格式文件已损坏：%1\n%2"_s.arg(QDir::toNativeSeparators(path), reason);
+}
+
 PrintService::Outcome PrintService::print(const PrintJob &job, QWidget *parent) {
     QString file;
     bool hasRow = false;
@@ -58,14 +76,29 @@ PrintService::Outcome PrintService::print(const PrintJob &job, QWidget *parent) 
             hasRow = true;
             file = QFileInfo(q.value(0).toString().trimmed()).fileName();
         }
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qCWarning(lcPrint).noquote()
+            << "print formats of" << job.code << "not read:" << e.message();
     }
-    if (job.requireFormat && (!hasRow || file.isEmpty()))
+    const QString path = file.isEmpty() ? QString() : ProgramFolder::file(u"PrintFormat/"_s + file);
+    if (job.requireFormat && (!hasRow || file.isEmpty() || !QFileInfo(path).isFile()))
         return NoFormat;
 
     ReportEngine engine;
     // A missing file keeps the empty template: an empty report is printed, nothing complains.
-    engine.loadTemplate(file.isEmpty() ? QString() : ProgramFolder::file(u"PrintFormat/"_s + file));
+    engine.loadTemplate(path);
+    if (!engine.loadError().isEmpty() && job.mode != PrintMode::Design) {
+        // A damaged file is no empty report: nothing is printed (a list prints as a table).
+        qCWarning(lcPrint).noquote()
+            << "template" << path << "of" << job.code << "is damaged:" << engine.loadError();
+        const QString message = damagedMessage(path, engine.loadError());
+        if (job.requireFormat) {
+            Prompt::warning(message + u"\n改为按表格打印。"_s);
+            return NoFormat;
+        }
+        Prompt::error(message);
+        return Failed;
+    }
     if (job.mode == PrintMode::Design && file.isEmpty())
         engine.setTemplatePath(ProgramFolder::file(u"PrintFormat/"_s + job.code + u".frf"_s));
     if (job.lines.model)
@@ -81,15 +114,28 @@ PrintService::Outcome PrintService::print(const PrintJob &job, QWidget *parent) 
             return Printed;
         case PrintMode::Direct: {
             engine.prepare();
+            if (!ReportEngine::printerAvailable()) {
+                // No printer: the preview (with its PDF) instead, said once after start-up.
+                qCWarning(lcPrint).noquote() << "no printer for" << job.code << ": preview instead";
+                if (!noPrinterTold()) {
+                    noPrinterTold() = true;
+                    Prompt::info(u"没有可用的打印机，请在预览中打印或保存为 PDF。"_s);
+                }
+                if (!previewReport(engine, parent))
+                    return NotPrinted;
+                break;
+            }
             QString error;
             if (!engine.printPrepared(&error)) {
+                qCWarning(lcPrint).noquote() << "printing" << job.code << "failed:" << error;
                 Prompt::error(error);
                 return Failed;
             }
             break;
         }
         case PrintMode::Preview:
-            previewReport(engine, parent);
+            if (!previewReport(engine, parent))
+                return NotPrinted;  // closed without printing: nothing to report
             break;
     }
     Prompt::plain(u"打印成功"_s);

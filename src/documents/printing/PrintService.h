@@ -28,15 +28,21 @@ struct PrintJob {
     QList<QVariantMap> rows;  // or the lines as plain rows (every field), when lines.model is null
     PrintMode mode = PrintMode::Preview;
     // false (document windows): without a gg_dj row or with a missing file an empty report is
-    // printed and "打印成功" still shown. true (query windows): without a gg_dj row or with an
-    // empty DZ nothing is printed and NoFormat returned, so the caller prints the plain table.
+    // printed and "打印成功" still shown. true (query windows): without a gg_dj row, with an
+    // empty DZ or a missing or damaged file nothing is printed and NoFormat returned, so the
+    // caller prints the plain table.
     bool requireFormat = false;
 };
 
 // The print path every document and query window takes.
 class PrintService {
 public:
-    enum Outcome { Printed, NoFormat, Failed };
+    enum Outcome {
+        Printed,     // printed (or the designer opened)
+        NotPrinted,  // the preview was closed without printing
+        NoFormat,    // requireFormat: no usable template, the caller prints the plain table
+        Failed       // the failure was shown
+    };
 
     explicit PrintService(Database &db);
 
@@ -49,8 +55,16 @@ public:
     // Loads the code's template, binds the lines (the data band), the header values (the
     // document's own fields, also as dataset "ZB") and the company row bm_gsxx (dataset
     // "BM_GSXX": [BM_GSXX."GSMC"]), then previews or prints after job.mode and shows the plain
-    // message "打印成功". An engine or printer error is shown instead and Failed returned.
+    // message "打印成功" once something was printed (a preview closed without printing says
+    // nothing). A damaged template file prints nothing: "打印格式文件已损坏：" with the reason
+    // (with requireFormat, saying the list prints as a table, NoFormat). Direct printing without
+    // any printer opens the preview instead, saying "没有可用的打印机" once in a run of the
+    // program. An engine or printer error is shown and Failed returned.
     Outcome print(const PrintJob &job, QWidget *parent = nullptr);
+    // The message of a damaged template file.
+    static QString damagedMessage(const QString &path, const QString &reason);
+    // Tests: "没有可用的打印机" is said again at the next print without a printer.
+    static void resetNoPrinterNotice();
 
     // "设计": the designer on the code's template (a missing file opens an empty one).
     void design(const QString &code, QWidget *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "documents/printing/ReceiptPrinter.h"
 
+#include "core/Gbk.h"
 #include "core/Log.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
@@ -201,13 +202,39 @@ QString layoutOf(const ReceiptOptions &options) {
     return options.layoutPath.isEmpty() ? ReceiptPrinter::layoutPath() : options.layoutPath;
 }
 
-QByteArray compose(ReceiptTemplate layout, const QVariantMap &header,
-                   const QList<QVariantMap> &lines, int currentLine,
+QVariantMap printableValues(const QVariantMap &values) {
+    QVariantMap out = values;
+    for (QVariant &v : out) {
+        if (v.typeId() == QMetaType::QString)
+            v = ReceiptPrinter::printable(v.toString());
+    }
+    return out;
+}
+
+void printableLines(QStringList &lines) {
+    for (QString &l : lines)
+        l = ReceiptPrinter::printable(l);
+}
+
+QByteArray compose(ReceiptTemplate layout, const QVariantMap &rawHeader,
+                   const QList<QVariantMap> &rawLines, int currentLine,
                    const ReceiptOptions &options) {
+    // What the printer cannot print shows as "?": the line keeps its width.
+    const QVariantMap header = printableValues(rawHeader);
+    QList<QVariantMap> lines;
+    lines.reserve(rawLines.size());
+    for (const QVariantMap &l : rawLines)
+        lines.append(printableValues(l));
+    printableLines(layout.titleLines);
+    printableLines(layout.dataLines);
+    printableLines(layout.footerLines);
     if (options.extras) {
-        expandAll(layout.titleLines, header, *options.extras);
-        expandAll(layout.dataLines, header, *options.extras);
-        expandAll(layout.footerLines, header, *options.extras);
+        ReceiptExtras extras = *options.extras;
+        extras.shopName = ReceiptPrinter::printable(extras.shopName);
+        extras.cashierName = ReceiptPrinter::printable(extras.cashierName);
+        expandAll(layout.titleLines, header, extras);
+        expandAll(layout.dataLines, header, extras);
+        expandAll(layout.footerLines, header, extras);
     }
     ReceiptData data;
     data.header = header;
@@ -215,7 +242,7 @@ QByteArray compose(ReceiptTemplate layout, const QVariantMap &header,
     data.now = QDateTime::currentDateTime();
     data.currentLine = currentLine;
     if (Session::exists())
-        data.operatorCode = Session::current().operatorCode();
+        data.operatorCode = ReceiptPrinter::printable(Session::current().operatorCode());
     return ReceiptPrinter::framed(layout.build(data), options.initAndCut);
 }
 
@@ -321,25 +348,47 @@ QByteArray ReceiptPrinter::build(const QVariantMap &header, const QList<QVariant
     return compose(std::move(layout), header, lines, currentLine, options);
 }
 
-bool ReceiptPrinter::print(const QVariantMap &header, const QList<QVariantMap> &lines,
-                           QString *error, int currentLine, const ReceiptOptions &options) {
+QString ReceiptPrinter::printable(const QString &text) {
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (Gbk::encodable(c))
+            out += QString::fromUcs4(&c, 1);
+        else
+            out += u'?';
+    }
+    return out;
+}
+
+QByteArray ReceiptPrinter::receipt(const QVariantMap &header, const QList<QVariantMap> &lines,
+                                   QString *error, int currentLine, const ReceiptOptions &options) {
     ReceiptTemplate layout;
     if (const QString problem = readLayout(layoutOf(options), &layout); !problem.isEmpty()) {
         qCWarning(lcPrint).noquote() << problem;
         if (error)
             *error = problem;
-        return false;
+        return {};
     }
-    return send(compose(std::move(layout), header, lines, currentLine, options),
-                options.port.isEmpty() ? port() : options.port, error);
+    return compose(std::move(layout), header, lines, currentLine, options);
+}
+
+bool ReceiptPrinter::print(const QVariantMap &header, const QList<QVariantMap> &lines,
+                           QString *error, int currentLine, const ReceiptOptions &options) {
+    const QByteArray bytes = receipt(header, lines, error, currentLine, options);
+    if (bytes.isEmpty())
+        return false;
+    return send(bytes, options.port.isEmpty() ? port() : options.port, error);
 }
 
 bool ReceiptPrinter::send(const QByteArray &bytes, const QString &port, QString *error) {
     const std::unique_ptr<ReceiptTransport> transport = ReceiptTransport::forPort(port);
     QString why;
     if (!transport || !transport->send(bytes, &why)) {
+        if (why.isEmpty())
+            why = u"无法打开打印端口"_s;
+        qCWarning(lcPrint).noquote() << "receipt port" << port << "failed:" << why;
         if (error)
-            *error = why.isEmpty() ? u"无法打开打印端口"_s : why;
+            *error = why;
         return false;
     }
     return true;

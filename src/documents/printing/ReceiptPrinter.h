@@ -87,16 +87,26 @@ public:
     // The bytes of the receipt for this sale (signed-in operator and current time filled in);
     // currentLine is the goods line the grid stands on (the title lines' line values). The
     // extras are put in before the layout's own names, a value of theirs never read as a name.
+    // Each character outside GBK prints as "?" (printable()).
     // A layout that cannot be read builds FS & FS . alone (print() refuses it first).
     static QByteArray build(const QVariantMap &header, const QList<QVariantMap> &lines,
                             int currentLine = 0, const ReceiptOptions &options = {});
+    // The receipt's bytes as build() makes them, or empty with the reason in *error (logged)
+    // when the layout has a layoutProblem().
+    static QByteArray receipt(const QVariantMap &header, const QList<QVariantMap> &lines,
+                              QString *error = nullptr, int currentLine = 0,
+                              const ReceiptOptions &options = {});
     // Builds and sends the receipt to the options' port; false with the reason in *error. A
     // layout with a layoutProblem() sends nothing and logs the reason.
     static bool print(const QVariantMap &header, const QList<QVariantMap> &lines,
                       QString *error = nullptr, int currentLine = 0,
                       const ReceiptOptions &options = {});
-    // Sends bytes to a port through its transport; false with the reason in *error.
+    // Sends bytes to a port through its transport; false with the reason in *error. Every
+    // failure is logged (qimora.print).
     static bool send(const QByteArray &bytes, const QString &port, QString *error);
+    // The text with "?" for each character GBK (the printer's code page) cannot print, so a
+    // line keeps its width and the cashier sees that something is missing.
+    static QString printable(const QString &text);
 };
 
 }  // namespace qimora

@@ -65,6 +65,7 @@ TillSettings TillSettings::from(const Settings &settings) {
         settings.scaleLabelsHoldPrice() ? ScaleLayout::Value::Price : ScaleLayout::Value::Weight;
     s.askWalkInDebt = settings.askWalkInDebt();
     s.drawer = settings.cashDrawer();
+    s.receiptOnApproval = settings.receiptOnApproval();
     s.receiptWidth = settings.receiptWidth();
     s.initAndCut = settings.receiptInitAndCut();
     s.bigDisplay = settings.bigFigures();
@@ -89,6 +90,7 @@ void TillSettings::store(Settings &settings) const {
     settings.setScaleLabelsHoldPrice(scale.value == ScaleLayout::Value::Price);
     settings.setAskWalkInDebt(askWalkInDebt);
     settings.setCashDrawer(drawer);
+    settings.setReceiptOnApproval(receiptOnApproval);
     settings.setReceiptWidth(receiptWidth);
     settings.setReceiptInitAndCut(initAndCut);
     settings.setBigFigures(bigDisplay);

@@ -24,6 +24,9 @@ struct TillSettings {
     ScaleLayout scale;                           // czbz flags, czcd lengths, czlx value kind
     bool askWalkInDebt = true;  // qkxw: the default customer's sale with nothing received asks
     bool drawer = false;        // qx: approving a sale with cash opens the drawer
+    // xpdy: approving a sale prints its receipt to the receipt port (when the window prints the
+    // receipt format); the document windows' "收款确认后打印" (skdy) is not the till's switch.
+    bool receiptOnApproval = true;
     ReceiptWidth receiptWidth = ReceiptWidth::Layout;  // xpkd: "", "58", "80"
     bool initAndCut = false;  // qdqd: ESC @ before the receipt, feed and cut after
     bool bigDisplay = true;   // dxs: the large 应收 / 实收 / 找零

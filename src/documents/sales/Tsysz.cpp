@@ -50,6 +50,7 @@ Tsysz::Tsysz(Database &db, QWidget *parent) : QDialog(parent), m_db(db) {
 
     m_width = addRow(form, new QComboBox(this), u"XPKD"_s, u"小票格式："_s);
     m_width->addItems({u"小票格式文件 xpjlt.piv"_s, u"58毫米纸（32列）"_s, u"80毫米纸（48列）"_s});
+    m_receipt = addRow(form, new QCheckBox(u"审核通过后打印小票"_s, this), u"XPDY"_s);
     m_cut = addRow(form, new QCheckBox(u"打印前初始化打印机，打印后走纸切纸"_s, this), u"QDQD"_s);
     m_drawer = addRow(form, new QCheckBox(u"现金销售审核通过时打开钱箱"_s, this), u"QX"_s);
 
@@ -110,6 +111,7 @@ void Tsysz::showSettings(const TillSettings &s) {
     m_width->setCurrentIndex(int(s.receiptWidth));
     m_cut->setChecked(s.initAndCut);
     m_drawer->setChecked(s.drawer);
+    m_receipt->setChecked(s.receiptOnApproval);
     m_prefix->setChecked(s.quantityPrefix);
     m_merge->setChecked(s.mergeRepeats);
     m_key->setKeySequence(QKeySequence::fromString(s.quantityKey));
@@ -131,6 +133,7 @@ bool Tsysz::collect(TillSettings *out, QString *why) const {
     s.receiptWidth = TillSettings::ReceiptWidth(std::clamp(m_width->currentIndex(), 0, 2));
     s.initAndCut = m_cut->isChecked();
     s.drawer = m_drawer->isChecked();
+    s.receiptOnApproval = m_receipt->isChecked();
     s.quantityPrefix = m_prefix->isChecked();
     s.mergeRepeats = m_merge->isChecked();
     const QString key = m_key->keySequence().toString();

@@ -39,6 +39,7 @@ private:
     Database &m_db;
     QLineEdit *m_port = nullptr;
     QCheckBox *m_drawer = nullptr;
+    QCheckBox *m_receipt = nullptr;  // XPDY
     QCheckBox *m_scale = nullptr;
     QLineEdit *m_flags = nullptr;
     QLineEdit *m_lengths = nullptr;

@@ -11,6 +11,7 @@
 #include "documents/framework/Txspx.h"
 #include "documents/printing/PrintOptions.h"
 #include "documents/printing/PrintService.h"
+#include "documents/printing/ReceiptJob.h"
 #include "documents/printing/ReceiptPrinter.h"
 #include "documents/sales/HeldSales.h"
 #include "documents/sales/SalesPayment.h"
@@ -270,6 +271,8 @@ void Txsd::printDocument() {
         SalesDocumentWindow::printDocument();
         return;
     }
+    if (m_approving)
+        return;  // the till's receipt follows the approval, in the receipt job
     PrintService(db()).printReceipt(
         header(), DocumentStore::linesOf(*lines()), std::max(0, grid()->currentRow()),
         TillPrinter::receiptOptions(m_till, TillPrinter::currentExtras(db())));
@@ -515,12 +518,44 @@ void Txsd::approveClicked() {
         }
     }
     const bool wasApproved = isApproved();
+    m_approving = true;
     approveDocument();
-    if (!wasApproved && isApproved() && m_till.drawer && paymentValue().value_or(0) > 0) {
-        QString error;
-        if (!ReceiptPrinter::send(TillPrinter::drawerPulse(), m_till.port, &error))
-            Prompt::warning(u"钱箱没有打开："_s + error);
+    m_approving = false;
+    if (wasApproved || !isApproved())
+        return;
+    // The sale is booked; its receipt and the drawer's pulse go out in one job that leaves the
+    // window free, and only a failure speaks.
+    QByteArray bytes;
+    bool receipt = false;
+    if (m_receipt->isChecked() && m_till.receiptOnApproval) {
+        QString problem;
+        bytes = ReceiptPrinter::receipt(
+            header(), DocumentStore::linesOf(*lines()), &problem, std::max(0, grid()->currentRow()),
+            TillPrinter::receiptOptions(m_till, TillPrinter::currentExtras(db())));
+        receipt = !bytes.isEmpty();
+        if (!receipt)
+            Prompt::error(problem);
     }
+    const bool drawer = m_till.drawer && paymentValue().value_or(0) > 0;
+    if (drawer)
+        bytes += TillPrinter::drawerPulse();
+    if (bytes.isEmpty())
+        return;
+    m_receiptJob = ReceiptJob::start(bytes, m_till.port, this);
+    connect(m_receiptJob, &ReceiptJob::finished, this,
+            [this, receipt, drawer](bool ok, const QString &error) {
+                m_receiptJob = nullptr;
+                if (ok)
+                    return;
+                const QString what = receipt && drawer ? u"小票没有打印，钱箱没有打开："_s
+                                     : receipt         ? u"小票没有打印："_s
+                                                       : u"钱箱没有打开："_s;
+                Prompt::warning(what + error);
+            });
+}
+
+bool Txsd::receiptJobRunning() const {
+    return m_receiptJob != nullptr;
 }
 
 bool Txsd::openDrawer() {

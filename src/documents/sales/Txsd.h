@@ -3,6 +3,8 @@
 #include "documents/sales/SalesDocumentWindow.h"
 #include "documents/sales/TillSettings.h"
 
+#include <QPointer>
+
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -11,6 +13,8 @@ class QShortcut;
 class QToolButton;
 
 namespace qimora {
+
+class ReceiptJob;
 
 // 销售出库单: the cashier's window. Lines at the customer's price level and discount, the cash
 // received with change or debt, the points of the sale, the receipt printer.
@@ -36,7 +40,12 @@ public:
     // Returns whether a line was added or changed.
     bool scan();
     // 审核通过 from the button: asks first when the walk-in customer's sale has nothing received.
+    // Once approved, the receipt (使用小票打印格式 ticked and the till's 审核通过后打印小票) and
+    // the drawer's pulse (a sale with cash) go to the receipt port in one ReceiptJob; a failure
+    // says so in one message.
     void approveClicked();
+    // Whether the receipt job of the last approval is still sending.
+    bool receiptJobRunning() const;
     // "开钱箱": the drawer pulse to the receipt printer.
     bool openDrawer();
     // "收银设置": the till settings window; the settings are read again when it closes.
@@ -74,6 +83,8 @@ private:
     void updateDisplay();
 
     TillSettings m_till;
+    bool m_approving = false;  // approving: the receipt waits for the approval, then the job
+    QPointer<ReceiptJob> m_receiptJob;
     double m_matchQuantity = 1;      // the quantity typed before a text that opened the match list
     QLineEdit *m_balance = nullptr;  // E_zhye
     QLineEdit *m_debt = nullptr;     // E_zhqk
