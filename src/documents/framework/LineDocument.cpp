@@ -333,10 +333,16 @@ void LineDocument::readCustomerDiscount() {
 void LineDocument::setParty(const QString &code, const QString &name) {
     if (m_kind.partyCodeColumn.isEmpty())
         return;
+    const bool changed =
+        headerValue(m_kind.partyCodeColumn).toString().compare(code, Qt::CaseInsensitive) != 0;
     setHeaderValue(m_kind.partyCodeColumn, code);
     if (!m_kind.partyNameColumn.isEmpty())
         setHeaderValue(m_kind.partyNameColumn, name);
     readCustomerDiscount();
+    // The points are the customer's: another customer (the walk-in one earns none) takes them
+    // again.
+    if (changed && isSalesKind() && !m_loading && filledLineCount() > 0 && !isApproved())
+        postLines(true);
 }
 
 DocumentOutcome LineDocument::enterPartyCode(const QString &code) {
@@ -465,7 +471,7 @@ void LineDocument::takeTotals() {
         setHeaderValue(u"ZML"_s, LineArithmetic::footerTotal(m_lines->sum(u"ML"_s)), true);
         double rate = 0;
         try {
-            rate = SalesPoints::rate(m_db);
+            rate = SalesPoints::rate(m_db, headerValue(m_kind.partyCodeColumn).toString());
         } catch (const DbError &e) {
             logFailure("积分", e.message());
         }
