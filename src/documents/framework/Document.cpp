@@ -56,9 +56,12 @@ double Document::headerNumber(const QString &column) const {
 
 void Document::setHeaderValue(const QString &column, const QVariant &value, bool quiet) {
     const QString col = column.toUpper();
-    m_header.insert(col, value);
-    if (!quiet)
+    // Only a change counts as one: the same value set again (a code box left as it was) leaves
+    // the document as unchanged as it was.
+    const QVariant before = m_header.value(col);
+    if (!quiet && !(isBlankValue(before) ? isBlankValue(value) : before == value))
         m_modified = true;
+    m_header.insert(col, value);
     Q_EMIT headerValueChanged(col);
 }
 

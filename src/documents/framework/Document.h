@@ -115,7 +115,8 @@ public:
     const QVariantMap &header() const { return m_header; }
     QVariant headerValue(const QString &column) const;
     double headerNumber(const QString &column) const;
-    // Sets a header value (emits headerValueChanged); marks the document modified unless quiet.
+    // Sets a header value (emits headerValueChanged); marks the document modified unless quiet
+    // or the value is the one it holds already.
     void setHeaderValue(const QString &column, const QVariant &value, bool quiet = false);
 
     // --- life cycle ------------------------------------------------------------------------

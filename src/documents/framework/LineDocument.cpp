@@ -116,8 +116,8 @@ DocumentOutcome LineDocument::load(const QString &number) {
     m_loaded = true;
     m_loading = false;
     readCustomerDiscount();
-    // Loading puts the header into editing.
-    m_modified = true;
+    // A stored document is unchanged until edited; a new one is there to be saved.
+    m_modified = !m_stored;
     Q_EMIT loaded();
     refreshApprovalState();
     return loadOutcome(reason);
