@@ -117,6 +117,9 @@ DocumentOutcome Document::save() {
             renumber(DocumentNumber::make(m_db, m_kind));
             m_store.save(m_header, linesToSave(), true);
         }
+    } catch (const DocumentStore::Refused &e) {
+        logFailure("保存", e.message());
+        return DocumentOutcome::failure(e.message());
     } catch (const DbError &e) {
         return saveFailed(e.message());
     }
@@ -134,6 +137,8 @@ DocumentOutcome Document::save() {
     m_stored = true;
     m_modified = false;
     afterSaved();
+    // The open amount was worked out from the stored settlement: show what was stored.
+    rereadSettledColumns();
     return DocumentOutcome::done();
 }
 
