@@ -644,7 +644,7 @@ private Q_SLOTS:
         QVERIFY(text.contains(u"收银员:系统管理员"_s));
         const QString change = u"找零金额:"_s + QString(columns - 9 - 5, u' ') + u"20.00"_s;
         QVERIFY2(text.contains(change), qPrintable(text));
-        QVERIFY(text.contains(u"本单积分:3"_s));
+        QVERIFY(text.contains(u"本单积分:0"_s));  // the walk-in customer earns none
         w.setModified(false);
     }
 

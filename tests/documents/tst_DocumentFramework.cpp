@@ -234,11 +234,13 @@ private Q_SLOTS:
         QVERIFY(store.lines(u"n1"_s).isEmpty());
         QCOMPARE(store.remove(QString()), DocumentStore::DeleteResult::Empty);
 
-        // Single-row kinds do not look at SH.
+        // An approved recharge keeps its money until it is cancelled, as the line kinds do.
         const DocumentKind &czd = DocumentKinds::get(u"czd"_s);
         DocumentStore recharges(db, czd);
         recharges.save({{u"ID"_s, u"c1"_s}, {u"KH"_s, u"K1"_s}, {u"JE"_s, 10.0}}, {});
         QVERIFY(ApprovalRunner(db, czd).approve(u"c1"_s, {}).ok());
+        QCOMPARE(recharges.remove(u"c1"_s), DocumentStore::DeleteResult::RefusedApproved);
+        QVERIFY(ApprovalRunner(db, czd).unapprove(u"c1"_s, {}).ok());
         QCOMPARE(recharges.remove(u"c1"_s), DocumentStore::DeleteResult::Deleted);
     }
 

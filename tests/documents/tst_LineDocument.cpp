@@ -97,7 +97,7 @@ private Q_SLOTS:
         LineDocument again(db, k);
         QVERIFY(again.load(id).ok);
         QVERIFY(again.isStored());
-        QVERIFY(again.isModified());  // loading puts the header into editing
+        QVERIFY(!again.isModified());  // stored and not edited: closing asks nothing
         QCOMPARE(again.lines()->rowCount(), 1);
         QCOMPARE(again.headerValue(u"GHSMC"_s).toString(), u"供货商一"_s);
         QCOMPARE(again.approve().text, u"审核通过成功！"_s);

@@ -245,6 +245,46 @@ private Q_SLOTS:
         QCOMPARE(customer(u"K1"_s), (QList<double>{0, 0, 0, 0, 0}));
     }
 
+    // The walk-in customer filled in by 新增 is nobody's account: his sales earn no points,
+    // whichever customer the lines were entered for first.
+    void walkInCustomerEarnsNoPoints_data() {
+        QTest::addColumn<QString>("before");  // customer entered before the lines ("" none, "*"
+        QTest::addColumn<QString>("after");   // the walk-in one), and after them
+        QTest::addColumn<double>("points");
+        QTest::newRow("walk-in customer of 新增") << QString() << QString() << 0.0;
+        QTest::newRow("a member") << u"K2"_s << QString() << 9.0;
+        QTest::newRow("walk-in customer, then a member") << QString() << u"K2"_s << 9.0;
+        QTest::newRow("a member, then the walk-in customer") << u"K2"_s << u"*"_s << 0.0;
+    }
+    void walkInCustomerEarnsNoPoints() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(double, points);
+        db().exec(u"update bm_gsxx set xjf=10"_s);
+        const QString walkIn = db().scalar(u"select mr_kh from bm_gsxx"_s).toString();
+        QVERIFY(!walkIn.isEmpty());
+        article(u"A"_s, 100, 300, 3);
+        LineDocument doc(db(), DocumentKinds::get(u"xsd"_s));
+        QVERIFY(doc.newDocument().ok);
+        QCOMPARE(doc.headerValue(u"KHBM"_s).toString(), walkIn);
+        const auto enter = [&](const QString &code) {
+            if (!code.isEmpty())
+                QVERIFY(doc.enterPartyCode(code == u"*" ? walkIn : code).ok);
+        };
+        enter(before);
+        const int row = doc.newLine();
+        QVERIFY(doc.setLineArticle(row, u"A"_s).ok);
+        doc.lines()->setValue(row, u"SL"_s, 19.0);  // 19 at 5.00: 95.00, 9 points at 10 a point
+        doc.recomputeLine(row, u"SL"_s);
+        doc.postLines();
+        enter(after);
+        QCOMPARE(doc.headerNumber(u"ZJE"_s), 95.0);
+        QCOMPARE(doc.headerNumber(u"JF"_s), points);
+        QCOMPARE(doc.approve().text, u"审核通过成功！"_s);
+        const QString customer = doc.headerValue(u"KHBM"_s).toString();
+        QCOMPARE(db().scalar(u"select zjf from bm_kh where bm=?"_s, {customer}).toDouble(), points);
+    }
+
     void customerTermsAndPointsRateComeFromTheirRows() {
         const CustomerTerms k1 = CustomerTerms::load(db(), u"K1"_s);
         QVERIFY(k1.found);

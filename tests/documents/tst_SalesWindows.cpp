@@ -230,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(w.lines()->rowCount(), 2);
         QCOMPARE(text(w, u"YS"_s), u"15.50"_s);
         QCOMPARE(text(w, u"WF"_s), u"15.50"_s);
-        QCOMPARE(text(w, u"JF"_s), u"1"_s);  // 15.5 / 10 - 0.4 = 1.15
+        QCOMPARE(text(w, u"JF"_s), u"0"_s);  // the walk-in customer earns no points
 
         QTest::keyClick(quick, Qt::Key_Return);  // empty box: on to the cash
         auto *cash = w.findChild<QLineEdit *>(u"SS"_s);
@@ -260,14 +260,14 @@ private Q_SLOTS:
         QCOMPARE(h.value(3).toDouble(), 4.5);
         QCOMPARE(h.value(4).toDouble(), 15.5);
         QCOMPARE(h.value(5).toDouble(), 0.0);
-        QCOMPARE(h.value(6).toDouble(), 1.0);
+        QCOMPARE(h.value(6).toDouble(), 0.0);
         QCOMPARE(h.value(7).toDouble(), 2.0);
         // The quick selection's cost is cbjj: A leaves at 4, B at 2.
         QCOMPARE(number(u"select kcsl from bm_sp where bm='A'"_s), 9.0);
         QCOMPARE(number(u"select kcje from bm_sp where bm='A'"_s), 36.0);
         QCOMPARE(number(u"select kcje from bm_sp where bm='B'"_s), 4.0);
         QCOMPARE(number(u"select ljxf from bm_kh where bm='K0'"_s), 15.5);
-        QCOMPARE(number(u"select zjf from bm_kh where bm='K0'"_s), 1.0);
+        QCOMPARE(number(u"select zjf from bm_kh where bm='K0'"_s), 0.0);
         // Approved: the cash, the customer and the lines are locked.
         QVERIFY(!cash->isEnabled());
         QVERIFY(!quick->isEnabled());
@@ -279,14 +279,15 @@ private Q_SLOTS:
     }
 
     void pointsChangedAfterApprovalAreWhatUnapprovalTakesBack() {
+        db().exec(u"insert into bm_kh (bm, mc) values ('K2', '会员')"_s);  // a member earns them
         Txsd w;
         click(w, u"SpeedButton2"_s);
+        QVERIFY(w.document()->enterPartyCode(u"K2"_s).ok);
         for (int i = 0; i < 5; ++i)
-            scan(w, u"6901000000011"_s);     // 50.00: 4.6 -> 5 points
-        m_prompt->answer(QMessageBox::Yes);  // nothing received from the default customer: a debt
+            scan(w, u"6901000000011"_s);  // 50.00: 4.6 -> 5 points
         click(w, u"BitBtn_sh"_s);
         QCOMPARE(m_prompt->lastText(), u"审核通过成功！"_s);
-        QCOMPARE(number(u"select zjf from bm_kh where bm='K0'"_s), 5.0);
+        QCOMPARE(number(u"select zjf from bm_kh where bm='K2'"_s), 5.0);
         // Approved: the points and their buttons stay editable, and saving is allowed.
         auto *doubled = w.findChild<QPushButton *>(u"Button1"_s);
         QVERIFY(doubled->isEnabled());
@@ -295,10 +296,10 @@ private Q_SLOTS:
         QCOMPARE(m_prompt->lastText(), u"保存成功！"_s);
         QCOMPARE(number(u"select jf from xsd_zb where id=?"_s, {w.documentNumber()}), 10.0);
         // The customer gets the doubled points at once; cancelling takes all of them back.
-        QCOMPARE(number(u"select zjf from bm_kh where bm='K0'"_s), 10.0);
+        QCOMPARE(number(u"select zjf from bm_kh where bm='K2'"_s), 10.0);
         click(w, u"BitBtn_fsh"_s);
         QCOMPARE(m_prompt->lastText(), u"取消审核成功！"_s);
-        QCOMPARE(number(u"select zjf from bm_kh where bm='K0'"_s), 0.0);
+        QCOMPARE(number(u"select zjf from bm_kh where bm='K2'"_s), 0.0);
         QCOMPARE(number(u"select kcsl from bm_sp where bm='A'"_s), 10.0);
     }
 
@@ -329,8 +330,10 @@ private Q_SLOTS:
     }
 
     void pointsButtonsDoubleAndTheNextLineRecomputes() {
+        db().exec(u"insert into bm_kh (bm, mc) values ('K2', '会员')"_s);  // a member earns them
         Txsd w;
         click(w, u"SpeedButton2"_s);
+        QVERIFY(w.document()->enterPartyCode(u"K2"_s).ok);
         auto *doubled = w.findChild<QPushButton *>(u"Button1"_s);
         auto *halved = w.findChild<QPushButton *>(u"Button2"_s);
         QVERIFY(!doubled->isEnabled());
@@ -486,12 +489,12 @@ private Q_SLOTS:
         QVERIFY(h.next());
         QCOMPARE(h.value(0).toDouble(), 15.0);
         QCOMPARE(h.value(1).toDouble(), 5.0);
-        QCOMPARE(h.value(2).toDouble(), 2.0);  // 20 / 10 - 0.4 = 1.6
+        QCOMPARE(h.value(2).toDouble(), 0.0);  // the walk-in customer has no points to give back
         QCOMPARE(h.value(3).toString(), u"T"_s);
         // Two pieces at 4.00 back into 10 / 40; points, spending and debt taken back.
         QCOMPARE(number(u"select kcsl from bm_sp where bm='A'"_s), 12.0);
         QCOMPARE(number(u"select kcje from bm_sp where bm='A'"_s), 48.0);
-        QCOMPARE(number(u"select zjf from bm_kh where bm='K0'"_s), -2.0);
+        QCOMPARE(number(u"select zjf from bm_kh where bm='K0'"_s), 0.0);
         QCOMPARE(number(u"select ljxf from bm_kh where bm='K0'"_s), -20.0);
         QCOMPARE(number(u"select zhqk from bm_kh where bm='K0'"_s), -5.0);
 

@@ -181,6 +181,10 @@ private Q_SLOTS:
             QVERIFY(again.approve().ok);
             QVERIFY(again.load(id).ok);
             QVERIFY(again.isApproved());
+            // What it posted stays with it: cancelled first, then deleted.
+            QCOMPARE(again.remove().text, u"当前单据已“收款确认”不能删除！"_s);
+            QVERIFY(DocumentStore(db, k).header(id));
+            QVERIFY(again.unapprove(QString()).ok);
         }
         const double balance = customer(db, u"zhye"_s);
         const DocumentOutcome d = again.remove();

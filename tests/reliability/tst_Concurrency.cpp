@@ -7,7 +7,10 @@
 #include "documents/framework/ApprovalRunner.h"
 #include "documents/framework/DocumentNumber.h"
 #include "documents/framework/DocumentStore.h"
+#include "documents/settlements/OpenDocuments.h"
+#include "documents/settlements/SettlementApproval.h"
 #include "maintenance/Backup.h"
+#include "settlements/SettlementFixture.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -57,9 +60,43 @@ bool openAsTill(Session &session, const QString &target, const QString &folder) 
     return true;
 }
 
+// A receipt settling half of what a customer's first open sales leave open; cancelled again now
+// and then. A receipt another till got in before is refused (it lists again): that is no failure.
+int settleSomeSales(Database &db, QRandomGenerator &random) {
+    const DocumentKind &skd = DocumentKinds::get(u"skd"_s);
+    const QString customer = u"K%1"_s.arg(random.bounded(3));
+    QList<QVariantMap> lines = OpenDocuments::list(db, skd, customer).mid(0, 4);
+    if (lines.isEmpty())
+        return 0;
+    for (QVariantMap &l : lines)
+        l.insert(u"BCSK"_s, std::round(l.value(u"QK"_s).toDouble() * 50) / 100);
+    DocumentStore receipts(db, skd);
+    receipts.save({{u"ID"_s, DocumentNumber::make(db, skd)},
+                   {u"KHBM"_s, customer},
+                   {u"KHMC"_s, u"顾客"_s},
+                   {u"SS"_s, OpenDocuments::settledTotal(lines)},
+                   {u"CS"_s, 0.0}},
+                  lines, true);
+    const QString id = receipts.savedNumber();
+    SettlementApproval settling(db, skd);
+    SettlementApproval::Result r = settling.approve(id);
+    if (r.ok() && random.bounded(2) == 0)
+        r = settling.unapprove(id);
+    if (r.status == SettlementApproval::Result::Failed ||
+        r.status == SettlementApproval::Result::StateChanged) {
+        std::printf("fail settle %s %s\n", qPrintable(id), qPrintable(r.message + r.error));
+        return 1;
+    }
+    return 0;
+}
+
 // A till for `seconds`: saves new sales of random articles for random customers, approves each,
-// cancels some approvals and approves some again. Prints "doc <number> <T|F>" for every document
-// it saved (its final approval mark) and "fail <reason>" for anything that did not work.
+// cancels some approvals and approves some again; now and then settles some open sales with a
+// receipt (and cancels it), and cancels one of its older sales, saves it again from the copy it
+// was saved from, as a window left open would (its open amount as it was then), and maybe
+// approves it again. Prints "doc <number> <T|F>" for every document it saved, "mark <number>
+// <T|F>" when an older one changed its mark (the last line of a number is its final mark) and
+// "fail <reason>" for anything that did not work.
 int runTill(const QString &target, const QString &folder, int seconds, quint32 seed) {
     Session session;
     if (!openAsTill(session, target, folder))
@@ -68,6 +105,7 @@ int runTill(const QString &target, const QString &folder, int seconds, quint32 s
     QRandomGenerator random(seed);
     DocumentStore store(db, xsd());
     ApprovalRunner runner(db, xsd());
+    QList<std::pair<QVariantMap, QList<QVariantMap>>> copies;  // as saved, by this till
     int failures = 0;
     const QDeadlineTimer deadline(seconds * 1000);
     while (!deadline.hasExpired()) {
@@ -85,15 +123,14 @@ int runTill(const QString &target, const QString &folder, int seconds, quint32 s
                                      {u"JE"_s, qty * 4}};
                 total += qty * 4;
             }
-            store.save({{u"ID"_s, id},
-                        {u"KHBM"_s, u"K%1"_s.arg(random.bounded(3))},
-                        {u"KHMC"_s, u"顾客"_s},
-                        {u"ZJE"_s, total},
-                        {u"SS"_s, total / 2},
-                        {u"QK"_s, total / 2},
-                        {u"JF"_s, 1}},
-                       lines, true);
+            QVariantMap header{{u"ID"_s, id},          {u"KHBM"_s, u"K%1"_s.arg(random.bounded(3))},
+                               {u"KHMC"_s, u"顾客"_s}, {u"ZJE"_s, total},
+                               {u"SS"_s, total / 2},   {u"QK"_s, total / 2},
+                               {u"HK"_s, 0.0},         {u"JF"_s, 1}};
+            store.save(header, lines, true);
             id = store.savedNumber();
+            header.insert(u"ID"_s, id);
+            copies.append({header, lines});
         } catch (const DbError &e) {
             std::printf("fail save %s\n", qPrintable(e.message()));
             ++failures;
@@ -113,6 +150,34 @@ int runTill(const QString &target, const QString &folder, int seconds, quint32 s
             approved = !approved;
         }
         std::printf("doc %s %s\n", qPrintable(id), approved ? "T" : "F");
+        try {
+            if (random.bounded(3) == 0)
+                failures += settleSomeSales(db, random);
+            if (random.bounded(3) == 0) {
+                // An older sale: its approval cancelled (a receipt may have settled part of
+                // it), saved again from the old copy, maybe approved again.
+                const auto &[header, lines] = copies.at(random.bounded(int(copies.size())));
+                const QString older = header.value(u"ID"_s).toString();
+                bool mark = store.isApproved(older);
+                if (mark) {
+                    const ApprovalRunner::Result r = runner.unapprove(older);
+                    if (!r.ok())
+                        throw DbError(u"unapprove "_s + older + u" "_s + r.error);
+                    mark = false;
+                }
+                store.save(header, lines);
+                if (random.bounded(2) == 0) {
+                    const ApprovalRunner::Result r = runner.approve(older);
+                    if (!r.ok())
+                        throw DbError(u"approve "_s + older + u" "_s + r.error);
+                    mark = true;
+                }
+                std::printf("mark %s %s\n", qPrintable(older), mark ? "T" : "F");
+            }
+        } catch (const DbError &e) {
+            std::printf("fail %s\n", qPrintable(e.message()));
+            ++failures;
+        }
     }
     std::fflush(stdout);
     return failures == 0 ? 0 : 1;
@@ -264,9 +329,11 @@ private Q_SLOTS:
         QCOMPARE(store.lines(number).size(), 1);
     }
 
-    // Tills saving, approving and cancelling sales of the same articles at once: every save
-    // and approval succeeds, no number is given twice, and stock and customers end as the
-    // approved documents say, as if one till had done it all.
+    // Tills saving, approving and cancelling sales of the same articles at once, settling them
+    // with receipts and saving them again from old copies: every save and approval succeeds, no
+    // number is given twice, stock and customers end as the approved documents say, as if one
+    // till had done it all, and every sale's open and settled amounts add up to what it leaves
+    // unpaid.
     void tillsSellTheSameArticlesAtOnce() {
         TestShop shop;
         Database &db = shop.db();
@@ -300,6 +367,9 @@ private Q_SLOTS:
                     ++saved;
                     QVERIFY2(!marks.contains(parts.value(1)), qPrintable(parts.value(1)));
                     marks.insert(parts.value(1), parts.value(2));
+                } else if (parts.value(0) == u"mark") {
+                    QVERIFY2(marks.contains(parts.value(1)), qPrintable(parts.value(1)));
+                    marks.insert(parts.value(1), parts.value(2));
                 } else {
                     failures << line;
                 }
@@ -328,6 +398,10 @@ private Q_SLOTS:
                          qPrintable(k.value(0).toString()));
         }
         QCOMPARE(customers, 3 + 1);  // and the new account set's walk-in customer
+        k.finish();
+        const QStringList open = openAmountMismatches(db);
+        QVERIFY2(open.isEmpty(), qPrintable(open.mid(0, 5).join(u'\n')));
+        QVERIFY(db.scalar(u"select count(*) from xsd_zb where coalesce(hk,0)<>0"_s).toInt() > 0);
     }
 
     // The approval unit (its locks included) runs for every kind with an approval, whatever

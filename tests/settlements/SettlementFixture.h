@@ -80,6 +80,32 @@ inline double figure(Database &db, const QString &table, const QString &column, 
         .toDouble();
 }
 
+// The goods documents whose open and settled amounts do not add up to what the document leaves
+// unpaid (QK + HK = ZJE - SS for a sale, and likewise with each kind's payment column), as
+// "table id: QK + HK, expected"; empty when every one adds up.
+inline QStringList openAmountMismatches(Database &db) {
+    QStringList out;
+    for (const char *code : {"xsd", "xtd", "rkd", "thd"}) {
+        const DocumentKind &k = kind(code);
+        QSqlQuery q =
+            db.query(QStringLiteral("select id, coalesce(zje,0), ") + k.paymentColumn.toLower() +
+                     QStringLiteral(", coalesce(qk,0), coalesce(hk,0) from ") + k.headerTable +
+                     QStringLiteral(" order by id"));
+        while (q.next()) {
+            const std::optional<double> paid =
+                q.value(2).isNull() ? std::nullopt : std::optional<double>(q.value(2).toDouble());
+            const double want = DocumentStore::unpaid(k, q.value(1).toDouble(), paid);
+            const double have = q.value(3).toDouble() + q.value(4).toDouble();
+            if (qAbs(have - want) >= 0.005)
+                out << QStringLiteral("%1 %2: %3, expected %4")
+                           .arg(k.headerTable, q.value(0).toString())
+                           .arg(have)
+                           .arg(want);
+        }
+    }
+    return out;
+}
+
 // Every row of the tables as text (numbers to four decimals), for before/after comparisons.
 inline QStringList snapshot(Database &db, const QStringList &tables) {
     QStringList out;

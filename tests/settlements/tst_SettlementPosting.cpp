@@ -1,4 +1,5 @@
 #include "documents/framework/DocumentStore.h"
+#include "documents/framework/LineDocument.h"
 #include "documents/settlements/MemberAccountDocument.h"
 #include "documents/settlements/OpenDocuments.h"
 #include "documents/settlements/SettlementApproval.h"
@@ -324,6 +325,12 @@ private Q_SLOTS:
         QTest::newRow("printed without a name")
             << u"K1"_s << u"update skd_zb set khmc='' where id='k1'"_s << true
             << u"请输入客户姓名!"_s;
+        QTest::newRow("a sale settled by a negative amount")
+            << u"K1"_s << u"update skd_mx set bcsk=-10 where dj_id='s1'"_s << false
+            << u"单据s1的本次收款不能小于零！"_s;
+        QTest::newRow("a return settled by a positive amount")
+            << u"K1"_s << u"update skd_mx set bcsk=5 where dj_id='t1'"_s << false
+            << u"退货单t1的本次收款不能大于零！"_s;
     }
     void receiptDocumentRefusals() {
         QFETCH(QString, party);
@@ -498,6 +505,12 @@ private Q_SLOTS:
         QTest::newRow("no customer") << u"czd"_s << QVariant(10.0) << u""_s << u"请输入姓名!"_s;
         QTest::newRow("unknown customer")
             << u"czd"_s << QVariant(10.0) << u"K9"_s << u"您所输入的编码不存在！"_s;
+        QTest::newRow("recharge of -100")
+            << u"czd"_s << QVariant(-100.0) << u"K1"_s << u"充值金额必须大于零！"_s;
+        QTest::newRow("recharge of 0 typed")
+            << u"czd"_s << QVariant(u"0.00"_s) << u"K1"_s << u"充值金额必须大于零！"_s;
+        QTest::newRow("redemption of -300 points")
+            << u"djf"_s << QVariant(-300.0) << u"K1"_s << u"兑现积分必须大于零！"_s;
     }
     void memberAccountApprovalRefusesBadInput() {
         QFETCH(QString, code);
@@ -556,6 +569,201 @@ private Q_SLOTS:
             QCOMPARE(again.unapprove(QString()).text, u"取消审核成功！"_s);
             QCOMPARE(field(db, u"bm_kh"_s, u"zhye"_s, u"K1"_s).toDouble(), 50.0);
         }
+    }
+
+    // An approved recharge or redemption keeps what it posted: deleting it is refused until its
+    // approval is cancelled.
+    void approvedMemberAccountIsNotDeleted_data() {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("recharge") << u"czd"_s;
+        QTest::newRow("points redemption") << u"djf"_s;
+    }
+    void approvedMemberAccountIsNotDeleted() {
+        QFETCH(QString, code);
+        TestShop shop;
+        Database &db = shop.db();
+        addCustomer(db, u"K1"_s, 0, 50, 500, 100);
+        const DocumentKind &k = DocumentKinds::get(code);
+        MemberAccountDocument doc(db, k);
+        QVERIFY(doc.newDocument().ok);
+        const QString id = doc.number();
+        doc.setParty(u"K1"_s);
+        doc.setHeaderValue(k.mainColumn, 30.0);
+        QVERIFY(doc.approve().ok);
+        const QStringList approved = snapshot(db, touchedTables());
+        QVERIFY(doc.load(id).ok);
+        const DocumentOutcome refused = doc.remove();
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.text, u"当前单据已“收款确认”不能删除！"_s);
+        QCOMPARE(snapshot(db, touchedTables()), approved);
+        QCOMPARE(doc.unapprove(QString()).text, u"取消审核成功！"_s);
+        QCOMPARE(doc.remove().text, u"删除成功!"_s);
+        QVERIFY(!DocumentStore(db, k).header(id));
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhye"_s, u"K1"_s).toDouble(), 50.0);
+        QCOMPARE(field(db, u"bm_kh"_s, u"syjf"_s, u"K1"_s).toDouble(), 500.0);
+    }
+
+    // A document a receipt or payment settled keeps its number and its party while settled:
+    // the settlement would otherwise point at nothing, or, cancelled, charge somebody else.
+    // Once the settlement is cancelled the document is free again.
+    void settledDocumentKeepsNumberAndParty_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("settlement");
+        QTest::addColumn<QString>("other");  // the party it is moved to
+        QTest::addColumn<QString>("deleteText");
+        QTest::addColumn<QString>("moveText");
+        QTest::newRow("sale settled by a receipt") << u"xsd"_s << u"s1"_s << u"skd"_s << u"K2"_s
+                                                   << u"当前单据已由收款单k1结算，不能删除！"_s
+                                                   << u"当前单据已由收款单k1结算，不能更换客户！"_s;
+        QTest::newRow("return settled by a receipt")
+            << u"xtd"_s << u"t1"_s << u"skd"_s << u"K2"_s
+            << u"当前单据已由收款单k1结算，不能删除！"_s
+            << u"当前单据已由收款单k1结算，不能更换客户！"_s;
+        QTest::newRow("purchase receipt settled by a payment")
+            << u"rkd"_s << u"r1"_s << u"fkd"_s << u"G2"_s
+            << u"当前单据已由付款单k1结算，不能删除！"_s
+            << u"当前单据已由付款单k1结算，不能更换供货商！"_s;
+    }
+    void settledDocumentKeepsNumberAndParty() {
+        QFETCH(QString, code);
+        QFETCH(QString, id);
+        QFETCH(QString, settlement);
+        QFETCH(QString, other);
+        QFETCH(QString, deleteText);
+        QFETCH(QString, moveText);
+        TestShop shop;
+        Database &db = shop.db();
+        customerWithSaleAndReturn(db);
+        addSupplier(db, u"G1"_s, u"供货商一"_s, 500, 500);
+        addSupplier(db, u"G2"_s, u"供货商二"_s);
+        addPartyDocument(db, "rkd", u"r1"_s, u"G1"_s, 600, 100, 500);
+        const DocumentKind &k = kind(code.toLatin1().constData());
+        const QString party = code == u"rkd" ? u"G1"_s : u"K1"_s;
+        saveSettlement(db, settlement.toLatin1().constData(), u"k1"_s, party);
+        SettlementApproval approval(db, kind(settlement.toLatin1().constData()));
+        QVERIFY(approval.approve(u"k1"_s).ok());
+        // Its own approval cancelled (what that posts does not matter here).
+        db.exec(u"update "_s + k.headerTable + u" set sh='F' where id=?"_s, {id});
+        LineDocument doc(db, k);
+        QVERIFY(doc.load(id).ok);
+        const DocumentOutcome removed = doc.remove();
+        QVERIFY(!removed.ok);
+        QCOMPARE(removed.text, deleteText);
+        QVERIFY(DocumentStore(db, k).header(id));
+        doc.setParty(other, u"另一个"_s);
+        const DocumentOutcome moved = doc.save();
+        QVERIFY(!moved.ok);
+        QCOMPARE(moved.text, moveText);
+        QCOMPARE(DocumentStore(db, k).header(id)->value(k.partyCodeColumn).toString(), party);
+
+        QVERIFY(approval.unapprove(u"k1"_s).ok());
+        QVERIFY(doc.save().ok);
+        QCOMPARE(DocumentStore(db, k).header(id)->value(k.partyCodeColumn).toString(), other);
+        QCOMPARE(doc.remove().text, u"删除成功!"_s);
+        QVERIFY(!DocumentStore(db, k).header(id));
+    }
+
+    // What is typed as 本次收款 is kept in cents, and a line that names no document (the
+    // navigator's empty line) is not stored: the lines stored are those the header's total counts.
+    void receiptLinesKeepCentsAndNameDocuments_data() {
+        QTest::addColumn<double>("typed");
+        QTest::addColumn<double>("kept");
+        QTest::newRow("four decimals") << 12.3456 << 12.35;
+        QTest::newRow("less than a cent") << 0.004 << 0.0;
+        QTest::newRow("rounded up to a whole") << 99.996 << 100.0;
+        QTest::newRow("cents as they are") << 70.25 << 70.25;
+    }
+    void receiptLinesKeepCentsAndNameDocuments() {
+        QFETCH(double, typed);
+        QFETCH(double, kept);
+        TestShop shop;
+        Database &db = shop.db();
+        customerWithSaleAndReturn(db);
+        saveSettlement(db, "skd", u"k1"_s, u"K1"_s);
+        SettlementDocument doc(db, kind("skd"));
+        QVERIFY(doc.load(u"k1"_s).ok);
+        RowSetModel *m = doc.lines();
+        const int bcsk = m->fieldIndex(u"BCSK"_s);
+        QCOMPARE(m->value(0, u"DJ_ID"_s).toString(), u"s1"_s);
+        QVERIFY(m->setData(m->index(0, bcsk), typed, Qt::EditRole));
+        QCOMPARE(m->value(0, u"BCSK"_s).toDouble(), kept);
+        const int empty = m->appendRow();
+        doc.lineAppended(empty);
+        QVERIFY(m->setData(m->index(empty, bcsk), 50.0, Qt::EditRole));
+        QVERIFY(doc.save().ok);
+        QCOMPARE(m->rowCount(), 2);
+        QCOMPARE(db.scalar(u"select count(*) from skd_mx where id='k1'"_s).toInt(), 2);
+        QCOMPARE(db.scalar(u"select bcsk from skd_mx where id='k1' and dj_id='s1'"_s).toDouble(),
+                 kept);
+    }
+
+    // A document left open in a window while a settlement of it was cancelled elsewhere: its
+    // open amount comes from what is stored, so approving it books the whole debt (the window's
+    // copy still shows the settled part). QK + HK = what the document leaves unpaid, after
+    // every step, on two documents of one connection.
+    void staleWindowKeepsTheStoredSettlement_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("settlement");
+        QTest::addColumn<QString>("party");
+        QTest::newRow("sale") << u"xsd"_s << u"skd"_s << u"K1"_s;
+        QTest::newRow("purchase receipt") << u"rkd"_s << u"fkd"_s << u"G1"_s;
+    }
+    void staleWindowKeepsTheStoredSettlement() {
+        QFETCH(QString, code);
+        QFETCH(QString, settlement);
+        QFETCH(QString, party);
+        TestShop shop;
+        Database &db = shop.db();
+        addArticle(db, u"A1"_s, u"商品"_s, 3.0, 100, 300);
+        addCustomer(db, u"K1"_s);
+        addSupplier(db, u"G1"_s, u"供货商一"_s);
+        db.exec(u"update bm_yg set qx5='QX-12,' where bm='000'"_s);
+        const QString op = shop.session().operatorName();
+        const DocumentKind &k = kind(code.toLatin1().constData());
+        const DocumentKind &s = kind(settlement.toLatin1().constData());
+        const QString partyTable = code == u"rkd" ? u"bm_ghs"_s : u"bm_kh"_s;
+        const auto addsUp = [&db] {
+            const QStringList wrong = openAmountMismatches(db);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+        };
+
+        LineDocument window(db, k);
+        QVERIFY(window.newDocument().ok);
+        window.setParty(party, u"名称"_s);
+        const int row = window.newLine();
+        QVERIFY(window.setLineArticle(row, u"A1"_s).ok);
+        window.lines()->setValue(row, u"SL"_s, 5.0);
+        window.recomputeLine(row, u"SL"_s);
+        window.setHeaderValue(k.paymentColumn, 0.0);
+        window.postLines();
+        QVERIFY(window.approve().ok);
+        const QString id = window.number();
+        const double total = figure(db, k.headerTable, u"zje"_s, id);
+        QVERIFY(total > 4);
+        addsUp();
+
+        saveSettlement(db, settlement.toLatin1().constData(), u"k1"_s, party, {{id, 4.0}});
+        QVERIFY(SettlementApproval(db, s).approve(u"k1"_s).ok());
+        QVERIFY(window.unapprove(op).ok);
+        QCOMPARE(window.headerNumber(u"QK"_s), total - 4);  // 未结 as the window shows it
+        addsUp();
+
+        SettlementDocument elsewhere(db, s);  // another window cancels the settlement
+        QVERIFY(elsewhere.load(u"k1"_s).ok);
+        QVERIFY(elsewhere.unapprove(op).ok);
+        QCOMPARE(figure(db, k.headerTable, u"qk"_s, id), total);
+        addsUp();
+
+        QVERIFY(window.approve().ok);  // the window still holds HK 4
+        QCOMPARE(figure(db, k.headerTable, u"qk"_s, id), total);
+        QCOMPARE(figure(db, k.headerTable, u"hk"_s, id), 0.0);
+        QCOMPARE(window.headerNumber(u"QK"_s), total);
+        QCOMPARE(field(db, partyTable, u"zhqk"_s, party).toDouble(), total);
+        addsUp();
+        QVERIFY(window.unapprove(op).ok);
+        QCOMPARE(field(db, partyTable, u"zhqk"_s, party).toDouble(), 0.0);
+        addsUp();
     }
 
     // One operator recharging on two tills at once: both recharges get the same number; the

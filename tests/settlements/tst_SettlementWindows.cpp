@@ -321,6 +321,77 @@ private Q_SLOTS:
         QVERIFY(!DocumentStore(db, kind("zcd")).header(u"z2"_s));
     }
 
+    // A stored document opened by its number and only walked through closes without asking;
+    // once something is changed it asks.
+    void storedDocumentClosesWithoutAsking_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QStringList>("boxes");  // left one after the other, as Enter walks
+        QTest::newRow("sale") << u"YW_XSD"_s << u"s9"_s << QStringList{u"KHBM"_s, u"DBMemo1"_s};
+        QTest::newRow("purchase receipt")
+            << u"YW_RKD"_s << u"r9"_s << QStringList{u"KHBM"_s, u"DBMemo1"_s};
+        QTest::newRow("receipt") << u"YW_SKD"_s << u"k1"_s << QStringList{u"KHBM"_s, u"DBMemo1"_s};
+        QTest::newRow("recharge") << u"N3"_s << u"c1"_s
+                                  << QStringList{u"KHBM"_s, u"SRD_JE"_s, u"DBMemo1"_s};
+    }
+    void storedDocumentClosesWithoutAsking() {
+        QFETCH(QString, action);
+        QFETCH(QString, number);
+        QFETCH(QStringList, boxes);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        addArticle(db, u"A1"_s, u"商品"_s, 3.0, 10, 30);
+        const QList<QVariantMap> line{
+            {{u"SPBM"_s, u"A1"_s}, {u"SL"_s, 1.0}, {u"DJ"_s, 10.0}, {u"JE"_s, 10.0}}};
+        DocumentStore(db, kind("xsd"))
+            .save({{u"ID"_s, u"s9"_s},
+                   {u"KHBM"_s, u"K1"_s},
+                   {u"KHMC"_s, u"客户K1"_s},
+                   {u"ZJE"_s, 10.0},
+                   {u"SS"_s, 10.0},
+                   {u"SK"_s, 10.0},
+                   {u"BZ"_s, u"原样"_s}},
+                  line);
+        DocumentStore(db, kind("rkd"))
+            .save({{u"ID"_s, u"r9"_s},
+                   {u"GHSBM"_s, u"G1"_s},
+                   {u"GHSMC"_s, u"供货商一"_s},
+                   {u"ZJE"_s, 10.0},
+                   {u"BZ"_s, u"原样"_s}},
+                  line);
+        saveSettlement(db, "skd", u"k1"_s, u"K1"_s);
+        db.exec(u"update skd_zb set bz='原样' where id='k1'"_s);
+        DocumentStore(db, kind("czd"))
+            .save({{u"ID"_s, u"c1"_s}, {u"KH"_s, u"K1"_s}, {u"JE"_s, 200.0}, {u"BZ"_s, u"原样"_s}},
+                  {});
+        Main main;
+        QWidget *w = main.open(action);
+        QVERIFY(w);
+        QLineEdit *numberBox = w->findChild<QLineEdit *>(u"Edit_id"_s);
+        if (!numberBox)
+            numberBox = child<QLineEdit>(w, u"Edit_ID"_s);
+        numberBox->setText(number);
+        QCOMPARE(child<QLineEdit>(w, u"DBMemo1"_s)->text(), u"原样"_s);
+        for (const QString &box : boxes)
+            leave(child<QLineEdit>(w, box));
+        QVERIFY(w->close());
+        QVERIFY2(main.prompt.messages().isEmpty(), qPrintable(main.prompt.lastText()));
+
+        w = main.open(action);
+        QVERIFY(w);
+        numberBox = w->findChild<QLineEdit *>(u"Edit_id"_s);
+        if (!numberBox)
+            numberBox = child<QLineEdit>(w, u"Edit_ID"_s);
+        numberBox->setText(number);
+        auto *remark = child<QLineEdit>(w, u"DBMemo1"_s);
+        remark->setText(u"改了"_s);
+        leave(remark);
+        main.prompt.answer(QMessageBox::No);
+        QVERIFY(w->close());
+        QCOMPARE(main.prompt.lastText(), u"当前还没有保存，是否现在保存？"_s);
+    }
+
     void incomeItemsAndClosePrompt() {
         TestShop shop;
         Database &db = shop.db();

@@ -56,9 +56,12 @@ double Document::headerNumber(const QString &column) const {
 
 void Document::setHeaderValue(const QString &column, const QVariant &value, bool quiet) {
     const QString col = column.toUpper();
-    m_header.insert(col, value);
-    if (!quiet)
+    // Only a change counts as one: the same value set again (a code box left as it was) leaves
+    // the document as unchanged as it was.
+    const QVariant before = m_header.value(col);
+    if (!quiet && !(isBlankValue(before) ? isBlankValue(value) : before == value))
         m_modified = true;
+    m_header.insert(col, value);
     Q_EMIT headerValueChanged(col);
 }
 
@@ -114,6 +117,9 @@ DocumentOutcome Document::save() {
             renumber(DocumentNumber::make(m_db, m_kind));
             m_store.save(m_header, linesToSave(), true);
         }
+    } catch (const DocumentStore::Refused &e) {
+        logFailure("保存", e.message());
+        return DocumentOutcome::failure(e.message());
     } catch (const DbError &e) {
         return saveFailed(e.message());
     }
@@ -131,6 +137,8 @@ DocumentOutcome Document::save() {
     m_stored = true;
     m_modified = false;
     afterSaved();
+    // The open amount was worked out from the stored settlement: show what was stored.
+    rereadSettledColumns();
     return DocumentOutcome::done();
 }
 

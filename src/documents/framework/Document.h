@@ -43,8 +43,11 @@
 //  - "保存失败！" is followed by the engine's reason on a second line; every caught DbError is
 //    logged through lcDocuments.
 //  - Columns other documents change (the kind's settledColumns: QK and HK of the goods kinds,
-//    written by receipts and payments) are read again from the store after an approval or a
-//    cancellation, so a window's stale copy never writes them back.
+//    written by receipts and payments) are read again from the store after a save, an approval
+//    or a cancellation; the save works QK out from the stored HK (DocumentStore), so a window's
+//    stale copy never writes them back.
+//  - The unsaved-changes flag stands for a change: a stored document loaded (from a query, by
+//    its number) and not edited closes without the question; a new one asks.
 
 #include "core/DocumentKinds.h"
 #include "data/Database.h"
@@ -115,7 +118,8 @@ public:
     const QVariantMap &header() const { return m_header; }
     QVariant headerValue(const QString &column) const;
     double headerNumber(const QString &column) const;
-    // Sets a header value (emits headerValueChanged); marks the document modified unless quiet.
+    // Sets a header value (emits headerValueChanged); marks the document modified unless quiet
+    // or the value is the one it holds already.
     void setHeaderValue(const QString &column, const QVariant &value, bool quiet = false);
 
     // --- life cycle ------------------------------------------------------------------------

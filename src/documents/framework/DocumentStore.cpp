@@ -8,6 +8,8 @@
 #include "data/Schema.h"
 #include "documents/framework/DocumentNumber.h"
 #include "documents/framework/Posting.h"
+#include "documents/sales/SalesPayment.h"
+#include "documents/settlements/Settlements.h"
 
 #include <QRegularExpression>
 #include <QSqlRecord>
@@ -43,6 +45,10 @@ bool isEmptyValue(const QVariant &v) {
            (v.typeId() == QMetaType::QString && v.toString().isEmpty());
 }
 
+bool isBlankText(const QVariant &v) {
+    return isEmptyValue(v) || v.toString().trimmed().isEmpty();
+}
+
 // A figure is stored with the four decimals its column keeps, on either engine (a difference
 // worked out in binary, 69.6 - 60, would reach SQLite as 9.59999999999999).
 QVariant kept(const QVariant &v) {
@@ -73,7 +79,29 @@ QVariant storedValue(const QString &table, const QString &column, const QVariant
     return LineArithmetic::round4(*d);
 }
 
+// The figure a header holds in a column as it would be stored; nullopt when empty.
+std::optional<double> figureOf(const QString &table, const QVariantMap &header,
+                               const QString &column) {
+    const QVariant v = storedValue(table, column, valueOf(header, column));
+    if (isEmptyValue(v))
+        return std::nullopt;
+    return v.toDouble();
+}
+
+// Receipts and payments settle the kind: its QK follows HK.
+bool tracksSettlement(const DocumentKind &kind) {
+    return kind.hasPayment() && kind.settledColumns.contains(u"QK"_s) &&
+           kind.settledColumns.contains(u"HK"_s);
+}
+
 }  // namespace
+
+double DocumentStore::unpaid(const DocumentKind &kind, double total,
+                             std::optional<double> payment) {
+    if (kind.lineRule == LineRule::Sales)
+        return SalesPayment::split(total, payment).open;
+    return LineArithmetic::openAmount(total, payment);
+}
 
 DocumentStore::DocumentStore(Database &db, const DocumentKind &kind) : m_db(db), m_kind(kind) {}
 
@@ -141,19 +169,35 @@ QString DocumentStore::takeNextNumber(const QString &taken) {
 void DocumentStore::write(QString &id, const QVariantMap &header, const QList<QVariantMap> &lines,
                           bool asNew) {
     const bool hasSh = m_kind.headerColumns.contains(u"SH"_s);
+    const bool settles = tracksSettlement(m_kind);
     // Lock the header row (PostgreSQL) so an approval on another till waits for this save.
     const QString lockClause = m_db.dialect().isPostgres() ? u" for update"_s : QString();
-    QSqlQuery existing = m_db.query(u"select "_s + (hasSh ? u"sh"_s : u"id"_s) + u" from "_s +
-                                        m_kind.headerTable + u" where id=?"_s + lockClause,
-                                    {id});
+    const QString party = settles ? m_kind.partyCodeColumn.toLower() : u"id"_s;
+    QSqlQuery existing =
+        m_db.query(u"select "_s + (hasSh ? u"sh"_s : u"id"_s) + u","_s + party + u","_s +
+                       (settles ? u"coalesce(hk,0)"_s : u"0"_s) + u" from "_s + m_kind.headerTable +
+                       u" where id=?"_s + lockClause,
+                   {id});
     bool stored = existing.next();
     const bool approved =
         stored && !asNew && hasSh && existing.value(0).toString().trimmed() == u"T";
+    const QString storedParty = stored ? existing.value(1).toString() : QString();
+    double settled = stored ? existing.value(2).toDouble() : 0.0;
     m_keptApproved = approved;
     existing.finish();
     if (stored && asNew) {
         id = takeNextNumber(id);
         stored = false;
+        settled = 0;
+    }
+    if (settles && stored && !approved &&
+        storedParty.compare(valueOf(header, m_kind.partyCodeColumn).toString().trimmed(),
+                            Qt::CaseInsensitive) != 0) {
+        // Moved to another party, a settled document would leave the receipt that settled it
+        // charging (or, cancelled, crediting) the wrong one.
+        const SettledState state = Settlements::settledState(m_db, m_kind, id);
+        if (state.isSettled())
+            throw Refused(Settlements::refusalText(m_kind, state, false));
     }
 
     QStringList columns;
@@ -166,6 +210,14 @@ void DocumentStore::write(QString &id, const QVariantMap &header, const QList<QV
         if (approved && !m_kind.approvedEditableColumns.contains(c))
             continue;
         QVariant v = valueOf(header, c);
+        if (c == u"QK" && settles) {
+            // From the stored HK, never from the caller's copy of it.
+            const std::optional<double> total = figureOf(m_kind.headerTable, header, u"ZJE"_s);
+            v = LineArithmetic::round4(
+                unpaid(m_kind, total.value_or(0.0),
+                       figureOf(m_kind.headerTable, header, m_kind.paymentColumn)) -
+                settled);
+        }
         if (c == u"SH") {
             const QString mark = v.toString().trimmed();
             v = mark.isEmpty() ? u"F"_s : mark;
@@ -231,6 +283,7 @@ void DocumentStore::write(QString &id, const QVariantMap &header, const QList<QV
         }
         const QString insert = u"insert into "_s + m_kind.lineTable + u" ("_s +
                                lineColumns.join(u',') + u") values ("_s + marks.join(u',') + u")"_s;
+        const bool namesDocuments = m_kind.lineColumns.contains(u"DJ_ID"_s);
         for (const QVariantMap &line : lines) {
             QVariantList lineValues;
             bool empty = true;
@@ -244,6 +297,10 @@ void DocumentStore::write(QString &id, const QVariantMap &header, const QList<QV
                     empty = false;
                 lineValues << storedValue(m_kind.lineTable, c, v);
             }
+            // A settlement line settles the document it names; one naming none would count
+            // its amount in the line reports and nowhere else.
+            if (namesDocuments && isBlankText(valueOf(line, u"DJ_ID"_s)))
+                continue;
             if (!empty)
                 m_db.exec(insert, lineValues);
         }
@@ -254,8 +311,15 @@ DocumentStore::DeleteResult DocumentStore::remove(const QString &id) {
     if (id.isEmpty())
         return DeleteResult::Empty;
     Transaction tx(m_db);
-    if (m_kind.hasLines() && isApproved(id))
+    // An approved document's posting stays with it: the recharge's money, the redemption's
+    // points, the goods' stock. It is cancelled first, then deleted.
+    if (isApproved(id))
         return DeleteResult::RefusedApproved;
+    if (tracksSettlement(m_kind)) {
+        const SettledState state = Settlements::settledState(m_db, m_kind, id);
+        if (state.isSettled())
+            throw Refused(Settlements::refusalText(m_kind, state, true));
+    }
     m_db.exec(u"delete from "_s + m_kind.headerTable + u" where id=?"_s, {id});
     if (m_kind.hasLines())
         m_db.exec(u"delete from "_s + m_kind.lineTable + u" where id=?"_s, {id});

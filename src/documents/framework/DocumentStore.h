@@ -32,6 +32,13 @@ class RowSetModel;
 //  - A figure column gets a number: a text typed for it is read by FigureText::parse(); one that is
 //    no number refuses the save (SQLite would keep the text and sum its leading digits).
 //  - Columns in the kind's columnsNotSaved (HK) are never written by a document window.
+//  - The open amount QK of a kind that receipts or payments settle is worked out here, inside
+//    the saving transaction, from the stored HK: QK = what the document leaves unpaid (unpaid())
+//    less what was settled. A window's copy of HK may be stale (a receipt cancelled on another
+//    till since it was loaded), so QK + HK always adds up to what the document leaves unpaid.
+//  - A settled document (Settlements::settledState) keeps its party: a save that changes it is
+//    refused (Refused, naming the settlement), and so is its deletion.
+//  - Settlement lines that name no document (DJ_ID empty) are not stored.
 class DocumentStore {
 public:
     DocumentStore(Database &db, const DocumentKind &kind);
@@ -56,6 +63,17 @@ public:
         using DbError::DbError;
     };
 
+    // A save or a delete the document's state does not allow (a settled document moved to
+    // another party or deleted): the message says why; nothing is written.
+    class Refused : public DbError {
+    public:
+        using DbError::DbError;
+    };
+
+    // What a goods document of a settled kind leaves unpaid: ZJE less the payment (the sale in
+    // cents, with the change split off), never below 0.
+    static double unpaid(const DocumentKind &kind, double total, std::optional<double> payment);
+
     // Writes header (its ID names the document) and lines; throws DbError after rolling back.
     // Lines whose columns other than ID are all empty are not stored. asNew: the document was
     // never stored, so a stored header of its number is somebody else's: another till saved
@@ -76,7 +94,8 @@ public:
 
     enum class DeleteResult { Deleted, RefusedApproved, Empty };
     // Deletes header and lines of a not approved document ("delete from <zb> where id=?", then
-    // the lines), in one transaction; an approved one is refused. Throws DbError.
+    // the lines), in one transaction; an approved one is refused. A settled one throws Refused;
+    // other failures DbError.
     DeleteResult remove(const QString &id);
 
 private:

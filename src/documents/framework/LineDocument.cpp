@@ -116,8 +116,8 @@ DocumentOutcome LineDocument::load(const QString &number) {
     m_loaded = true;
     m_loading = false;
     readCustomerDiscount();
-    // Loading puts the header into editing.
-    m_modified = true;
+    // A stored document is unchanged until edited; a new one is there to be saved.
+    m_modified = !m_stored;
     Q_EMIT loaded();
     refreshApprovalState();
     return loadOutcome(reason);
@@ -211,6 +211,8 @@ DocumentOutcome LineDocument::remove() {
             refreshApprovalState();
             return DocumentOutcome::plain(refused);
         }
+    } catch (const DocumentStore::Refused &e) {
+        return DocumentOutcome::failure(e.message());
     } catch (const DbError &e) {
         logFailure("删除", e.message());
         return DocumentOutcome::failure(withReason(u"删除失败！"_s, e.message()));
@@ -333,10 +335,16 @@ void LineDocument::readCustomerDiscount() {
 void LineDocument::setParty(const QString &code, const QString &name) {
     if (m_kind.partyCodeColumn.isEmpty())
         return;
+    const bool changed =
+        headerValue(m_kind.partyCodeColumn).toString().compare(code, Qt::CaseInsensitive) != 0;
     setHeaderValue(m_kind.partyCodeColumn, code);
     if (!m_kind.partyNameColumn.isEmpty())
         setHeaderValue(m_kind.partyNameColumn, name);
     readCustomerDiscount();
+    // The points are the customer's: another customer (the walk-in one earns none) takes them
+    // again.
+    if (changed && isSalesKind() && !m_loading && filledLineCount() > 0 && !isApproved())
+        postLines(true);
 }
 
 DocumentOutcome LineDocument::enterPartyCode(const QString &code) {
@@ -465,7 +473,7 @@ void LineDocument::takeTotals() {
         setHeaderValue(u"ZML"_s, LineArithmetic::footerTotal(m_lines->sum(u"ML"_s)), true);
         double rate = 0;
         try {
-            rate = SalesPoints::rate(m_db);
+            rate = SalesPoints::rate(m_db, headerValue(m_kind.partyCodeColumn).toString());
         } catch (const DbError &e) {
             logFailure("积分", e.message());
         }
@@ -487,24 +495,20 @@ void LineDocument::updatePayment() {
         return;
     // What receipts and payments settled (HK) stays settled: a document whose approval was
     // cancelled after a settlement and then edited keeps only the rest open, as its QK and HK
-    // always add up to what the document itself leaves unpaid.
+    // always add up to what the document itself leaves unpaid. This is what the window shows;
+    // the save works QK out again from the HK stored then.
     const double settled = m_kind.settledColumns.contains(u"HK"_s) ? headerNumber(u"HK"_s) : 0.0;
+    const std::optional<double> cash = paymentValue();
+    const double open = DocumentStore::unpaid(m_kind, headerNumber(u"ZJE"_s), cash);
     if (m_kind.lineRule == LineRule::Sales) {
-        const std::optional<double> cash = paymentValue();
         const PaymentSplit split = SalesPayment::split(headerNumber(u"ZJE"_s), cash);
         setHeaderValue(u"ZL"_s, split.change, true);
-        setHeaderValue(u"QK"_s, LineArithmetic::round4(split.open - settled), true);
         // Cash kept follows the change whenever the cash box has been used, so that a line
         // scanned after the cash was typed leaves SK = SS - ZL true.
         if (m_paymentEntered)
             setHeaderValue(u"SK"_s, SalesPayment::kept(cash, split.change), true);
-        return;
     }
-    setHeaderValue(
-        u"QK"_s,
-        LineArithmetic::round4(LineArithmetic::openAmount(headerNumber(u"ZJE"_s), paymentValue()) -
-                               settled),
-        true);
+    setHeaderValue(u"QK"_s, LineArithmetic::round4(open - settled), true);
 }
 
 void LineDocument::onLineEdited(int row, const QString &field) {

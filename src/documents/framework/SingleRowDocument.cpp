@@ -107,7 +107,12 @@ DocumentOutcome SingleRowDocument::remove() {
         return DocumentOutcome::success(u"删除成功!"_s);
     }
     try {
-        m_store.remove(m_number);
+        // An approved recharge or redemption keeps the money or points it posted: it is
+        // cancelled first, then deleted.
+        if (m_store.remove(m_number) == DocumentStore::DeleteResult::RefusedApproved) {
+            refreshApprovalState();
+            return DocumentOutcome::plain(u"当前单据已“收款确认”不能删除！"_s);
+        }
     } catch (const DbError &e) {
         logFailure("删除", e.message());
         return DocumentOutcome::failure(withReason(u"删除失败！"_s, e.message()));

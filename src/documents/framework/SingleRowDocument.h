@@ -13,7 +13,8 @@ namespace qimora {
 //    unsaved-changes flag (the window sets it on leaving the amount, item or remark box).
 //  - saveChecked(): the party check ("请输入项目名称!" / "请输入姓名!"), the row in one
 //    transaction, "保存成功！" (or "保存失败！" with the engine's reason).
-//  - remove(): deletes whatever SH is; nothing posted is reversed ("删除成功!").
+//  - remove(): deletes a row that is not approved ("删除成功!"); an approved one is refused
+//    ("当前单据已“收款确认”不能删除！"): what it posted stays with it until it is cancelled.
 //  - approve() / unapprove(): the check, the row saved, then SH and the kind's statement in one
 //    transaction ("审核成功！" / "审核失败！", "取消审核成功！" / "取消审核失败！"); no right is
 //    needed. After an approval the recharge and the points redemption are closed (the screen

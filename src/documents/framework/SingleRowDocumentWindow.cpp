@@ -148,9 +148,11 @@ void SingleRowDocumentWindow::bindHeader(const QString &column, QWidget *widget,
             c && c->type == ColumnType::Text && c->width > 0)
             edit->setMaxLength(c->width);
         // Text set by the program (a pick, a test) is the document's too; a refresh is not.
-        connect(edit, &QLineEdit::textChanged, this, [this, money, write](const QString &t) {
+        connect(edit, &QLineEdit::textChanged, this, [this, edit, money, write](const QString &t) {
             if (m_loading)
                 return;
+            // Edited since shown: leaving the box then counts as a change (eventFilter).
+            edit->setProperty("qimoraEdited", true);
             if (!money) {
                 write(t);
                 return;
@@ -209,8 +211,11 @@ void SingleRowDocumentWindow::refreshAll() {
     if (m_number->text() != m_doc->number())
         m_number->setText(m_doc->number());
     m_loading = false;
-    for (auto it = m_bound.constBegin(); it != m_bound.constEnd(); ++it)
+    for (auto it = m_bound.constBegin(); it != m_bound.constEnd(); ++it) {
         refreshBound(it.key());
+        if (it.value())
+            it.value()->setProperty("qimoraEdited", false);
+    }
     if (!m_doc->isLoaded())
         applyApprovalState(false);
     afterLoad();
@@ -323,11 +328,15 @@ bool SingleRowDocumentWindow::eventFilter(QObject *watched, QEvent *event) {
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
             partyCodeEntered();
     } else if (event->type() == QEvent::FocusOut && w && w->property("qimoraMarks").toBool()) {
-        // The unsaved-changes flag: leaving the remark, or a marking box that holds text.
+        // The unsaved-changes flag: leaving the remark, or a marking box that holds text, once
+        // it was edited since the document was shown (a stored document only walked through
+        // closes without the question). The flag takes the edit; the next leave needs another.
         auto *edit = qobject_cast<QLineEdit *>(w);
-        if (m_doc->isLoaded() &&
-            (w->property("qimoraMarksAlways").toBool() || (edit && !edit->text().isEmpty())))
+        if (m_doc->isLoaded() && w->property("qimoraEdited").toBool() &&
+            (w->property("qimoraMarksAlways").toBool() || (edit && !edit->text().isEmpty()))) {
             m_doc->setModified(true);
+            w->setProperty("qimoraEdited", false);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -2,6 +2,8 @@
 
 #include "data/Database.h"
 
+#include <QSqlQuery>
+
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -11,6 +13,18 @@ namespace qimora {
 double SalesPoints::rate(Database &db) {
     bool ok = false;
     const double r = db.scalar(u"select xjf from bm_gsxx"_s).toDouble(&ok);
+    return ok ? r : 0.0;
+}
+
+double SalesPoints::rate(Database &db, const QString &customer) {
+    QSqlQuery q = db.query(u"select xjf, mr_kh from bm_gsxx"_s);
+    if (!q.next())
+        return 0.0;
+    const QString walkIn = q.value(1).toString().trimmed();
+    if (!walkIn.isEmpty() && walkIn.compare(customer.trimmed(), Qt::CaseInsensitive) == 0)
+        return 0.0;
+    bool ok = false;
+    const double r = q.value(0).toDouble(&ok);
     return ok ? r : 0.0;
 }
 

@@ -41,6 +41,10 @@ QString SettlementApproval::missingAmountText(const DocumentKind &kind) {
     return kind.code == u"djf" ? u"请输入兑现积分！"_s : u"请输入充值金额！"_s;
 }
 
+QString SettlementApproval::nonPositiveText(const DocumentKind &kind) {
+    return kind.code == u"djf" ? u"兑现积分必须大于零！"_s : u"充值金额必须大于零！"_s;
+}
+
 QString SettlementApproval::stateChangedText(bool approving) {
     return approving ? u"当前单据已审核，不能重复审核！"_s : u"当前单据未审核，不能取消审核！"_s;
 }
@@ -116,6 +120,11 @@ SettlementApproval::Result SettlementApproval::run(const QString &id, bool appro
                 result.stale = stale;
                 return result;
             }
+            // The lines as stored are what is posted.
+            if (const QString wrong =
+                    Settlements::wrongAmountText(m_kind, DocumentStore(m_db, m_kind).lines(id));
+                !wrong.isEmpty())
+                return refused(wrong);
         }
         const ApprovalRunner::Result r =
             approving ? runner.approve(id, statements) : runner.unapprove(id, statements);
@@ -162,6 +171,10 @@ SettlementApproval::Result SettlementApproval::runRow(const QVariantMap &row, bo
                     return refused(missingAmountText(m_kind));
                 stored.insert(amountColumn, *d);
             }
+            // A recharge pays money in and a redemption takes points out: an amount of 0 or
+            // less would take stored value out or create points.
+            if (!(stored.value(amountColumn).toDouble() > 0))
+                return refused(nonPositiveText(m_kind));
             // The code as stored, whatever the case it was typed in: the balance statement
             // finds the customer by it.
             const QVariant code = m_db.scalar(

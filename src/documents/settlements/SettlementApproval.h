@@ -22,8 +22,12 @@ class Database;
 // again. Settling more than is listed is allowed (QK turns negative), as is using more stored
 // value than the customer holds.
 //
+// A line whose 本次收款 goes against its document (Settlements::wrongAmountText) refuses the
+// approval too.
+//
 // czd / djf (approve(row), unapprove(row)): the row is saved, SH changed and the balance (or the
-// points) moved in ONE transaction. An approval needs an amount and an existing customer.
+// points) moved in ONE transaction. An approval needs an amount above 0 and an existing
+// customer; cancelling takes back whatever was posted.
 class SettlementApproval {
 public:
     struct Result {
@@ -59,6 +63,8 @@ public:
     // Texts of a refusal.
     static QString staleText(const QStringList &documents);
     static QString missingAmountText(const DocumentKind &kind);
+    // "充值金额必须大于零！" / "兑现积分必须大于零！"
+    static QString nonPositiveText(const DocumentKind &kind);
     static QString unknownCustomerText() { return QStringLiteral("您所输入的编码不存在！"); }
     static QString stateChangedText(bool approving);
 

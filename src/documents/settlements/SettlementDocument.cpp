@@ -2,6 +2,7 @@
 
 #include "app/Rights.h"
 #include "documents/settlements/SettlementApproval.h"
+#include "documents/settlements/Settlements.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -9,7 +10,32 @@ namespace qimora {
 
 SettlementDocument::SettlementDocument(Database &db, const DocumentKind &kind, QObject *parent,
                                        RowSetModel *lines)
-    : LineDocument(db, kind, parent, lines) {}
+    : LineDocument(db, kind, parent, lines) {
+    // Connected after the line document's own handler: the amount is rounded, then the totals
+    // follow the rounded one.
+    connect(this->lines(), &RowSetModel::valueEdited, this, [this](int row, const QString &field) {
+        if (field.compare(u"BCSK"_s, Qt::CaseInsensitive) != 0)
+            return;
+        const QVariant typed = this->lines()->value(row, u"BCSK"_s);
+        if (isBlankValue(typed))
+            return;
+        const double cents = LineArithmetic::round2(LineArithmetic::number(typed));
+        if (cents != LineArithmetic::number(typed)) {
+            this->lines()->setValue(row, u"BCSK"_s, cents == 0 ? 0.0 : cents);
+            postLines();
+        }
+    });
+}
+
+void SettlementDocument::afterSaved() {
+    // The store left out the lines that name no document: so do the lines shown.
+    RowSetModel *m = lines();
+    for (int r = m->rowCount() - 1; r >= 0; --r) {
+        if (isBlankValue(m->value(r, u"DJ_ID"_s)))
+            m->removeRow(r);
+    }
+    LineDocument::afterSaved();
+}
 
 SettlementDocument::~SettlementDocument() = default;
 
@@ -33,6 +59,10 @@ DocumentOutcome SettlementDocument::checks(CheckPurpose purpose) const {
         return c;
     if (purpose == CheckPurpose::Approve && !hasListedLines())
         return DocumentOutcome::failure(m_kind.noLinesText);
+    if (const QString wrong =
+            Settlements::wrongAmountText(m_kind, DocumentStore::linesOf(*lines()));
+        !wrong.isEmpty())
+        return DocumentOutcome::failure(wrong);
     return DocumentOutcome::done();
 }
 
