@@ -76,8 +76,12 @@ bool DbError::isDiskFull(const QString &code) {
     return numeric && (sqlite & 0xff) == 13;
 }
 
+QString DbError::diskFullText() {
+    return u"磁盘空间不足，保存失败！"_s;
+}
+
 QString DbError::withCause(const QString &message, const QString &code) {
-    const QString full = u"磁盘空间不足，保存失败！"_s;
+    const QString full = diskFullText();
     if (!isDiskFull(code) || message.startsWith(full))
         return message;
     return full + u'\n' + message;

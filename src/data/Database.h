@@ -35,6 +35,8 @@ public:
     // The disk (or the file's size limit) is full: SQLITE_FULL, PostgreSQL's disk_full (53100).
     bool isDiskFull() const { return isDiskFull(m_code); }
     static bool isDiskFull(const QString &code);
+    // The sentence a full disk puts first in every message of the failure.
+    static QString diskFullText();
 
 private:
     static QString withCause(const QString &message, const QString &code);

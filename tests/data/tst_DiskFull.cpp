@@ -1,6 +1,7 @@
 // A save that fails because the disk is full says so in the shop's language before the engine's
 // own text, whichever way the statement reached the database.
 #include "data/BatchInsert.h"
+#include "documents/framework/Document.h"
 #include "support/TestShop.h"
 
 #include <QtTest>
@@ -79,6 +80,16 @@ private Q_SLOTS:
             QVERIFY2(e.isDiskFull(), qPrintable(e.code() + u' ' + e.message()));
             QVERIFY2(e.message().startsWith(kFull + u'\n'), qPrintable(e.message()));
         }
+    }
+
+    // The window's message of a failed save: the full disk's sentence instead of the general
+    // "保存失败！", then the engine's text; other reasons keep the general sentence first.
+    void theFullDiskReplacesTheGeneralSentence() {
+        const QString full = withReason(u"保存失败！"_s, DbError(u"engine text"_s, u"13"_s).message());
+        QCOMPARE(full, kFull + u"\nengine text"_s);
+        const QString other =
+            withReason(u"保存失败！"_s, DbError(u"engine text"_s, u"23505"_s).message());
+        QCOMPARE(other, u"保存失败！\nengine text"_s);
     }
 };
 

@@ -12,6 +12,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace qimora {
 
 QString withReason(const QString &text, const QString &reason) {
+    // A full disk names the failure itself: its sentence replaces the general one.
+    if (reason.startsWith(DbError::diskFullText()))
+        return reason;
     return reason.isEmpty() ? text : text + u'\n' + reason;
 }
 
