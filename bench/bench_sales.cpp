@@ -154,7 +154,7 @@ void BM_CounterScaleLabel(benchmark::State &state) {
 }
 BENCHMARK(BM_CounterScaleLabel)->Unit(benchmark::kMillisecond);
 
-// The share of the quick selection's queries in a scan: count, the one match, the article.
+// The share of the quick selection's queries in a scan: the key look-up and the article.
 void BM_ScanQueriesOnly(benchmark::State &state) {
     Counter &c = counter();
     Database &db = c.shop->db();
@@ -162,13 +162,27 @@ void BM_ScanQueriesOnly(benchmark::State &state) {
     qsizetype i = 0;
     for (auto _ : state) {
         const QString code = c.barCodes.at(i++ % c.barCodes.size());
-        const int n = GoodsLookup::count(db, kind, code);
-        const QList<QVariantMap> rows = GoodsLookup::matches(db, kind, code, 1);
+        const QList<QVariantMap> rows = GoodsLookup::quickMatch(db, kind, code);
         benchmark::DoNotOptimize(GoodsLookup::article(db, rows.value(0).value(u"bm"_s).toString()));
-        benchmark::DoNotOptimize(n);
     }
 }
 BENCHMARK(BM_ScanQueriesOnly)->Unit(benchmark::kMillisecond);
+
+// The floor under a scan: the article of a bar code by its key, prepared once, in bare QtSql.
+void BM_ScanBareKey(benchmark::State &state) {
+    Counter &c = counter();
+    QSqlQuery q(c.shop->db().handle());
+    q.setForwardOnly(true);
+    q.prepare(u"select * from bm_sp where txm=?"_s);
+    qsizetype i = 0;
+    for (auto _ : state) {
+        q.bindValue(0, c.barCodes.at(i++ % c.barCodes.size()));
+        q.exec();
+        benchmark::DoNotOptimize(bench::readEveryValue(q));
+        q.finish();
+    }
+}
+BENCHMARK(BM_ScanBareKey)->Unit(benchmark::kMillisecond);
 
 // 审核通过 of a sale of 50 lines: save, SH and the four posting statements in one transaction,
 // the approval state and the customer's terms read again.

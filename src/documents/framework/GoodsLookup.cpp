@@ -302,10 +302,21 @@ QList<QVariantMap> quickMatch(Database &db, const DocumentKind &kind, const QStr
     // A search: the first two candidates the index (or the scan) meets decide.
     take(withIndex(db, [&] {
         QVariantList values;
+        if (!db.dialect().isPostgres()) {
+            values = matchValues(text);
+            const QString condition = matchCondition(db, kind);
+            if (!indexable(text) || !indexState().value(db.target()))
+                return db.records(u"select * from bm_sp where "_s + condition + u" limit 2"_s,
+                                  values, 2);
+            // The index's candidates one by one, until two pass (a bar code in another form
+            // came by key above).
+            values.prepend(u"\""_s + QString(text).replace(u"\""_s, u"\"\""_s) + u"\""_s);
+            return db.records(u"select bm_sp.* from (select rowid as r from bm_sp_fts where "_s
+                              u"bm_sp_fts match ?) f cross join bm_sp on bm_sp.rowid=f.r where "_s +
+                                  condition + u" limit 2"_s,
+                              values, 2);
+        }
         const QString condition = searchCondition(db, kind, text, values);
-        if (!db.dialect().isPostgres())
-            return db.records(u"select * from bm_sp where "_s + condition + u" limit 2"_s, values,
-                              2);
         // PostgreSQL plans a "limit 2" as a scan that stops at the second match, and walks the
         // whole table when there is only one; planned for every match (the trigram indexes'
         // bitmap) the statement still stops reading at the second row. Planned afresh each
