@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <random>
 
 using namespace Qt::Literals::StringLiterals;
@@ -255,6 +256,11 @@ namespace {
 // Bump when createBenchShop makes different rows.
 constexpr int generatorVersion = 1;
 
+std::vector<BenchShop *> &openShops() {
+    static std::vector<BenchShop *> shops;
+    return shops;
+}
+
 int &scaleArgument() {
     static int scale = 0;  // 0: not given on the command line
     return scale;
@@ -410,6 +416,7 @@ BenchShop::BenchShop(const BenchShopSize &size) : BenchShop(false) {
 }
 
 BenchShop::BenchShop(bool createAccountSet) {
+    openShops().push_back(this);
     if (!m_dir.isValid())
         qFatal("cannot create a temporary program folder");
     ProgramFolder::set(m_dir.path());
@@ -439,16 +446,24 @@ BenchShop::BenchShop(bool createAccountSet) {
 }
 
 BenchShop::~BenchShop() {
+    close();
+    std::erase(openShops(), this);
+}
+
+void BenchShop::close() {
     m_session.reset();
-    if (!m_schema.isEmpty()) {
-        Database admin;
-        if (admin.open(qEnvironmentVariable("QIMORA_BENCH_PG"))) {
-            try {
-                admin.exec(u"DROP SCHEMA "_s + m_schema + u" CASCADE"_s);
-            } catch (const DbError &) {
-            }
+    if (m_schema.isEmpty())
+        return;
+    Database admin;
+    if (admin.open(qEnvironmentVariable("QIMORA_BENCH_PG"))) {
+        try {
+            admin.exec(u"DROP SCHEMA "_s + m_schema + u" CASCADE"_s);
+        } catch (const DbError &e) {
+            fprintf(stderr, "schema %s not dropped: %s\n", qPrintable(m_schema),
+                    qPrintable(e.message()));
         }
     }
+    m_schema.clear();
 }
 
 int readEveryValue(QSqlQuery &query) {
@@ -485,6 +500,8 @@ int runBenchmarks(int argc, char **argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
+    for (BenchShop *shop : openShops())
+        shop->close();
     benchmark::Shutdown();
     return 0;
 }

@@ -72,6 +72,11 @@ public:
     QString folder() const { return m_dir.path(); }
     QString target() const { return m_target; }
 
+    // Closes the shop and drops its server schema. runBenchmarks() does so for every shop still
+    // open once the benchmarks have run: shops kept in statics end after the application, when
+    // no connection can be opened any more.
+    void close();
+
 private:
     QTemporaryDir m_dir;
     QString m_target;
