@@ -1,5 +1,5 @@
 // The document framework on the generated shop of 100,000 articles and 1,000,000 stored lines
-// (QIMORA_BENCH_PG: on PostgreSQL): a scanned bar code on the purchase receipt until its line is
+// times the bench scale (--scale=N, QIMORA_BENCH_SCALE; QIMORA_BENCH_PG: on PostgreSQL): a scanned bar code on the purchase receipt until its line is
 // posted and the totals shown; approving and cancelling a 1,000-line receipt; loading a
 // 1,000-line receipt by number and saving it; MakeDocumentNumber; the quick selection's match
 // alone; saving a new sale under a free or a just-taken number.
@@ -21,6 +21,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -45,9 +48,8 @@ struct Shop {
 Shop &shop() {
     static Shop s = [] {
         Shop made;
-        made.shop = std::make_unique<bench::BenchShop>();
+        made.shop = std::make_unique<bench::BenchShop>(bench::scaled());
         Database &db = made.shop->db();
-        bench::createBenchShop(db, 100000, 1000000);
         GoodsLookup::ensureSearchIndex(db);  // made once per account set
         db.exec(u"insert into bm_ghs (bm,mc) values ('GB1','供货商')"_s);
         db.exec(u"update bm_gsxx set mr_ghs='GB1', mr_ghsmc='供货商'"_s);
@@ -110,7 +112,7 @@ void BM_ScanOnReceiptWindow(benchmark::State &state) {
 }
 BENCHMARK(BM_ScanOnReceiptWindow)->Unit(benchmark::kMillisecond);
 
-// "生成" on a stock-take: a line for every article in stock (all 100,000 of the bench shop).
+// "生成" on a stock-take: a line for every article in stock (all of the bench shop's).
 void BM_GenerateStockTake(benchmark::State &state) {
     shop();
     SilentPrompt prompt;
@@ -133,8 +135,8 @@ void BM_GenerateStockTake(benchmark::State &state) {
 }
 BENCHMARK(BM_GenerateStockTake)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The quick selection's count and rows alone, for a bar code (one match) and for a short
-// spelling of three letters (many matches).
+// The quick selection's look-up alone, for a bar code (0: one article, by key) and for a short
+// spelling of three letters (1: many matches, found by the search).
 void BM_QuickMatch(benchmark::State &state) {
     Shop &s = shop();
     Database &db = s.shop->db();
@@ -143,10 +145,8 @@ void BM_QuickMatch(benchmark::State &state) {
     qsizetype i = 0;
     for (auto _ : state) {
         const QString text = barCode ? s.barCodes.at(i++ % s.barCodes.size()) : u"KSF"_s;
-        const int n = GoodsLookup::count(db, rkd, text);
-        if (n == 1)
-            benchmark::DoNotOptimize(GoodsLookup::matches(db, rkd, text, 1));
-        benchmark::DoNotOptimize(n);
+        if (GoodsLookup::quickMatch(db, rkd, text).isEmpty())
+            state.SkipWithError("nothing found");
     }
 }
 BENCHMARK(BM_QuickMatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -211,6 +211,59 @@ void BM_Save1000LineReceipt(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_Save1000LineReceipt)->Unit(benchmark::kMillisecond);
+
+// The floor under that save: the same 1,000 lines deleted and inserted again in one transaction
+// through one multi-row statement prepared once, in bare QtSql.
+void BM_Save1000LineReceiptBare(benchmark::State &state) {
+    Database &db = shop().shop->db();
+    QList<QVariantList> lines;
+    QStringList columns;
+    {
+        QSqlQuery q = db.query(u"select * from rkd_mx where id=?"_s, {bigReceipt});
+        const QSqlRecord r = q.record();
+        for (int c = 0; c < r.count(); ++c)
+            columns << r.fieldName(c);
+        while (q.next()) {
+            QVariantList row;
+            for (int c = 0; c < r.count(); ++c)
+                row << q.value(c);
+            lines << row;
+        }
+    }
+    const int perStatement = 2000 / int(columns.size());
+    QString one = u"("_s + QString(u"?,"_s).repeated(columns.size());
+    one.chop(1);
+    one += u')';
+    QStringList rows;
+    for (int r = 0; r < perStatement; ++r)
+        rows << one;
+    QSqlDatabase handle = db.handle();
+    QSqlQuery remove(handle), insert(handle), rest(handle);
+    remove.prepare(u"delete from rkd_mx where id=?"_s);
+    insert.prepare(u"insert into rkd_mx (%1) values %2"_s.arg(columns.join(u','), rows.join(u',')));
+    for (auto _ : state) {
+        handle.transaction();
+        remove.bindValue(0, bigReceipt);
+        remove.exec();
+        qsizetype at = 0;
+        while (at < lines.size()) {
+            const qsizetype n = std::min<qsizetype>(perStatement, lines.size() - at);
+            QSqlQuery &q = n == perStatement ? insert : rest;
+            if (n != perStatement)
+                q.prepare(u"insert into rkd_mx (%1) values %2"_s.arg(
+                    columns.join(u','), QStringList(rows.mid(0, n)).join(u',')));
+            int p = 0;
+            for (qsizetype l = at; l < at + n; ++l)
+                for (const QVariant &v : lines.at(l))
+                    q.bindValue(p++, v);
+            if (!q.exec())
+                state.SkipWithError("insert failed");
+            at += n;
+        }
+        handle.commit();
+    }
+}
+BENCHMARK(BM_Save1000LineReceiptBare)->Unit(benchmark::kMillisecond);
 
 void BM_MakeDocumentNumber(benchmark::State &state) {
     Database &db = shop().shop->db();

@@ -159,6 +159,22 @@ void BM_PrepareLabels(benchmark::State &state) {
 }
 BENCHMARK(BM_PrepareLabels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The label rows alone for 1,000 articles (QIMORA_BENCH_PG: on PostgreSQL).
+void BM_LabelRows(benchmark::State &state) {
+    bench::BenchShopSize size;
+    size.articles = 2000;
+    size.storedLines = 100;
+    bench::BenchShop shop(size);
+    QList<LabelRequest> requests;
+    for (int i = 1; i <= 1000; ++i)
+        requests.append({u"SP%1"_s.arg(i, 6, 10, QChar(u'0')), 1});
+    for (auto _ : state) {
+        if (LabelPrint::labelRows(shop.db(), requests, 0).size() != 1000)
+            state.SkipWithError("labels missing");
+    }
+}
+BENCHMARK(BM_LabelRows)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char **argv) {

@@ -4,12 +4,15 @@
 // The shop is generated once per day and schema into the temporary folder (qimora-bench/).
 #include "reports/ProfitReport.h"
 #include "reports/ReportListWindow.h"
+#include "reports/StockDetail.h"
 #include "reports/TKC_KCDTB.h"
 #include "support/BenchData.h"
 #include "ui/DataGrid.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <benchmark/benchmark.h>
 
@@ -106,6 +109,22 @@ void BM_StockDetailOpen(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_StockDetailOpen)->Unit(benchmark::kMillisecond);
+
+// The floor under it: the window's statement, its first 1,000 rows read through QtSql (the
+// window reads the rest when idle), and its totals.
+void BM_StockDetailBare(benchmark::State &state) {
+    Database &db = shop().db();
+    const ListStatement rows = StockDetail::allRows(false);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(StockDetail::totals(db, rows));
+        QSqlQuery q = db.query(rows.sql, rows.values);
+        const int fields = q.record().count();
+        for (int r = 0; r < 1000 && q.next(); ++r)
+            for (int i = 0; i < fields; ++i)
+                benchmark::DoNotOptimize(q.value(i));
+    }
+}
+BENCHMARK(BM_StockDetailBare)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "data/BatchInsert.h"
 
-#include <QSqlError>
-
 #include <algorithm>
 #include <exception>
 
@@ -13,8 +11,8 @@ BatchInsert::BatchInsert(Database &db, const QString &table, const QStringList &
                          int rowsPerStatement)
     : m_db(db), m_table(table), m_columns(columns) {
     // Well below the engines' limits on bound values per statement.
-    m_rowsPerStatement =
-        std::clamp(rowsPerStatement, 1, std::max(1, 2000 / std::max(1, int(columns.size()))));
+    const int most = std::max(1, 2000 / std::max(1, int(columns.size())));
+    m_rowsPerStatement = rowsPerStatement <= 0 ? most : std::clamp(rowsPerStatement, 1, most);
     m_values.reserve(m_rowsPerStatement * columns.size());
 }
 
@@ -41,51 +39,45 @@ void BatchInsert::add(std::initializer_list<QVariant> row) {
     for (const QVariant &v : row)
         m_values.append(v);
     if (++m_rows == m_rowsPerStatement)
-        writeFull();
+        write(m_rows);
 }
 
 void BatchInsert::add(const QVariantList &row) {
     Q_ASSERT(row.size() == m_columns.size());
     m_values.append(row);
     if (++m_rows == m_rowsPerStatement)
-        writeFull();
+        write(m_rows);
 }
 
-void BatchInsert::writeFull() {
-    if (!m_prepared) {
-        if (!m_db.isOpen())
-            throw DbError(u"数据库未连接"_s);
-        m_full = QSqlQuery(m_db.handle());
-        m_full.setForwardOnly(true);
-        if (!m_full.prepare(statement(m_rowsPerStatement)))
-            throw DbError(m_full.lastError().databaseText().isEmpty()
-                              ? m_full.lastError().text()
-                              : m_full.lastError().databaseText());
-        m_prepared = true;
+void BatchInsert::write(int rows) {
+    const qsizetype count = rows * m_columns.size();
+    QVariantList values;
+    if (rows == m_rows) {
+        values.swap(m_values);
+        m_values.reserve(count);
+    } else {
+        values = m_values.mid(0, count);
+        m_values.remove(0, count);
     }
-    for (qsizetype i = 0; i < m_values.size(); ++i)
-        m_full.bindValue(int(i), m_values[i]);
-    if (!m_full.exec()) {
-        const QSqlError e = m_full.lastError();
+    m_rows -= rows;
+    try {
+        m_db.exec(statement(rows), values);
+    } catch (const DbError &) {
         m_values.clear();
         m_rows = 0;
-        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(),
-                      e.nativeErrorCode());
+        throw;
     }
-    m_written += m_rows;
-    m_values.clear();
-    m_rows = 0;
+    m_written += rows;
 }
 
 void BatchInsert::finish() {
-    if (m_rows == 0)
-        return;
-    const int rows = m_rows;
-    const QVariantList values = m_values;
-    m_values.clear();
-    m_rows = 0;
-    m_db.exec(statement(rows), values);
-    m_written += rows;
+    // 13 rows: 8, 4 and 1.
+    while (m_rows > 0) {
+        int piece = 1;
+        while (piece * 2 <= m_rows)
+            piece *= 2;
+        write(piece);
+    }
 }
 
 }  // namespace qimora

@@ -2,7 +2,6 @@
 
 #include "data/Database.h"
 
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -12,9 +11,11 @@
 namespace qimora {
 
 // Many rows into one table, fast: rows are collected and written rowsPerStatement at a time
-// through one prepared multi-row INSERT that is reused, the rest by finish(). Run it inside a
-// Transaction. table and columns are identifiers from the program's fixed lists. Errors are
-// thrown as DbError.
+// through one multi-row INSERT, the rest by finish() in pieces of 2^k rows, so that a table
+// needs only a few statement texts, each prepared once by the connection and reused. Run it
+// inside a Transaction. table and columns are identifiers from the program's fixed lists.
+// Errors are thrown as DbError. rowsPerStatement 0: as many as the engines' limits on bound
+// values allow.
 //
 //     BatchInsert ins(db, u"BM_JP"_s, {u"MC"_s, u"JP"_s});
 //     for (...) ins.add({character, letter});
@@ -35,14 +36,13 @@ public:
 
 private:
     QString statement(int rows) const;
-    void writeFull();
+    // Writes the first rows collected rows.
+    void write(int rows);
 
     Database &m_db;
     QString m_table;
     QStringList m_columns;
     int m_rowsPerStatement;
-    QSqlQuery m_full;
-    bool m_prepared = false;
     QVariantList m_values;
     int m_rows = 0;
     qsizetype m_written = 0;

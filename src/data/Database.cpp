@@ -185,6 +185,7 @@ void Database::reconnectIfLost() {
     QSqlDatabase db = handle();
     if (db.isOpen())
         return;
+    dropKept();
     db.close();
     if (!db.open()) {
         m_lastError = u"与数据库服务器的连接已断开，无法重新连接：%1"_s.arg(db.lastError().text());
@@ -203,11 +204,13 @@ bool Database::noteLostConnection(const QSqlError &error) {
         return false;
     m_lastError = u"与数据库服务器的连接已断开：%1"_s.arg(m_lastError.trimmed());
     // Closed but kept: the next statement outside a transaction opens it again.
+    dropKept();
     db.close();
     return true;
 }
 
 void Database::close() {
+    dropKept();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
@@ -309,12 +312,100 @@ QSqlQuery Database::prepare(const QString &sql, const QVariantList &values) {
 }
 
 void Database::fail(const QSqlQuery &q, const QString &sql) {
-    const QSqlError err = q.lastError();
+    fail(q.lastError(), sql);
+}
+
+void Database::fail(const QSqlError &err, const QString &sql) {
     m_lastError = err.databaseText().isEmpty() ? err.text() : err.databaseText();
     if (m_lastError.trimmed().isEmpty())
         m_lastError = u"SQL 执行失败：%1"_s.arg(sql);
     noteLostConnection(err);
     throw DbError(m_lastError, err.nativeErrorCode());
+}
+
+namespace {
+// A statement that changes the schema: kept statements may read other columns after it.
+bool changesSchema(const QString &sql) {
+    const QStringView text = QStringView(sql).trimmed();
+    for (const QLatin1StringView word : {"create"_L1, "alter"_L1, "drop"_L1}) {
+        if (text.startsWith(word, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+void Database::dropKept() {
+    m_kept.clear();
+    m_schemaVersion.reset();
+    m_keptSchema = -1;
+}
+
+QSqlQuery &Database::kept(const QString &sql) {
+    auto it = m_kept.find(sql);
+    if (it != m_kept.end())
+        return *it->second;
+    if (m_kept.size() >= maxKeptStatements)
+        m_kept.clear();
+    auto q = std::make_unique<QSqlQuery>(handle());
+    q->setForwardOnly(true);
+    if (!q->prepare(sql))
+        fail(*q, sql);
+    return *m_kept.emplace(sql, std::move(q)).first->second;
+}
+
+void Database::runKept(const QString &sql, const QVariantList &values,
+                       const std::function<void(QSqlQuery &)> &read) {
+    reconnectIfLost();
+    if (!isOpen()) {
+        m_lastError = u"数据库未连接"_s;
+        throw DbError(m_lastError);
+    }
+    if (!m_dialect.isPostgres()) {
+        // SQLite prepares a statement again by itself after a schema change, but the driver
+        // keeps the columns it first read: a kept statement never outlives the schema it was
+        // prepared under, whichever connection changed it.
+        if (!m_schemaVersion) {
+            m_schemaVersion = std::make_unique<QSqlQuery>(handle());
+            m_schemaVersion->setForwardOnly(true);
+            m_schemaVersion->prepare(u"PRAGMA schema_version"_s);
+        }
+        qint64 version = -1;
+        if (m_schemaVersion->exec() && m_schemaVersion->next())
+            version = m_schemaVersion->value(0).toLongLong();
+        m_schemaVersion->finish();
+        if (version != m_keptSchema) {
+            m_kept.clear();
+            m_keptSchema = version;
+            // A statement that reads a table makes the connection load the changed schema
+            // before the next one is prepared under the old.
+            QSqlQuery reload(handle());
+            reload.exec(u"select count(*) from sqlite_master"_s);
+        }
+    }
+    for (int attempt = 1;; ++attempt) {
+        QSqlQuery &q = kept(sql);
+        for (qsizetype i = 0; i < values.size(); ++i)
+            q.bindValue(int(i), values[i]);
+        if (q.exec()) {
+            try {
+                read(q);
+            } catch (...) {
+                q.finish();
+                throw;
+            }
+            q.finish();
+            return;
+        }
+        const QSqlError error = q.lastError();
+        m_kept.erase(sql);
+        // 0A000: "cached plan must not change result type", another connection changed a
+        // table under the kept statement. Prepared again it reads the table as it is now.
+        if (attempt == 1 && m_depth == 0 && m_dialect.isPostgres() &&
+            error.nativeErrorCode() == u"0A000"_s)
+            continue;
+        fail(error, sql);
+    }
 }
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &values) {
@@ -326,6 +417,8 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values) {
             m_lastError = u"数据库未连接"_s;
             throw DbError(m_lastError);
         }
+        if (changesSchema(sql))
+            dropKept();
         QSqlQuery q(handle());
         q.setForwardOnly(true);
         if (!q.exec(sql))
@@ -339,7 +432,11 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values) {
 }
 
 int Database::exec(const QString &sql, const QVariantList &values) {
-    return run(sql, values).numRowsAffected();
+    if (values.isEmpty())
+        return run(sql, values).numRowsAffected();
+    int changed = 0;
+    runKept(sql, values, [&](QSqlQuery &q) { changed = q.numRowsAffected(); });
+    return changed;
 }
 
 QSqlQuery Database::query(const QString &sql, const QVariantList &values) {
@@ -348,13 +445,37 @@ QSqlQuery Database::query(const QString &sql, const QVariantList &values) {
 
 QVariant Database::scalar(const QString &sql, const QVariantList &values,
                           const QVariant &fallback) {
-    QSqlQuery q = query(sql, values);
-    if (q.next())
-        return q.value(0);
-    return fallback;
+    if (values.isEmpty()) {
+        QSqlQuery q = query(sql, values);
+        if (q.next())
+            return q.value(0);
+        return fallback;
+    }
+    QVariant out = fallback;
+    runKept(sql, values, [&](QSqlQuery &q) {
+        if (q.next())
+            out = q.value(0);
+    });
+    return out;
+}
+
+QList<QSqlRecord> Database::records(const QString &sql, const QVariantList &values, int limit) {
+    QList<QSqlRecord> out;
+    const auto read = [&](QSqlQuery &q) {
+        while ((limit <= 0 || out.size() < limit) && q.next())
+            out << q.record();
+    };
+    if (values.isEmpty()) {
+        QSqlQuery q = query(sql, values);
+        read(q);
+    } else {
+        runKept(sql, values, read);
+    }
+    return out;
 }
 
 void Database::execScript(const QString &script) {
+    dropKept();
     const QStringList parts = script.split(u';');
     for (const QString &part : parts) {
         const QString sql = part.trimmed();

@@ -7,8 +7,13 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <QList>
+#include <QSqlRecord>
+
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace qimora {
 
@@ -77,6 +82,15 @@ private:
 
 // The one connection of the program. Every statement binds its values: sql text carries '?'
 // placeholders, values fill them in order. Errors are thrown as DbError.
+//
+// Statements with values that exec(), scalar() and records() run are prepared once per
+// connection and kept by their text (at most maxKeptStatements, then the keep starts over): the
+// same statement run again only binds and executes. Each is done (reset) before it is handed
+// back, so a kept statement holds no rows, locks or read transaction between runs; a schema
+// change through this connection, a reconnection and close() drop them all, and a kept
+// statement that fails is dropped (on PostgreSQL, one whose plan another connection's schema
+// change outdated is prepared again and run once more outside a transaction). query() prepares
+// every time: its caller holds the rows for as long as it likes.
 class Database {
 public:
     Database();
@@ -118,6 +132,8 @@ public:
     // First column of the first row, or fallback when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &values = {},
                     const QVariant &fallback = {});
+    // The rows of a query (at most limit when limit > 0), read to the end.
+    QList<QSqlRecord> records(const QString &sql, const QVariantList &values = {}, int limit = 0);
     // Runs several statements separated by ';' (schema scripts; no bound values).
     void execScript(const QString &script);
 
@@ -133,19 +149,32 @@ public:
 
     QSqlDatabase handle() const;
 
+    static constexpr int maxKeptStatements = 200;
+    int keptStatements() const { return int(m_kept.size()); }
+
 private:
     void setUpSession();
     void reconnectIfLost();
     bool noteLostConnection(const QSqlError &error);
     QSqlQuery prepare(const QString &sql, const QVariantList &values);
     QSqlQuery run(const QString &sql, const QVariantList &values);
+    // Runs a statement through its kept prepared form; read(q) takes what the caller needs
+    // before the statement is done.
+    void runKept(const QString &sql, const QVariantList &values,
+                 const std::function<void(QSqlQuery &)> &read);
+    QSqlQuery &kept(const QString &sql);
+    void dropKept();
     [[noreturn]] void fail(const QSqlQuery &q, const QString &sql);
+    [[noreturn]] void fail(const QSqlError &err, const QString &sql);
 
     QString m_connectionName;
     QString m_target;
     QString m_lastError;
     QString m_schema;  // search path on a server
     Dialect m_dialect;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_kept;  // prepared, by their text
+    std::unique_ptr<QSqlQuery> m_schemaVersion;  // SQLite: the schema the kept ones were made under
+    qint64 m_keptSchema = -1;
     int m_depth = 0;
 };
 

@@ -125,10 +125,12 @@ void MasterListWindow::addFilterRow(bool filter, const QString &countLabel,
 }
 
 void MasterListWindow::open(const QString &sql, const QVariantList &values) {
+    // The count first: a statement run while a server still sends the list's rows makes the
+    // connection take in all of them before it (the list reads its first screen, the rest later).
+    refreshCount();
     m_model->load(db(), sql, values);
     if (m_model->rowCount() > 0)
         m_grid->setCurrentRow(0);
-    refreshCount();
 }
 
 void MasterListWindow::refreshCount() {

@@ -171,8 +171,10 @@ void ReportListWindow::summarise() {
             if (statement.matchesNothing) {
                 m_model->clear();
             } else {
-                m_model->load(db, statement.sql, statement.values);
+                // The totals first: on a server a statement run while the list's rows still
+                // arrive makes the connection take in all of them (the list reads a screen).
                 m_totals = ListReports::totals(db, m_member, f);
+                m_model->load(db, statement.sql, statement.values);
             }
         } catch (const DbError &e) {
             error = e.message();

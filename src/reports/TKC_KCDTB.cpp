@@ -215,6 +215,10 @@ QString TKC_KCDTB::makePurchaseReceipt(const QString &supplierCode) {
 
 void TKC_KCDTB::list(const ListStatement &rows) {
     m_rows = rows;
+    // The footer always describes the articles listed, whichever way they were listed. It is
+    // summed first: on a server a statement run while the list's rows still arrive makes the
+    // connection take in all of them (the list reads a screen).
+    TV_LBClick();
     try {
         Database &db = Session::current().db();
         const ListStatement read = StockDetail::withholding(db, rows, m_withheld);
@@ -224,9 +228,8 @@ void TKC_KCDTB::list(const ListStatement &rows) {
         m_model->clear();
         m_rows = {};
         Prompt::error(e.message());
+        TV_LBClick();
     }
-    // The footer always describes the articles listed, whichever way they were listed.
-    TV_LBClick();
     if (m_model->rowCount() > 0)
         m_grid->setCurrentRow(0);
 }

@@ -255,6 +255,10 @@ private Q_SLOTS:
         QTest::newRow("stocked goods only") << u"xsd"_s << u"pg"_s << 1;
         QTest::newRow("negative stock counts as stocked") << u"thd"_s << u"XJ"_s << 1;
         QTest::newRow("nothing") << u"rkd"_s << u"zzz"_s << 0;
+        QTest::newRow("percent is a character") << u"rkd"_s << u"%"_s << 0;
+        QTest::newRow("underscore is a character") << u"rkd"_s << u"_"_s << 0;
+        QTest::newRow("underscore is no wildcard") << u"rkd"_s << u"X_"_s << 0;
+        QTest::newRow("UPC-A scanned as EAN-13") << u"rkd"_s << u"0800000000006"_s << 1;
     }
     void quickSelectionMatches() {
         QFETCH(QString, kind);
@@ -265,6 +269,7 @@ private Q_SLOTS:
         addArticle(db, u"001"_s, u"苹果"_s, 1, 5, 5, u"6901001"_s, u"PG"_s);
         addArticle(db, u"AB"_s, u"苹果干"_s, 1, 0, 0, u"7001001"_s, u"PGG"_s);
         addArticle(db, u"X1"_s, u"香蕉"_s, 1, -2, 0, u"8001"_s, u"XJ"_s);
+        addArticle(db, u"U1"_s, u"进口货"_s, 1, 0, 0, u"800000000006"_s, u"JKH"_s);
         const DocumentKind &k = DocumentKinds::get(kind);
         QCOMPARE(GoodsLookup::count(db, k, text), count);
         QCOMPARE(GoodsLookup::matches(db, k, text).size(), count);
@@ -272,6 +277,82 @@ private Q_SLOTS:
         // A typed code finds its article without regard to case, as stored.
         QCOMPARE(GoodsLookup::article(db, u"ab"_s).value_or(QVariantMap()).value(u"bm"_s),
                  QVariant(u"AB"_s));
+    }
+
+    void barCodeForms_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("forms");
+        QTest::newRow("UPC-A") << u"123456789012"_s
+                               << QStringList{u"123456789012"_s, u"0123456789012"_s,
+                                              u"00123456789012"_s};
+        QTest::newRow("EAN-13 with a leading zero")
+            << u"0036000291452"_s
+            << QStringList{u"0036000291452"_s, u"036000291452"_s, u"00036000291452"_s};
+        QTest::newRow("EAN-8 in every length")
+            << u"96385074"_s
+            << QStringList{u"96385074"_s, u"000096385074"_s, u"0000096385074"_s,
+                           u"00000096385074"_s};
+        QTest::newRow("GTIN-14 to EAN-8") << u"00000096385074"_s
+                                          << QStringList{u"00000096385074"_s, u"96385074"_s,
+                                                         u"000096385074"_s, u"0000096385074"_s};
+        QTest::newRow("wrong check digit") << u"123456789013"_s
+                                           << QStringList{u"123456789013"_s};
+        QTest::newRow("other length") << u"1234567"_s << QStringList{u"1234567"_s};
+        QTest::newRow("not digits") << u"12345678901A"_s << QStringList{u"12345678901A"_s};
+    }
+    void barCodeForms() {
+        QFETCH(QString, code);
+        QFETCH(QStringList, forms);
+        QCOMPARE(GoodsLookup::barCodeForms(code), forms);
+    }
+
+    // What a scan adds: a code or a bar code in any of its forms by key, else a search.
+    void quickMatchAnswersKeysFirst_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("UPC-A sent as EAN-13") << u"rkd"_s << u"0123456789012"_s
+                                              << QStringList{u"UP"_s};
+        QTest::newRow("EAN-13 sent as UPC-A") << u"rkd"_s << u"036000291452"_s
+                                              << QStringList{u"EA"_s};
+        QTest::newRow("bar code as stored") << u"rkd"_s << u"123456789012"_s
+                                            << QStringList{u"UP"_s};
+        QTest::newRow("code in another case") << u"rkd"_s << u"up"_s << QStringList{u"UP"_s};
+        QTest::newRow("code also inside other bar codes")
+            << u"rkd"_s << u"001"_s << QStringList{u"001"_s};
+        QTest::newRow("one bar code on two articles")
+            << u"rkd"_s << u"6901001"_s << QStringList{u"001"_s, u"D2"_s};
+        QTest::newRow("key without stock, nothing else")
+            << u"xsd"_s << u"EA"_s << QStringList{};
+        QTest::newRow("wrong check digit is no other form")
+            << u"rkd"_s << u"0123456789013"_s << QStringList{};
+        QTest::newRow("short spelling: several") << u"rkd"_s << u"pg"_s
+                                                 << QStringList{u"001"_s, u"AB"_s};
+        QTest::newRow("short spelling of an article without stock") << u"xsd"_s << u"pgg"_s
+                                                      << QStringList{};
+        QTest::newRow("part of a bar code") << u"rkd"_s << u"0029145"_s
+                                            << QStringList{u"EA"_s};
+        QTest::newRow("percent with one article in stock") << u"xsd"_s << u"%"_s
+                                                           << QStringList{};
+    }
+    void quickMatchAnswersKeysFirst() {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(QStringList, found);
+        TestShop shop;
+        Database &db = shop.db();
+        addArticle(db, u"001"_s, u"苹果"_s, 1, 5, 5, u"6901001"_s, u"PG"_s);
+        addArticle(db, u"AB"_s, u"苹果干"_s, 1, 0, 0, u"7001001"_s, u"PGG"_s);
+        addArticle(db, u"D2"_s, u"苹果汁"_s, 1, 0, 0, u"6901001"_s, u"GZ"_s);
+        addArticle(db, u"UP"_s, u"美国货"_s, 1, 0, 0, u"123456789012"_s, u"MGH"_s);
+        addArticle(db, u"EA"_s, u"欧洲货"_s, 1, 0, 0, u"0036000291452"_s, u"OZH"_s);
+        QVERIFY(GoodsLookup::ensureSearchIndex(db));
+        QStringList codes;
+        for (const QVariantMap &row :
+             GoodsLookup::quickMatch(db, DocumentKinds::get(kind), text))
+            codes << row.value(u"bm"_s).toString();
+        codes.sort();
+        QCOMPARE(codes, found);
     }
 
     void searchIndexFollowsArticleChanges() {

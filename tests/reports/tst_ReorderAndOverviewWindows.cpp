@@ -9,6 +9,7 @@
 #include "reports/Tjygk.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestShop.h"
+#include "ui/DataGrid.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -100,6 +101,7 @@ private Q_SLOTS:
         QVERIFY(below);
         QCOMPARE(below->text(), u"只显示低于最低库存的商品"_s);
         QCOMPARE(listedCodes(window.rowSet()), (QStringList{u"A1"_s, u"A3"_s}));  // stock <> 0
+        QCOMPARE(window.grid()->footerText(u"BM"_s), u"合计:(2条)"_s);
         below->click();
         QCOMPARE(listedCodes(window.rowSet()), (QStringList{u"A1"_s, u"A2"_s}));
         window.TV_LBChange(u"02"_s);

@@ -3,6 +3,7 @@
 #include "core/FigureText.h"
 
 #include "core/LineArithmetic.h"
+#include "data/BatchInsert.h"
 #include "data/Database.h"
 #include "data/RowSetModel.h"
 #include "data/Schema.h"
@@ -276,13 +277,10 @@ void DocumentStore::write(QString &id, const QVariantMap &header, const QList<QV
     if (m_kind.hasLines() && !approved) {
         m_db.exec(u"delete from "_s + m_kind.lineTable + u" where id=?"_s, {id});
         QStringList lineColumns;
-        QStringList marks;
-        for (const QString &c : m_kind.lineColumns) {
+        for (const QString &c : m_kind.lineColumns)
             lineColumns << c.toLower();
-            marks << u"?"_s;
-        }
-        const QString insert = u"insert into "_s + m_kind.lineTable + u" ("_s +
-                               lineColumns.join(u',') + u") values ("_s + marks.join(u',') + u")"_s;
+        // The lines go in a few multi-row statements, not one a line.
+        BatchInsert insert(m_db, m_kind.lineTable, lineColumns, 0);
         const bool namesDocuments = m_kind.lineColumns.contains(u"DJ_ID"_s);
         for (const QVariantMap &line : lines) {
             QVariantList lineValues;
@@ -302,8 +300,9 @@ void DocumentStore::write(QString &id, const QVariantMap &header, const QList<QV
             if (namesDocuments && isBlankText(valueOf(line, u"DJ_ID"_s)))
                 continue;
             if (!empty)
-                m_db.exec(insert, lineValues);
+                insert.add(lineValues);
         }
+        insert.finish();
     }
 }
 

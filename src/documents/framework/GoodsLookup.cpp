@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace qimora::GoodsLookup {
@@ -23,10 +25,25 @@ QString like(const Database &db) {
     return db.dialect().isPostgres() ? u"ilike"_s : u"like"_s;
 }
 
-// Whether a text can be answered by the trigram index: three characters or more and none of the
-// LIKE wildcards (shorter texts scan).
+// Whether a text can be answered by the trigram index: three characters or more (shorter texts
+// scan).
 bool indexable(const QString &text) {
-    return text.size() >= 3 && !text.contains(u'%') && !text.contains(u'_');
+    return text.size() >= 3;
+}
+
+// The bar code forms bound in every statement: always four, the text repeated where it has
+// fewer, so that the statement's text stays the same.
+constexpr int boundForms = 4;
+QVariantList formValues(const QString &text) {
+    const QStringList forms = barCodeForms(text);
+    QVariantList out;
+    for (int i = 0; i < boundForms; ++i)
+        out << (i < forms.size() ? forms.at(i) : text);
+    return out;
+}
+
+QString stockCondition(const DocumentKind &kind) {
+    return kind.stockedGoodsOnly ? u"kcsl<>0 and "_s : QString();
 }
 
 QHash<QString, bool> &indexState() {
@@ -130,36 +147,78 @@ QString searchCondition(const Database &db, const DocumentKind &kind, const QStr
     if (!db.dialect().isPostgres() && indexable(text) && indexState().value(db.target())) {
         // Candidates: the rows holding the text anywhere in bm, jp or txm (a trigram phrase is
         // a contains-match ignoring case); the plain condition then decides.
+        // A bar code in another form need not hold the text: those come by key.
         const QString phrase = u"\""_s + QString(text).replace(u"\""_s, u"\"\""_s) + u"\""_s;
-        condition =
-            u"rowid in (select rowid from bm_sp_fts where bm_sp_fts match ?) and "_s + condition;
-        values.prepend(phrase);
+        QString forms = QString(u"?,"_s).repeated(boundForms);
+        forms.chop(1);
+        condition = u"(rowid in (select rowid from bm_sp_fts where bm_sp_fts match ?) or txm in ("_s +
+                    forms + u")) and "_s + condition;
+        values = QVariantList{phrase} + formValues(text) + values;
     }
     return condition;
 }
 
 }  // namespace
 
+QStringList barCodeForms(const QString &text) {
+    static const QList<int> lengths{8, 12, 13, 14};
+    QStringList forms{text};
+    if (!lengths.contains(text.size()) ||
+        !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return forms;
+    // GS1: weights 3 and 1 from the digit before the check digit leftwards.
+    int sum = 0;
+    for (qsizetype i = text.size() - 2, w = 3; i >= 0; --i, w = 4 - w)
+        sum += (text.at(i).unicode() - u'0') * w;
+    if ((10 - sum % 10) % 10 != text.back().unicode() - u'0')
+        return forms;
+    QString number = text;
+    while (number.size() > 1 && number.startsWith(u'0'))
+        number.remove(0, 1);
+    for (int length : lengths) {
+        const QString form = number.rightJustified(length, u'0');
+        if (form.size() == length && form != text)
+            forms << form;
+    }
+    return forms;
+}
+
+QString likeLiteral(const QString &text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
 QString matchCondition(const Database &db, const DocumentKind &kind) {
     const QString l = like(db);
-    const QString alternatives =
-        u"(jp "_s + l + u" ? or bm "_s + l + u" ? or txm "_s + l + u" ?)"_s;
-    return kind.stockedGoodsOnly ? u"kcsl<>0 and "_s + alternatives : alternatives;
+    const QString literal = u" ? escape '\\'"_s;
+    QString forms = QString(u"?,"_s).repeated(boundForms);
+    forms.chop(1);
+    const QString alternatives = u"(jp "_s + l + literal + u" or bm "_s + l + literal +
+                                 u" or txm "_s + l + literal + u" or txm in ("_s + forms + u"))"_s;
+    return stockCondition(kind) + alternatives;
 }
 
 std::optional<QVariantMap> article(Database &db, const QString &code) {
     // Without regard to case; an article spelled exactly as typed comes first.
-    QSqlQuery q = db.query(u"select * from bm_sp where "_s + db.dialect().caselessEquals(u"bm"_s) +
-                               u" order by case when bm=? then 0 else 1 end"_s,
-                           {code, code});
-    if (!q.next())
+    const QList<QSqlRecord> rows =
+        db.records(u"select * from bm_sp where "_s + db.dialect().caselessEquals(u"bm"_s) +
+                       u" order by case when bm=? then 0 else 1 end"_s,
+                   {code, code}, 1);
+    if (rows.isEmpty())
         return std::nullopt;
-    return recordMap(q.record());
+    return recordMap(rows.first());
 }
 
 QVariantList matchValues(const QString &text) {
-    const QString contains = u"%"_s + text + u"%"_s;
-    return {contains, text, contains};
+    const QString literal = likeLiteral(text);
+    const QString contains = u"%"_s + literal + u"%"_s;
+    return QVariantList{contains, literal, contains} + formValues(text);
 }
 
 namespace {
@@ -213,6 +272,64 @@ QList<QVariantMap> matches(Database &db, const DocumentKind &kind, const QString
             out << recordMap(q.record());
         return out;
     });
+}
+
+QList<QVariantMap> quickMatch(Database &db, const DocumentKind &kind, const QString &text) {
+    QList<QVariantMap> out;
+    const auto take = [&out](const QList<QSqlRecord> &rows) {
+        for (const QSqlRecord &r : rows) {
+            QVariantMap row = recordMap(r);
+            const QString code = row.value(u"bm"_s).toString();
+            const bool seen = std::any_of(out.cbegin(), out.cend(), [&](const QVariantMap &o) {
+                return o.value(u"bm"_s).toString() == code;
+            });
+            if (!seen && out.size() < 2)
+                out << row;
+        }
+    };
+    // The key: the code, or a bar code in any of its forms (an article may come from both
+    // branches, so three rows tell two articles apart).
+    QString forms = QString(u"?,"_s).repeated(boundForms);
+    forms.chop(1);
+    const QString stock = stockCondition(kind);
+    take(db.records(u"select * from bm_sp where "_s + stock +
+                        db.dialect().caselessEquals(u"bm"_s) +
+                        u" union all select * from bm_sp where "_s + stock + u"txm in ("_s +
+                        forms + u") limit 3"_s,
+                    QVariantList{text} + formValues(text), 3));
+    if (!out.isEmpty())
+        return out;
+    // A search: the first two candidates the index (or the scan) meets decide.
+    take(withIndex(db, [&] {
+        QVariantList values;
+        if (!db.dialect().isPostgres()) {
+            values = matchValues(text);
+            const QString condition = matchCondition(db, kind);
+            if (!indexable(text) || !indexState().value(db.target()))
+                return db.records(u"select * from bm_sp where "_s + condition + u" limit 2"_s,
+                                  values, 2);
+            // The index's candidates one by one, until two pass (a bar code in another form
+            // came by key above).
+            values.prepend(u"\""_s + QString(text).replace(u"\""_s, u"\"\""_s) + u"\""_s);
+            return db.records(u"select bm_sp.* from (select rowid as r from bm_sp_fts where "_s
+                              u"bm_sp_fts match ?) f cross join bm_sp on bm_sp.rowid=f.r where "_s +
+                                  condition + u" limit 2"_s,
+                              values, 2);
+        }
+        const QString condition = searchCondition(db, kind, text, values);
+        // PostgreSQL plans a "limit 2" as a scan that stops at the second match, and walks the
+        // whole table when there is only one; planned for every match (the trigram indexes'
+        // bitmap) the statement still stops reading at the second row. Planned afresh each
+        // time (not kept), for the text at hand.
+        QSqlQuery q = db.query(u"with m as materialized (select * from bm_sp where "_s +
+                                   condition + u") select * from m limit 2"_s,
+                               values);
+        QList<QSqlRecord> rows;
+        while (q.next())
+            rows << q.record();
+        return rows;
+    }));
+    return out;
 }
 
 QString categorySql(const DocumentKind &kind, const QString &key) {

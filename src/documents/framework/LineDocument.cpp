@@ -545,8 +545,8 @@ LineDocument::QuickResult LineDocument::quickSelect(const QString &text) {
     if (!m_loaded || text.isEmpty())
         return result;
     try {
-        // One query tells none, one or several apart.
-        const QList<QVariantMap> rows = GoodsLookup::matches(m_db, m_kind, text, 2);
+        // The key, else a search, tells none, one or several apart.
+        const QList<QVariantMap> rows = GoodsLookup::quickMatch(m_db, m_kind, text);
         if (rows.size() == 1) {
             result.status = QuickResult::Added;
             result.outcome = setLineArticle(newLine(), rows.first().value(u"bm"_s).toString(),

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -34,28 +35,42 @@ QList<QVariantMap> labelRows(Database &db, const QList<LabelRequest> &requests, 
     const int level = std::clamp(priceLevel, 0, int(std::size(kPriceColumns)) - 1);
     const QString price = QString::fromUtf16(kPriceColumns[level]);
     const QString levelName = priceLevels().at(level);
-    const QString sql =
-        u"select BM, MC, TXM, XH, DW, SCCJ, %1 from bm_sp where BM = ?"_s.arg(price);
+    // The articles of all requests in a few reads of up to 500 codes each.
+    QStringList codes;
+    QSet<QString> seen;
+    for (const LabelRequest &r : requests) {
+        if (!seen.contains(r.article)) {
+            seen.insert(r.article);
+            codes << r.article;
+        }
+    }
     QHash<QString, QVariantMap> articles;
+    constexpr qsizetype chunk = 500;
+    for (qsizetype from = 0; from < codes.size(); from += chunk) {
+        const QStringList some = codes.mid(from, chunk);
+        QString marks = QString(u"?,"_s).repeated(some.size());
+        marks.chop(1);
+        const QString sql =
+            u"select BM, MC, TXM, XH, DW, SCCJ, %1 from bm_sp where BM in (%2)"_s.arg(price, marks);
+        QVariantList values;
+        for (const QString &c : some)
+            values << c;
+        QSqlQuery q = db.query(sql, values);
+        while (q.next()) {
+            articles.insert(q.value(0).toString(), {{u"SPBM"_s, q.value(0)},
+                                                    {u"SPMC"_s, q.value(1)},
+                                                    {u"TXM"_s, q.value(2)},
+                                                    {u"XH"_s, q.value(3)},
+                                                    {u"DW"_s, q.value(4)},
+                                                    {u"CD"_s, q.value(5)},
+                                                    {u"JG"_s, q.value(6).toDouble()},
+                                                    {u"JGMC"_s, levelName}});
+        }
+    }
     QList<QVariantMap> rows;
     for (const LabelRequest &r : requests) {
-        auto it = articles.find(r.article);
-        if (it == articles.end()) {
-            QVariantMap row;
-            QSqlQuery q = db.query(sql, {r.article});
-            if (q.next()) {
-                row = {{u"SPBM"_s, q.value(0)},
-                       {u"SPMC"_s, q.value(1)},
-                       {u"TXM"_s, q.value(2)},
-                       {u"XH"_s, q.value(3)},
-                       {u"DW"_s, q.value(4)},
-                       {u"CD"_s, q.value(5)},
-                       {u"JG"_s, q.value(6).toDouble()},
-                       {u"JGMC"_s, levelName}};
-            }
-            it = articles.insert(r.article, row);
-        }
-        if (it->isEmpty())
+        const auto it = articles.constFind(r.article);
+        if (it == articles.constEnd())
             continue;
         for (int i = 0; i < std::clamp(r.copies, 0, kMaxCopies); ++i)
             rows.append(*it);

@@ -411,7 +411,7 @@ bool Txsd::scan() {
                 badCheckDigit = true;
             }
         }
-        const QList<QVariantMap> rows = GoodsLookup::matches(db(), kind(), text, 2);
+        const QList<QVariantMap> rows = GoodsLookup::quickMatch(db(), kind(), text);
         if (rows.size() == 1) {
             if (!addScanned(rows.first().value(u"bm"_s).toString(), quantity, std::nullopt)) {
                 scanFailed(QString());
