@@ -55,6 +55,7 @@ ApprovalRunner::Result ApprovalRunner::run(const QString &id,
         result.status = Result::Failed;
         result.statement = current;
         result.error = e.message();
+        result.code = e.code();
     }
     return result;
 }

@@ -32,6 +32,9 @@ public:
         // failed.
         int statement = 0;
         QString error;  // the engine's message
+        // The engine's error code: a failure because another connection was in the way
+        // (DbError::isTransient) may well succeed run again from the outermost transaction.
+        QString code;
         bool ok() const { return status == Done; }
     };
 

@@ -105,41 +105,51 @@ SettlementApproval::Result SettlementApproval::run(const QString &id, bool appro
     const QList<PostingStatement> statements =
         approving ? SettlementPosting::approve(m_kind, m_db.dialect())
                   : SettlementPosting::unapprove(m_kind, m_db.dialect());
+    // Thrown out of the transaction to roll it back with the result already said.
+    struct Answered {};
     try {
-        Transaction tx(m_db);
-        if (approving && Settlements::rule(m_kind)) {
-            lockSettledDocuments(id);
-            if (DocumentStore(m_db, m_kind).isApproved(id)) {
+        // The settled documents are locked, then posted: a deadlock with another till (or a busy
+        // file) runs the whole unit again from its start when this is the outermost transaction.
+        m_db.inTransaction([&] {
+            result = Result{};
+            if (approving && Settlements::rule(m_kind)) {
+                lockSettledDocuments(id);
+                if (DocumentStore(m_db, m_kind).isApproved(id)) {
+                    result.status = Result::StateChanged;
+                    result.message = stateChangedText(true);
+                    throw Answered{};
+                }
+                const QStringList stale = staleDocuments(id);
+                if (!stale.isEmpty()) {
+                    result = refused(staleText(stale));
+                    result.stale = stale;
+                    throw Answered{};
+                }
+                // The lines as stored are what is posted.
+                if (const QString wrong = Settlements::wrongAmountText(
+                        m_kind, DocumentStore(m_db, m_kind).lines(id));
+                    !wrong.isEmpty()) {
+                    result = refused(wrong);
+                    throw Answered{};
+                }
+            }
+            const ApprovalRunner::Result r =
+                approving ? runner.approve(id, statements) : runner.unapprove(id, statements);
+            if (r.status == ApprovalRunner::Result::StateChanged) {
                 result.status = Result::StateChanged;
-                result.message = stateChangedText(true);
-                return result;
+                result.message = stateChangedText(approving);
+                throw Answered{};
             }
-            const QStringList stale = staleDocuments(id);
-            if (!stale.isEmpty()) {
-                result = refused(staleText(stale));
-                result.stale = stale;
-                return result;
+            if (!r.ok()) {
+                if (const DbError e(r.error, r.code); e.isTransient())
+                    throw e;
+                result.status = Result::Failed;
+                result.error = r.error;
+                result.message = runner.failureText(approving, r);
+                throw Answered{};
             }
-            // The lines as stored are what is posted.
-            if (const QString wrong =
-                    Settlements::wrongAmountText(m_kind, DocumentStore(m_db, m_kind).lines(id));
-                !wrong.isEmpty())
-                return refused(wrong);
-        }
-        const ApprovalRunner::Result r =
-            approving ? runner.approve(id, statements) : runner.unapprove(id, statements);
-        if (r.status == ApprovalRunner::Result::StateChanged) {
-            result.status = Result::StateChanged;
-            result.message = stateChangedText(approving);
-            return result;
-        }
-        if (!r.ok()) {
-            result.status = Result::Failed;
-            result.error = r.error;
-            result.message = runner.failureText(approving, r);
-            return result;
-        }
-        tx.commit();
+        });
+    } catch (const Answered &) {
     } catch (const DbError &e) {
         result.status = Result::Failed;
         result.error = e.message();
