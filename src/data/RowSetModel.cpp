@@ -221,6 +221,7 @@ QString RowSetModel::formatValue(const RowSetColumn &column, const QVariant &val
 
 void RowSetModel::resetStorage() {
     m_rows.clear();
+    m_staged.clear();
     m_deleted.clear();
     m_original.clear();
     m_visible.clear();
@@ -713,6 +714,49 @@ int RowSetModel::appendRow() {
     Q_EMIT rowAppended(row);
     Q_EMIT changed();
     return row;
+}
+
+int RowSetModel::stageRow() {
+    if (m_staged.empty())
+        fetchAll();
+    const quint32 slot = newSlot();
+    for (auto d = m_appendDefaults.constBegin(); d != m_appendDefaults.constEnd(); ++d) {
+        const int c = fieldIndex(d.key());
+        if (c >= 0)
+            store(slot, c, convert(m_columns.at(c).kind, d.value()));
+    }
+    m_staged.push_back(slot);
+    return int(m_staged.size()) - 1;
+}
+
+bool RowSetModel::setStaged(int staged, int column, const QVariant &value) {
+    if (staged < 0 || size_t(staged) >= m_staged.size() || column < 0 || column >= m_columns.size())
+        return false;
+    bool ok = true;
+    const QVariant v = convert(m_columns.at(column).kind, value, &ok);
+    if (!ok)
+        return false;
+    store(m_staged[size_t(staged)], column, v);
+    return true;
+}
+
+int RowSetModel::appendStaged() {
+    const int count = int(m_staged.size());
+    if (count == 0)
+        return 0;
+    m_searchDirty = true;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + count - 1);
+    m_rows.reserve(m_rows.size() + m_staged.size());
+    m_visible.reserve(m_visible.size() + m_staged.size());
+    for (quint32 slot : m_staged) {
+        m_rows.push_back(Row{slot, Inserted});
+        m_visible.push_back(int(m_rows.size()) - 1);
+    }
+    m_staged.clear();
+    endInsertRows();
+    Q_EMIT changed();
+    return count;
 }
 
 bool RowSetModel::removeRow(int row) {

@@ -153,6 +153,15 @@ public:
     // still empty: never written, not a change.
     void setAppendDefaults(const QVariantMap &defaults) { m_appendDefaults = defaults; }
     QVariantMap appendDefaults() const { return m_appendDefaults; }
+    // Appends many rows with one notification (a generated document): stageRow() makes a row
+    // that is not shown yet, starting with the append defaults, and returns its handle for
+    // setStaged(); appendStaged() adds every staged row at the end, in order, with one
+    // rowsInserted and one changed() (no rowAppended), and returns how many it added.
+    int stageRow();
+    // Sets a value of a staged row by column index, converted to the column's kind.
+    bool setStaged(int staged, int column, const QVariant &value);
+    int appendStaged();
+
     // Removes a row. In write-through mode the deletion is written at once; false (and the row
     // stays) when that fails, lastError() says why.
     bool removeRow(int row);
@@ -310,6 +319,7 @@ private:
     quint32 m_capacity = 0;       // slots every store holds
     std::vector<Row> m_rows;
     std::vector<Row> m_deleted;
+    std::vector<quint32> m_staged;            // slots of the rows stageRow() made, not shown yet
     QHash<quint32, QVariantList> m_original;  // loaded values of the updated rows, by slot
     std::vector<int> m_visible;
     QStringList m_filterFields;
