@@ -18,8 +18,14 @@ using namespace qimora;
 
 namespace {
 
+// QIMORA_BENCH_SCALE=10: ten times the articles and ten years of such sales.
+int scale() {
+    return qMax(1, qEnvironmentVariableIntValue("QIMORA_BENCH_SCALE"));
+}
+
 bench::BenchShop &shop() {
-    static bench::BenchShop s(bench::BenchShopSize{.articles = 100000, .storedLines = 1000000});
+    static bench::BenchShop s(bench::BenchShopSize{
+        .articles = 100000 * scale(), .storedLines = 1000000 * scale(), .days = 365 * scale()});
     static const bool reorderPoints = [] {
         // Every tenth article is watched and one in a hundred is below its minimum.
         Transaction tx(s.db());
@@ -41,6 +47,20 @@ void BM_OverviewYear(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_OverviewYear)->Unit(benchmark::kMillisecond);
+
+// The bare SQL of the year's best sellers: the approved sales lines summed per article.
+void BM_OverviewYearBareSql(benchmark::State &state) {
+    Database &db = shop().db();
+    const QDate today = QDate::currentDate();
+    for (auto _ : state) {
+        QSqlQuery q = db.query(
+            u"SELECT SPBM, SUM(SL), SUM(JE) FROM xsd_mx WHERE ID IN (SELECT ID "
+            u"FROM xsd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?) GROUP BY SPBM"_s,
+            {today.addDays(-364), today});
+        benchmark::DoNotOptimize(bench::readEveryValue(q));
+    }
+}
+BENCHMARK(BM_OverviewYearBareSql)->Unit(benchmark::kMillisecond);
 
 void BM_OverviewDefault30Days(benchmark::State &state) {
     Database &db = shop().db();
