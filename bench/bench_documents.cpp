@@ -1,5 +1,5 @@
 // The document framework on the generated shop of 100,000 articles and 1,000,000 stored lines
-// (QIMORA_BENCH_PG: on PostgreSQL): a scanned bar code on the purchase receipt until its line is
+// times the bench scale (--scale=N, QIMORA_BENCH_SCALE; QIMORA_BENCH_PG: on PostgreSQL): a scanned bar code on the purchase receipt until its line is
 // posted and the totals shown; approving and cancelling a 1,000-line receipt; loading a
 // 1,000-line receipt by number and saving it; MakeDocumentNumber; the quick selection's match
 // alone; saving a new sale under a free or a just-taken number.
@@ -45,9 +45,8 @@ struct Shop {
 Shop &shop() {
     static Shop s = [] {
         Shop made;
-        made.shop = std::make_unique<bench::BenchShop>();
+        made.shop = std::make_unique<bench::BenchShop>(bench::scaled());
         Database &db = made.shop->db();
-        bench::createBenchShop(db, 100000, 1000000);
         GoodsLookup::ensureSearchIndex(db);  // made once per account set
         db.exec(u"insert into bm_ghs (bm,mc) values ('GB1','供货商')"_s);
         db.exec(u"update bm_gsxx set mr_ghs='GB1', mr_ghsmc='供货商'"_s);
@@ -110,7 +109,7 @@ void BM_ScanOnReceiptWindow(benchmark::State &state) {
 }
 BENCHMARK(BM_ScanOnReceiptWindow)->Unit(benchmark::kMillisecond);
 
-// "生成" on a stock-take: a line for every article in stock (all 100,000 of the bench shop).
+// "生成" on a stock-take: a line for every article in stock (all of the bench shop's).
 void BM_GenerateStockTake(benchmark::State &state) {
     shop();
     SilentPrompt prompt;

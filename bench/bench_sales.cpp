@@ -1,6 +1,7 @@
 // The counter: a scanned bar code on the sales window until its line, the totals, the payment
 // split and the points are shown; approving a 50-line sale. On the generated shop of 100,000
-// articles and 1,000,000 stored lines (QIMORA_BENCH_PG: on PostgreSQL).
+// articles and 1,000,000 stored lines times the bench scale (--scale=N, QIMORA_BENCH_SCALE;
+// QIMORA_BENCH_PG: on PostgreSQL); the scan also on a shop of 10,000 articles, to compare.
 #include "core/DocumentKinds.h"
 #include "core/IniFile.h"
 #include "core/ProgramFolder.h"
@@ -36,11 +37,22 @@ struct Counter {
     QStringList scaleLabels;  // 2+5+5 weight labels of the weighed articles 10000 to 10099
 };
 
-Counter &counter() {
-    static Counter c = [] {
-        Counter made;
-        made.shop = std::make_unique<bench::BenchShop>();
-        bench::createBenchShop(made.shop->db(), 100000, 1000000);
+// The counter's shop: the scaled bench shop, or (small) one of 10,000 articles. One shop at a
+// time (the run has one session): asking for the other one replaces it.
+Counter &counter(bool small = false) {
+    static std::unique_ptr<Counter> current;
+    static bool currentSmall = false;
+    if (current && currentSmall == small)
+        return *current;
+    current.reset();
+    current = std::make_unique<Counter>();
+    currentSmall = small;
+    Counter &c = *current;
+    {
+        Counter &made = c;
+        made.shop = std::make_unique<bench::BenchShop>(
+            small ? bench::BenchShopSize{.articles = 10000, .storedLines = 100000}
+                  : bench::scaled());
         made.shop->db().exec(u"update bm_gsxx set xjf=10, mr_kh='KH000001', mr_khmc='散客'"_s);
         QSqlQuery q = made.shop->db().query(
             u"select txm from bm_sp where kcsl<>0 and txm is not null order by bm"_s);
@@ -56,9 +68,8 @@ Counter &counter() {
             made.scaleLabels << twelve + QString::number(ScaleBarcode::checkDigit(twelve));
         }
         // The search index is made (or checked) by the first quick selection, not timed here.
-        GoodsLookup::count(made.shop->db(), DocumentKinds::get(u"xsd"_s), made.barCodes.value(0));
-        return made;
-    }();
+        GoodsLookup::ensureSearchIndex(made.shop->db());
+    }
     return c;
 }
 
@@ -77,8 +88,9 @@ void scan(Txsd &w, const QString &code) {
 
 // One scan: the line filled, totals, payment split and points shown. A new sale every 20
 // scans, so the sale holds 0 to 19 lines as at a real counter.
+// Arg 0: on the bench shop; 10000: on the shop of 10,000 articles (run first).
 void BM_ScanOnSalesWindow(benchmark::State &state) {
-    Counter &c = counter();
+    Counter &c = counter(state.range(0) == 10000);
     SilentPrompt prompt;
     Prompt::setHandler(&prompt);
     std::unique_ptr<Txsd> w = counterWindow();
@@ -96,7 +108,7 @@ void BM_ScanOnSalesWindow(benchmark::State &state) {
     w->setModified(false);
     Prompt::setHandler(nullptr);
 }
-BENCHMARK(BM_ScanOnSalesWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanOnSalesWindow)->Arg(10000)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The counter's own quick selection with every help of the till on: 数量*条码, merging repeated
 // scans, scale labels, the drawer and the large figures.

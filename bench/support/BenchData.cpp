@@ -23,6 +23,8 @@
 #include <QUuid>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <random>
 
 using namespace Qt::Literals::StringLiterals;
@@ -256,24 +258,47 @@ namespace {
 // Bump when createBenchShop makes different rows.
 constexpr int generatorVersion = 1;
 
-QString cachedShopFile(const BenchShopSize &size) {
+int &scaleArgument() {
+    static int scale = 0;  // 0: not given on the command line
+    return scale;
+}
+
+// The day's name of a generated shop: the day, the size and a key of the schema and the
+// generator (an account set of another schema is another shop).
+QString cacheName(const BenchShopSize &size) {
     QCryptographicHash key(QCryptographicHash::Sha1);
     key.addData(Schema::createStatements(Dialect(Engine::SQLite)).join(u';').toUtf8());
-    key.addData(u"%1/%2/%3/%4/%5/%6/%7/%8"_s.arg(generatorVersion)
+    key.addData(u"%1/%2/%3/%4/%5/%6/%7"_s.arg(generatorVersion)
                     .arg(size.articles)
                     .arg(size.storedLines)
                     .arg(size.customers)
                     .arg(size.suppliers)
                     .arg(size.linesPerDocument)
                     .arg(size.days)
-                    .arg(QDate::currentDate().toString(Qt::ISODate))
                     .toUtf8());
-    const QDir folder(QDir::temp().filePath(u"qimora-bench"_s));
+    return QDate::currentDate().toString(u"yyyyMMdd"_s) + u'_' +
+           QString::fromLatin1(key.result().toHex().left(16));
+}
+
+QString cacheFolder() {
+    const QString chosen = qEnvironmentVariable("QIMORA_BENCH_CACHE");
+    const QDir folder(chosen.isEmpty() ? QDir::temp().filePath(u"qimora-bench"_s) : chosen);
     folder.mkpath(u"."_s);
-    const QString path =
-        folder.filePath(QString::fromLatin1(key.result().toHex().left(16)) + u".db"_s);
+    return folder.absolutePath();
+}
+
+QString cachedShopFile(const BenchShopSize &size) {
+    const QDir folder(cacheFolder());
+    const QString name = cacheName(size);
+    const QString path = folder.filePath(name + u".db"_s);
     if (QFileInfo::exists(path))
         return path;
+    // Shops of earlier days are not used again.
+    const QString today = name.left(8);
+    for (const QString &old : folder.entryList({u"*.db"_s}, QDir::Files)) {
+        if (!old.startsWith(today))
+            QFile::remove(folder.filePath(old));
+    }
     const QString building =
         path + u".part"_s + QString::number(QCoreApplication::applicationPid());
     {
@@ -284,11 +309,94 @@ QString cachedShopFile(const BenchShopSize &size) {
         createBenchShop(db, size);
         db.close();
     }
+    QFile::remove(building + u"-wal"_s);
+    QFile::remove(building + u"-shm"_s);
     if (!QFile::rename(building, path))
         QFile::remove(building);  // another run made it meanwhile
     return path;
 }
+
+QStringList schemaNames(Database &db, const QString &prefix) {
+    QStringList out;
+    QSqlQuery q = db.query(u"select nspname from pg_namespace where nspname like ?"_s,
+                           {QString(prefix + u"%"_s)});
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+// The schema on the server that holds the day's generated shop of this size, made when missing
+// (one run at a time: the others wait on the advisory lock).
+QString cachedShopSchema(const QString &server, const BenchShopSize &size) {
+    const QString schema = u"bc_"_s + cacheName(size);
+    Database admin;
+    if (!admin.open(server))
+        qFatal("cannot reach the PostgreSQL server: %s", qPrintable(admin.lastError()));
+    admin.query(u"select pg_advisory_lock(20240101)"_s);
+    if (schemaNames(admin, schema).isEmpty()) {
+        const QString today = u"bc_"_s + schema.mid(3, 8);
+        for (const QString &old : schemaNames(admin, u"bc\\_"_s)) {
+            if (!old.startsWith(today))
+                admin.exec(u"DROP SCHEMA \""_s + old + u"\" CASCADE"_s);
+        }
+        const QString building = schema + u"_part"_s;
+        admin.exec(u"DROP SCHEMA IF EXISTS "_s + building + u" CASCADE"_s);
+        admin.exec(u"CREATE SCHEMA "_s + building);
+        {
+            QUrl url(server);
+            QUrlQuery q(url);
+            q.removeAllQueryItems(u"schema"_s);
+            q.addQueryItem(u"schema"_s, building);
+            url.setQuery(q);
+            Database db;
+            if (!db.open(url.toString()))
+                qFatal("cannot open %s: %s", qPrintable(building), qPrintable(db.lastError()));
+            AccountSet::create(db);
+            createBenchShop(db, size);
+        }
+        admin.exec(u"ALTER SCHEMA "_s + building + u" RENAME TO "_s + schema);
+    }
+    admin.query(u"select pg_advisory_unlock(20240101)"_s);
+    return schema;
+}
+
+// The rows of the cached shop into the account set of db (same schema): every table copied on
+// the server, the bulk tables' indexes built once after their rows.
+void copyShop(Database &db, const QString &from) {
+    Transaction tx(db);
+    for (const TableDef &t : Schema::tables()) {
+        const QString table = t.name.toLower();
+        if (!db.tableExists(table))
+            continue;
+        for (const QString &c : t.indexed)
+            db.exec(u"DROP INDEX IF EXISTS ix_%1_%2"_s.arg(table, c.toLower()));
+        db.exec(u"DELETE FROM "_s + table);
+        db.exec(u"INSERT INTO %1 SELECT * FROM %2.%1"_s.arg(table, from));
+        for (const QString &sql : Schema::createIndexSql(t))
+            db.exec(sql);
+    }
+    tx.commit();
+    for (const TableDef &t : Schema::tables()) {
+        if (t.indexed.size() || t.name.endsWith(u"_mx"_s))
+            db.exec(u"ANALYZE "_s + t.name.toLower());
+    }
+}
 }  // namespace
+
+int benchScale() {
+    if (scaleArgument() > 0)
+        return scaleArgument();
+    bool ok = false;
+    const int scale = qEnvironmentVariableIntValue("QIMORA_BENCH_SCALE", &ok);
+    return ok && scale > 0 ? scale : 1;
+}
+
+BenchShopSize scaled(BenchShopSize size) {
+    const int scale = benchScale();
+    size.articles *= scale;
+    size.storedLines *= scale;
+    return size;
+}
 
 BenchShop::BenchShop(const BenchShopSize &size) : BenchShop(false) {
     if (m_schema.isEmpty()) {
@@ -298,8 +406,9 @@ BenchShop::BenchShop(const BenchShopSize &size) : BenchShop(false) {
             qFatal("cannot open the benchmark shop: %s", qPrintable(db().lastError()));
         QFile::setPermissions(m_target, QFile::permissions(m_target) | QFileDevice::WriteOwner);
     } else {
+        const QString cache = cachedShopSchema(qEnvironmentVariable("QIMORA_BENCH_PG"), size);
         AccountSet::create(db());
-        createBenchShop(db(), size);
+        copyShop(db(), cache);
     }
 }
 
@@ -357,7 +466,25 @@ int readEveryValue(QSqlQuery &query) {
 }
 
 int runBenchmarks(int argc, char **argv) {
+    // --scale=N is ours; the rest is Google Benchmark's.
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (!arg.startsWith(u"--scale="_s))
+            continue;
+        bool ok = false;
+        const int scale = arg.mid(8).toInt(&ok);
+        if (!ok || scale <= 0) {
+            fprintf(stderr, "--scale takes a whole number from 1 up: %s\n", argv[i]);
+            return 1;
+        }
+        scaleArgument() = scale;
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+        --i;
+    }
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("bench_scale", std::to_string(benchScale()));
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();

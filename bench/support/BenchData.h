@@ -24,6 +24,14 @@ struct BenchShopSize {
     int days = 365;  // documents spread over the last days up to today
 };
 
+// The scale the benchmarks run at: the argument --scale=N of a benchmark program (taken by
+// runBenchmarks) or else the environment variable QIMORA_BENCH_SCALE; 1 when neither is given.
+// At scale 10 the bench shop holds 1,000,000 articles and 10,000,000 stored lines.
+int benchScale();
+// size with its articles and stored lines multiplied by benchScale(); customers, suppliers, lines
+// per document and days stay as given.
+BenchShopSize scaled(BenchShopSize size = {});
+
 // Fills an account set (made by AccountSet::create) with generated master data and stored,
 // approved documents, in one transaction with multi-row prepared inserts:
 //   bm_splb  "01".."10" and "0101".."1010";
@@ -48,9 +56,11 @@ QString customerName(int i);
 // administrator signed in, for a benchmark. With QIMORA_BENCH_PG set (a postgresql:// URL) the
 // account set lives in a new schema on that server, dropped at the end.
 //
-// BenchShop(size) also fills it with createBenchShop(size). On SQLite the filled file is kept in
-// the temporary folder (qimora-bench/, keyed by the schema, the size and the day) and copied for
-// later shops and later runs, since a million lines take a while to generate.
+// BenchShop(size) also fills it with createBenchShop(size). The filled shop is generated once a
+// day per size and schema and kept: on SQLite as a file in QIMORA_BENCH_CACHE (default: the
+// temporary folder's qimora-bench/), copied for every shop; on PostgreSQL as a schema bc_<day>_...
+// of the server's database, whose tables are copied on the server. Older days' copies are removed
+// when a new one is made.
 class BenchShop {
 public:
     explicit BenchShop(bool createAccountSet = true);
