@@ -1,7 +1,7 @@
 // 经营概况 and the reorder list on a year of the bench shop: 100,000 articles and 1,000,000
 // stored lines (500,000 of them sales). Run offscreen:
-//   QT_QPA_PLATFORM=offscreen build/<dir>/bench/bench_overview
-// The shop is generated once per day and schema into the temporary folder (qimora-bench/).
+//   QT_QPA_PLATFORM=offscreen build/<dir>/bench/bench_overview [--scale=10]
+// The shop is generated once per day and schema (see bench::BenchShop).
 #include "data/RowSetModel.h"
 #include "reports/BusinessOverview.h"
 #include "reports/ReorderPoints.h"
@@ -18,14 +18,13 @@ using namespace qimora;
 
 namespace {
 
-// QIMORA_BENCH_SCALE=10: ten times the articles and ten years of such sales.
-int scale() {
-    return qMax(1, qEnvironmentVariableIntValue("QIMORA_BENCH_SCALE"));
-}
-
 bench::BenchShop &shop() {
-    static bench::BenchShop s(bench::BenchShopSize{
-        .articles = 100000 * scale(), .storedLines = 1000000 * scale(), .days = 365 * scale()});
+    // --scale=10: ten times the articles and ten years of such documents.
+    static bench::BenchShop s([] {
+        bench::BenchShopSize size = bench::scaled();
+        size.days *= bench::benchScale();
+        return size;
+    }());
     static const bool reorderPoints = [] {
         // Every tenth article is watched and one in a hundred is below its minimum.
         Transaction tx(s.db());

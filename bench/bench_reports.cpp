@@ -1,9 +1,9 @@
-// The report windows on a year of a busy shop: 100,000 articles, 100,000 sales with 1,000,000
-// lines (and as many purchase lines), each beside its bare SQL. QIMORA_BENCH_SCALE=10 makes the
-// shop ten times as large: 1,000,000 articles and ten years of such sales, of which the reports
-// read the last year. Run offscreen:
-//   QT_QPA_PLATFORM=offscreen build/<dir>/bench/bench_reports
-// The shop is generated once per day and schema into the temporary folder (qimora-bench/).
+// The report windows on a year of a busy shop: 100,000 articles, 50,000 sales with 500,000 lines
+// (and as many purchase lines), each beside its bare SQL. --scale=10 (or QIMORA_BENCH_SCALE=10)
+// makes the shop ten times as large: 1,000,000 articles and ten years of such documents, of
+// which the reports read the last year. Run offscreen:
+//   QT_QPA_PLATFORM=offscreen build/<dir>/bench/bench_reports [--scale=10]
+// The shop is generated once per day and schema (see bench::BenchShop).
 #include "reports/ProfitReport.h"
 #include "reports/ReportListWindow.h"
 #include "reports/TKC_KCDTB.h"
@@ -22,16 +22,14 @@ using namespace qimora;
 
 namespace {
 
-int scale() {
-    return qMax(1, qEnvironmentVariableIntValue("QIMORA_BENCH_SCALE"));
-}
-
 bench::BenchShop &shop() {
-    // Half of the lines are sales: 1,000,000 sales lines a year in 100,000 documents.
-    static bench::BenchShop s(bench::BenchShopSize{.articles = 100000 * scale(),
-                                                   .storedLines = 2000000 * scale(),
-                                                   .linesPerDocument = 10,
-                                                   .days = 365 * scale()});
+    // The shop of bench_overview: a year of history per unit of scale, of which the reports
+    // read the last.
+    static bench::BenchShop s([] {
+        bench::BenchShopSize size = bench::scaled();
+        size.days *= bench::benchScale();
+        return size;
+    }());
     return s;
 }
 

@@ -1,6 +1,7 @@
-// The goods list (商品资料) on 100,000 articles with every row read: time, the whole program's
-// memory with the list open, and what one row costs. Run offscreen:
-//   build/<dir>/bench/bench_rowset
+// The goods list (商品资料) on 100,000 articles (times --scale or QIMORA_BENCH_SCALE) with every
+// row read: time, the whole program's memory with the list open, and what one row costs. Run
+// offscreen:
+//   build/<dir>/bench/bench_rowset [--scale=10]
 #include "data/RowSetModel.h"
 #include "masterdata/TFormSP.h"
 #include "support/BenchData.h"
@@ -19,9 +20,10 @@ using namespace qimora;
 namespace {
 
 bench::BenchShop &shop() {
-    // The sizes of bench_masterdata, so both share the generated file.
+    // The sizes of bench_masterdata, so both share the generated file; the articles (and the
+    // few stored lines) times the scale.
     static bench::BenchShop s(
-        bench::BenchShopSize{.articles = 100000, .storedLines = 1000, .customers = 100000});
+        bench::scaled({.articles = 100000, .storedLines = 1000, .customers = 100000}));
     return s;
 }
 

@@ -1,7 +1,7 @@
 // 生成 of the stock-take (盘点单) over the bench shop's catalogue, beside the bare read of the
-// articles it copies. QIMORA_BENCH_SCALE=10 makes the shop ten times as large (1,000,000
-// articles). Run offscreen:
-//   QT_QPA_PLATFORM=offscreen build/<dir>/bench/bench_stocktake
+// articles it copies. --scale=10 (or QIMORA_BENCH_SCALE=10) makes the shop ten times as large
+// (1,000,000 articles). Run offscreen:
+//   QT_QPA_PLATFORM=offscreen build/<dir>/bench/bench_stocktake [--scale=10]
 #include "data/RowSetModel.h"
 #include "documents/purchasing/Tpdd.h"
 #include "support/BenchData.h"
@@ -16,12 +16,8 @@ using namespace qimora;
 
 namespace {
 
-int scale() {
-    return qMax(1, qEnvironmentVariableIntValue("QIMORA_BENCH_SCALE"));
-}
-
 bench::BenchShop &shop() {
-    static bench::BenchShop s(bench::BenchShopSize{.articles = 100000 * scale(), .storedLines = 0});
+    static bench::BenchShop s(bench::scaled({.storedLines = 0}));
     return s;
 }
 

@@ -369,7 +369,7 @@ void copyShop(Database &db, const QString &from) {
         if (!db.tableExists(table))
             continue;
         for (const QString &c : t.indexed)
-            db.exec(u"DROP INDEX IF EXISTS ix_%1_%2"_s.arg(table, c.toLower()));
+            db.exec(u"DROP INDEX IF EXISTS "_s + Schema::indexName(t, c));
         db.exec(u"DELETE FROM "_s + table);
         db.exec(u"INSERT INTO %1 SELECT * FROM %2.%1"_s.arg(table, from));
         for (const QString &sql : Schema::createIndexSql(t))
