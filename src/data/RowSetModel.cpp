@@ -13,7 +13,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringDecoder>
-#include <QStringMatcher>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -1040,29 +1039,51 @@ void RowSetModel::ensureSearchBuffer() {
 }
 
 void RowSetModel::computeVisible() {
-    m_visible.clear();
+    // The rows shown for a longer needle are among those shown now (typing on): only those are
+    // searched again, as long as no row changed since they were found.
+    const bool narrowing = !m_searchDirty && !m_shownNeedle.isEmpty() &&
+                           m_needle.contains(m_shownNeedle) && !m_filterColumns.empty();
+    m_shownNeedle.clear();
     if (m_needle.isEmpty() || m_filterColumns.empty()) {
         m_visible.resize(m_rows.size());
         for (size_t i = 0; i < m_rows.size(); ++i)
             m_visible[i] = int(i);
         return;
     }
-    // One pass of a Boyer-Moore matcher over all rows; a hit keeps its row and the scan goes
-    // on at the next row. The '\n' after every field keeps a hit inside one field.
     ensureSearchBuffer();
-    const QStringMatcher matcher(m_needle, Qt::CaseSensitive);
+    m_shownNeedle = m_needle;
+    const QStringView buffer(m_searchBuffer);
+    const QStringView needle(m_needle);
+    if (narrowing) {
+        std::erase_if(m_visible, [&](int row) {
+            const qsizetype from = m_searchOffsets[size_t(row)];
+            return buffer.sliced(from, m_searchOffsets[size_t(row) + 1] - from).indexOf(needle) <
+                   0;
+        });
+        return;
+    }
+    m_visible.clear();
+    // One pass over all rows: the needle's first character found by Qt's vectorised search, the
+    // rest compared where it stands; a hit keeps its row and the scan goes on at the next row.
+    // The '\n' after every field keeps a hit inside one field.
+    const QChar first = needle.front();
+    const QStringView rest = needle.sliced(1);
     qsizetype pos = 0;
     size_t row = 0;
     const size_t rows = m_rows.size();
     while (row < rows) {
-        pos = matcher.indexIn(m_searchBuffer, pos);
+        pos = buffer.indexOf(first, pos);
         if (pos < 0)
             break;
+        if (!buffer.sliced(pos + 1).startsWith(rest)) {
+            ++pos;
+            continue;
+        }
         while (m_searchOffsets[row + 1] <= pos)
             ++row;
         m_visible.push_back(int(row));
         ++row;
-        pos = row < rows ? m_searchOffsets[row] : m_searchBuffer.size();
+        pos = row < rows ? m_searchOffsets[row] : buffer.size();
     }
 }
 

@@ -353,6 +353,7 @@ private:
     QString m_searchBuffer;
     std::vector<qsizetype> m_searchOffsets;  // start of each row's text, plus the end
     bool m_searchDirty = true;
+    QString m_shownNeedle;  // the needle m_visible was found for, while no row changed since
     QString m_lastError;
     Database *m_writeDb = nullptr;
     QString m_writeTable;

@@ -175,6 +175,29 @@ private Q_SLOTS:
         QCOMPARE(m.rowCount(), 3);
     }
 
+    // Typing on searches only the rows shown; what it shows is what the whole text shows at
+    // once, also after an edit and with a row appended in between.
+    void typingOnShowsWhatTheWholeTextShows() {
+        RowSetModel m;
+        m.setColumns(columns());
+        m.setFilterFields({u"bm"_s, u"mc"_s});
+        load(m);
+        m.setFilterText(u"a"_s);
+        QCOMPARE(codes(m), (QStringList{u"01"_s, u"03"_s}));
+        m.setFilterText(u"ab"_s);
+        QCOMPARE(codes(m), (QStringList{u"01"_s, u"03"_s}));
+        QVERIFY(m.setValue(0, u"mc"_s, u"苹果"_s));  // 01 no longer holds "ab"
+        m.setFilterText(u"abc"_s);
+        QCOMPARE(codes(m), QStringList{u"03"_s});
+        QVERIFY(m.setValue(m.appendRow(), u"mc"_s, u"abcd"_s));
+        m.setFilterText(u"abcd"_s);
+        QCOMPARE(codes(m), QStringList{QString()});
+        m.setFilterText(u"b"_s);  // not typing on: every row again
+        QCOMPARE(codes(m), (QStringList{u"03"_s, QString()}));
+        m.setFilterText(u"香蕉"_s);
+        QCOMPARE(codes(m), QStringList{u"02"_s});
+    }
+
     void filterFollowsEditsAndSurvivesReload() {
         RowSetModel m;
         m.setColumns(columns());
