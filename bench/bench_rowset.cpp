@@ -72,6 +72,21 @@ void BM_GoodsListAllRows(benchmark::State &state) {
 }
 BENCHMARK(BM_GoodsListAllRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Opening the window until its first screen of rows is there (the rest is read while idle).
+void BM_GoodsListFirstScreen(benchmark::State &state) {
+    shop();
+    int rows = 0;
+    for (auto _ : state) {
+        auto *window = new TFormSP;
+        rows = window->rowSet()->rowCount();
+        state.PauseTiming();
+        delete window;
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_GoodsListFirstScreen)->Unit(benchmark::kMillisecond);
+
 // The floor under the list: its query read through QtSql, every value touched.
 void BM_GoodsQueryOnly(benchmark::State &state) {
     Database &db = shop().db();
