@@ -1,7 +1,7 @@
 // 经营概况 and the reorder list on a year of the bench shop: 100,000 articles and 1,000,000
 // stored lines (500,000 of them sales). Run offscreen:
-//   QT_QPA_PLATFORM=offscreen build/<dir>/bench/bench_overview
-// The shop is generated once per day and schema into the temporary folder (qimora-bench/).
+//   QT_QPA_PLATFORM=offscreen build/<dir>/bench/bench_overview [--scale=10]
+// The shop is generated once per day and schema (see bench::BenchShop).
 #include "data/RowSetModel.h"
 #include "reports/BusinessOverview.h"
 #include "reports/ReorderPoints.h"
@@ -19,7 +19,12 @@ using namespace qimora;
 namespace {
 
 bench::BenchShop &shop() {
-    static bench::BenchShop s(bench::BenchShopSize{.articles = 100000, .storedLines = 1000000});
+    // --scale=10: ten times the articles and ten years of such documents.
+    static bench::BenchShop s([] {
+        bench::BenchShopSize size = bench::scaled();
+        size.days *= bench::benchScale();
+        return size;
+    }());
     static const bool reorderPoints = [] {
         // Every tenth article is watched and one in a hundred is below its minimum.
         Transaction tx(s.db());
@@ -41,6 +46,20 @@ void BM_OverviewYear(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_OverviewYear)->Unit(benchmark::kMillisecond);
+
+// The bare SQL of the year's best sellers: the approved sales lines summed per article.
+void BM_OverviewYearBareSql(benchmark::State &state) {
+    Database &db = shop().db();
+    const QDate today = QDate::currentDate();
+    for (auto _ : state) {
+        QSqlQuery q = db.query(
+            u"SELECT SPBM, SUM(SL), SUM(JE) FROM xsd_mx WHERE ID IN (SELECT ID "
+            u"FROM xsd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?) GROUP BY SPBM"_s,
+            {today.addDays(-364), today});
+        benchmark::DoNotOptimize(bench::readEveryValue(q));
+    }
+}
+BENCHMARK(BM_OverviewYearBareSql)->Unit(benchmark::kMillisecond);
 
 void BM_OverviewDefault30Days(benchmark::State &state) {
     Database &db = shop().db();

@@ -1,7 +1,9 @@
-// The report windows on a year of a busy shop: 100,000 articles, 100,000 sales with 1,000,000
-// lines (and as many purchase lines). Run offscreen:
-//   QT_QPA_PLATFORM=offscreen build/<dir>/bench/bench_reports
-// The shop is generated once per day and schema into the temporary folder (qimora-bench/).
+// The report windows on a year of a busy shop: 100,000 articles, 50,000 sales with 500,000 lines
+// (and as many purchase lines), each beside its bare SQL. --scale=10 (or QIMORA_BENCH_SCALE=10)
+// makes the shop ten times as large: 1,000,000 articles and ten years of such documents, of
+// which the reports read the last year. Run offscreen:
+//   QT_QPA_PLATFORM=offscreen build/<dir>/bench/bench_reports [--scale=10]
+// The shop is generated once per day and schema (see bench::BenchShop).
 #include "reports/ProfitReport.h"
 #include "reports/ReportListWindow.h"
 #include "reports/StockDetail.h"
@@ -22,9 +24,13 @@ using namespace qimora;
 namespace {
 
 bench::BenchShop &shop() {
-    // Half of the lines are sales: 1,000,000 sales lines in 100,000 documents.
-    static bench::BenchShop s(
-        bench::BenchShopSize{.articles = 100000, .storedLines = 2000000, .linesPerDocument = 10});
+    // The shop of bench_overview: a year of history per unit of scale, of which the reports
+    // read the last.
+    static bench::BenchShop s([] {
+        bench::BenchShopSize size = bench::scaled();
+        size.days *= bench::benchScale();
+        return size;
+    }());
     return s;
 }
 
@@ -56,6 +62,40 @@ void BM_SalesLineReportYear(benchmark::State &state) {
     summariseYear<Tbbxsdmx>(state);
 }
 BENCHMARK(BM_SalesLineReportYear)->Unit(benchmark::kMillisecond);
+
+// The bare SQL of a list's first screen: its first 1,000 rows and the count and sums of the
+// range, straight from the documents.
+void firstScreenBare(benchmark::State &state, const QString &rows, const QString &sums) {
+    Database &db = shop().db();
+    for (auto _ : state) {
+        QSqlQuery q = db.query(rows, {kYearAgo, kToday});
+        int n = 0;
+        while (n < 1000 && q.next()) {
+            for (int i = 0; i < q.record().count(); ++i)
+                benchmark::DoNotOptimize(q.value(i));
+            ++n;
+        }
+        q.finish();
+        QSqlQuery t = db.query(sums, {kYearAgo, kToday});
+        benchmark::DoNotOptimize(t.next());
+    }
+}
+
+void BM_SalesQueryYearBareSql(benchmark::State &state) {
+    firstScreenBare(state, u"SELECT * FROM xsd_zb WHERE RQ BETWEEN ? AND ? ORDER BY RQ, ID"_s,
+                    u"SELECT COUNT(*), SUM(ZSL), SUM(ZJE), SUM(SK), SUM(SS), SUM(QK), SUM(ZML) "
+                    u"FROM xsd_zb WHERE RQ BETWEEN ? AND ?"_s);
+}
+BENCHMARK(BM_SalesQueryYearBareSql)->Unit(benchmark::kMillisecond);
+
+void BM_SalesLineReportYearBareSql(benchmark::State &state) {
+    firstScreenBare(state,
+                    u"SELECT m.* FROM xsd_zb z JOIN xsd_mx m ON m.ID = z.ID WHERE z.SH = 'T' "
+                    u"AND z.RQ BETWEEN ? AND ?"_s,
+                    u"SELECT COUNT(*), SUM(SL), SUM(JE), SUM(JJ), SUM(ML) FROM xsd_mx WHERE ID IN "
+                    u"(SELECT ID FROM xsd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?)"_s);
+}
+BENCHMARK(BM_SalesLineReportYearBareSql)->Unit(benchmark::kMillisecond);
 
 // One keystroke of the quick filter over the year's sales, every row read already (the first
 // keystroke reads the rest of the rows; see BM_SalesQueryYearAllRows).
@@ -96,6 +136,30 @@ void BM_ProfitReportYear(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_ProfitReportYear)->Unit(benchmark::kMillisecond);
+
+// The bare SQL the profit report stands for: the nine sums straight from the documents.
+void BM_ProfitReportYearBareSql(benchmark::State &state) {
+    Database &db = shop().db();
+    const QStringList sums{
+        u"SELECT SUM(ZJE), SUM(SF), SUM(QK) FROM rkd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?"_s,
+        u"SELECT SUM(ZJE), SUM(SF), SUM(QK), SUM(ZML) FROM xtd_zb WHERE SH = 'T' AND "
+        u"RQ BETWEEN ? AND ?"_s,
+        u"SELECT SUM(JE) FROM zcd_zb WHERE RQ BETWEEN ? AND ?"_s,
+        u"SELECT SUM(ZJE), SUM(SS), SUM(QK) FROM thd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?"_s,
+        u"SELECT SUM(JE) FROM czd_zb WHERE RQ BETWEEN ? AND ?"_s,
+        u"SELECT SUM(ZJE), SUM(SK), SUM(QK), SUM(ZML) FROM xsd_zb WHERE SH = 'T' AND "
+        u"RQ BETWEEN ? AND ?"_s,
+        u"SELECT SUM(JE) FROM srd_zb WHERE RQ BETWEEN ? AND ?"_s,
+        u"SELECT SUM(SS) FROM fkd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?"_s,
+        u"SELECT SUM(SS), SUM(CS) FROM skd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?"_s};
+    for (auto _ : state) {
+        for (const QString &sql : sums) {
+            QSqlQuery q = db.query(sql, {kYearAgo, kToday});
+            benchmark::DoNotOptimize(q.next());
+        }
+    }
+}
+BENCHMARK(BM_ProfitReportYearBareSql)->Unit(benchmark::kMillisecond);
 
 // Opening the stock detail: the category tree, every article in stock, the footers.
 void BM_StockDetailOpen(benchmark::State &state) {

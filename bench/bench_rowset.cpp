@@ -1,6 +1,7 @@
-// The goods list (商品资料) on 100,000 articles with every row read: time, the whole program's
-// memory with the list open, and what one row costs. Run offscreen:
-//   build/<dir>/bench/bench_rowset
+// The goods list (商品资料) on 100,000 articles (times --scale or QIMORA_BENCH_SCALE) with every
+// row read: time, the whole program's memory with the list open, and what one row costs. Run
+// offscreen:
+//   build/<dir>/bench/bench_rowset [--scale=10]
 #include "data/RowSetModel.h"
 #include "masterdata/TFormSP.h"
 #include "support/BenchData.h"
@@ -19,9 +20,10 @@ using namespace qimora;
 namespace {
 
 bench::BenchShop &shop() {
-    // The sizes of bench_masterdata, so both share the generated file.
+    // The sizes of bench_masterdata, so both share the generated file; the articles (and the
+    // few stored lines) times the scale.
     static bench::BenchShop s(
-        bench::BenchShopSize{.articles = 100000, .storedLines = 1000, .customers = 100000});
+        bench::scaled({.articles = 100000, .storedLines = 1000, .customers = 100000}));
     return s;
 }
 
@@ -69,6 +71,21 @@ void BM_GoodsListAllRows(benchmark::State &state) {
     state.counters["bytes_per_row"] = perRow;
 }
 BENCHMARK(BM_GoodsListAllRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Opening the window until its first screen of rows is there (the rest is read while idle).
+void BM_GoodsListFirstScreen(benchmark::State &state) {
+    shop();
+    int rows = 0;
+    for (auto _ : state) {
+        auto *window = new TFormSP;
+        rows = window->rowSet()->rowCount();
+        state.PauseTiming();
+        delete window;
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_GoodsListFirstScreen)->Unit(benchmark::kMillisecond);
 
 // The floor under the list: its query read through QtSql, every value touched.
 void BM_GoodsQueryOnly(benchmark::State &state) {

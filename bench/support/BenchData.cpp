@@ -8,6 +8,7 @@
 #include "core/ShortSpelling.h"
 #include "data/AccountSet.h"
 #include "data/BatchInsert.h"
+#include "data/ReportSums.h"
 #include "data/Schema.h"
 
 #include <QCoreApplication>
@@ -112,7 +113,7 @@ void createBenchShop(Database &db, const BenchShopSize &size) {
                                  u"rkd_mx"_s, u"xsd_zb"_s, u"xsd_mx"_s};
     for (const QString &t : bulkTables) {
         for (const QString &c : Schema::table(t)->indexed)
-            db.exec(u"DROP INDEX ix_%1_%2"_s.arg(t, c.toLower()));
+            db.exec(u"DROP INDEX "_s + Schema::indexName(*Schema::table(t), c));
     }
     {
         BatchInsert cats(db, u"bm_splb"_s, {u"BM"_s, u"MC"_s});
@@ -247,6 +248,8 @@ void createBenchShop(Database &db, const BenchShopSize &size) {
         for (const QString &sql : Schema::createIndexSql(*Schema::table(t)))
             db.exec(sql);
     }
+    // The documents were written without their approvals: the reports' kept sums are made.
+    ReportSums::rebuild(db);
     tx.commit();
     if (!db.dialect().isPostgres())
         db.exec(u"PRAGMA cache_size=-2000"_s);
@@ -372,7 +375,7 @@ void copyShop(Database &db, const QString &from) {
         if (!db.tableExists(table))
             continue;
         for (const QString &c : t.indexed)
-            db.exec(u"DROP INDEX IF EXISTS ix_%1_%2"_s.arg(table, c.toLower()));
+            db.exec(u"DROP INDEX IF EXISTS "_s + Schema::indexName(t, c));
         db.exec(u"DELETE FROM "_s + table);
         db.exec(u"INSERT INTO %1 SELECT * FROM %2.%1"_s.arg(table, from));
         for (const QString &sql : Schema::createIndexSql(t))

@@ -13,7 +13,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringDecoder>
-#include <QStringMatcher>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -30,6 +29,27 @@ constexpr int kFirstBatch = 1000;  // rows read by load() itself
 constexpr int kChunk = 5000;       // rows read per idle turn afterwards
 constexpr qint32 kNoDay = std::numeric_limits<qint32>::min();
 const double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+constexpr qint32 kNoHundredths = std::numeric_limits<qint32>::min();
+constexpr size_t kRecentTexts = 256;  // a power of two
+// A column shares texts while at least one in this many of its first kProbe texts was shared.
+constexpr quint32 kProbe = 4096;
+constexpr quint32 kShareRate = 16;
+
+// v as a whole number of hundredths that reads back as exactly v, or kNoHundredths.
+qint32 hundredthsOf(double v) {
+    const double scaled = std::nearbyint(v * 100.0);
+    if (!(std::abs(scaled) < 2147483647.0))
+        return kNoHundredths;
+    const auto h = qint32(scaled);
+    return double(h) / 100.0 == v ? h : kNoHundredths;
+}
+
+bool isLatin1(QStringView text) {
+    for (QChar c : text)
+        if (c.unicode() > 0xff)
+            return false;
+    return true;
+}
 
 RowSetColumn column(const QString &field, const QString &title, RowSetColumn::Kind kind) {
     RowSetColumn c;
@@ -221,6 +241,7 @@ QString RowSetModel::formatValue(const RowSetColumn &column, const QVariant &val
 
 void RowSetModel::resetStorage() {
     m_rows.clear();
+    m_staged.clear();
     m_deleted.clear();
     m_original.clear();
     m_visible.clear();
@@ -239,7 +260,10 @@ void RowSetModel::resetStorage() {
 void RowSetModel::Store::resize(quint32 capacity) {
     switch (kind) {
         case RowSetColumn::Number:
-            numbers.resize(capacity, kNoNumber);
+            if (exact)
+                numbers.resize(capacity, kNoNumber);
+            else
+                hundredths.resize(capacity, kNoHundredths);
             break;
         case RowSetColumn::Date:
             days.resize(capacity, kNoDay);
@@ -251,6 +275,109 @@ void RowSetModel::Store::resize(quint32 capacity) {
             texts.resize(capacity, TextRef{});
             break;
     }
+}
+
+void RowSetModel::Store::shrink() {
+    hundredths.shrink_to_fit();
+    numbers.shrink_to_fit();
+    days.shrink_to_fit();
+    flags.shrink_to_fit();
+    texts.shrink_to_fit();
+    chars.squeeze();
+}
+
+double RowSetModel::Store::number(quint32 slot) const {
+    if (exact)
+        return numbers[slot];
+    const qint32 h = hundredths[slot];
+    return h == kNoHundredths ? kNoNumber : double(h) / 100.0;
+}
+
+void RowSetModel::Store::setNumber(quint32 slot, double value) {
+    if (exact) {
+        numbers[slot] = value;
+        return;
+    }
+    const qint32 h = std::isnan(value) ? kNoHundredths : hundredthsOf(value);
+    if (h != kNoHundredths || std::isnan(value)) {
+        hundredths[slot] = h;
+        return;
+    }
+    // The first value that is no whole number of hundredths: the column holds doubles from now.
+    numbers.resize(hundredths.size());
+    for (size_t i = 0; i < hundredths.size(); ++i)
+        numbers[i] = hundredths[i] == kNoHundredths ? kNoNumber : double(hundredths[i]) / 100.0;
+    hundredths = {};
+    exact = true;
+    numbers[slot] = value;
+}
+
+QString RowSetModel::Store::text(TextRef t) const {
+    const char *at = chars.constData() + t.offset;
+    if (t.length & kWideText)
+        return QString(reinterpret_cast<const QChar *>(at), qsizetype(t.length & ~kWideText));
+    return QString::fromLatin1(at, qsizetype(t.length));
+}
+
+void RowSetModel::Store::appendText(QString &to, TextRef t) const {
+    const char *at = chars.constData() + t.offset;
+    if (t.length & kWideText)
+        to.append(QStringView(reinterpret_cast<const QChar *>(at), qsizetype(t.length & ~kWideText)));
+    else
+        to.append(QLatin1StringView(at, qsizetype(t.length)));
+}
+
+void RowSetModel::Store::setText(quint32 slot, QStringView text) {
+    if (text.isEmpty()) {
+        texts[slot] = TextRef{};
+        return;
+    }
+    const qsizetype at = chars.size();
+    if (isLatin1(text)) {
+        chars.resize(at + text.size());
+        char *out = chars.data() + at;
+        for (QChar c : text)
+            *out++ = char(c.unicode());
+        keepText(slot, at, quint32(text.size()));
+        return;
+    }
+    const qsizetype even = at + (at & 1);
+    chars.resize(even + text.size() * 2);
+    memcpy(chars.data() + even, text.data(), size_t(text.size()) * 2);
+    keepText(slot, even, quint32(text.size()) | kWideText);
+}
+
+void RowSetModel::Store::keepText(quint32 slot, qsizetype at, quint32 length) {
+    const QByteArrayView bytes(chars.constData() + at, chars.size() - at);
+    const auto same = [&](TextRef t) {
+        return t.length == length &&
+               memcmp(chars.constData() + t.offset, bytes.data(), size_t(bytes.size())) == 0;
+    };
+    // A run of one value (rows in order of it) and, while a column repeats itself (a unit, a
+    // category, a maker), any of its recent values.
+    if (slot > 0 && same(texts[slot - 1])) {
+        texts[slot] = texts[slot - 1];
+        chars.truncate(at);
+        return;
+    }
+    const TextRef fresh{quint32(at), length};
+    if (lookups < kProbe || shared * kShareRate >= lookups) {
+        if (recent.empty())
+            recent.resize(kRecentTexts);
+        TextRef &entry = recent[qHash(bytes) & (kRecentTexts - 1)];
+        if (lookups < std::numeric_limits<quint32>::max())
+            ++lookups;
+        if (entry.length != 0 && same(entry)) {
+            ++shared;
+            texts[slot] = entry;
+            chars.truncate(at);
+            return;
+        }
+        entry = fresh;
+    } else if (!recent.empty()) {
+        recent = {};  // texts of this column hardly repeat
+    }
+    texts[slot] = fresh;
 }
 
 void RowSetModel::addStore(RowSetColumn::Kind kind) {
@@ -281,13 +408,8 @@ quint32 RowSetModel::newSlot() {
 // After the last row of a query: the stores give back what they hold beyond the rows.
 void RowSetModel::trimStores() {
     resizeStores(m_slots);
-    for (Store &s : m_stores) {
-        s.numbers.shrink_to_fit();
-        s.days.shrink_to_fit();
-        s.flags.shrink_to_fit();
-        s.texts.shrink_to_fit();
-        s.chars.squeeze();
-    }
+    for (Store &s : m_stores)
+        s.shrink();
     m_rows.shrink_to_fit();
 }
 
@@ -295,7 +417,7 @@ QVariant RowSetModel::cell(quint32 slot, int column) const {
     const Store &s = m_stores[size_t(column)];
     switch (s.kind) {
         case RowSetColumn::Number: {
-            const double d = s.numbers[slot];
+            const double d = s.number(slot);
             return std::isnan(d) ? QVariant() : QVariant(d);
         }
         case RowSetColumn::Date: {
@@ -310,7 +432,7 @@ QVariant RowSetModel::cell(quint32 slot, int column) const {
             const TextRef t = s.texts[slot];
             if (t.length == 0)
                 return {};
-            return QString(s.chars.constData() + t.offset, qsizetype(t.length));
+            return s.text(t);
         }
     }
     return {};
@@ -322,7 +444,7 @@ void RowSetModel::store(quint32 slot, int column, const QVariant &value) {
     const bool null = !value.isValid() || value.isNull();
     switch (s.kind) {
         case RowSetColumn::Number:
-            s.numbers[slot] = null ? kNoNumber : value.toDouble();
+            s.setNumber(slot, null ? kNoNumber : value.toDouble());
             return;
         case RowSetColumn::Date:
             s.days[slot] = null ? kNoDay : qint32(value.toDate().toJulianDay());
@@ -335,20 +457,7 @@ void RowSetModel::store(quint32 slot, int column, const QVariant &value) {
                 s.texts[slot] = TextRef{};
                 return;
             }
-            const QString text = value.toString();
-            if (text.isEmpty()) {
-                s.texts[slot] = TextRef{};
-                return;
-            }
-            // Runs of one value (a unit, a category, a maker) share their characters.
-            const size_t previous = slot > 0 ? slot - 1 : 0;
-            if (slot > 0 && s.texts[previous].length == quint32(text.size()) &&
-                QStringView(s.chars).mid(s.texts[previous].offset, text.size()) == text) {
-                s.texts[slot] = s.texts[previous];
-                return;
-            }
-            s.texts[slot] = TextRef{quint32(s.chars.size()), quint32(text.size())};
-            s.chars.append(text);
+            s.setText(slot, value.toString());
             return;
         }
     }
@@ -471,10 +580,11 @@ void RowSetModel::readQtRow(quint32 slot) {
         const int c = m_pending->map[size_t(i)];
         const QVariant v = q.value(i);
         Store &s = m_stores[size_t(c)];
-        // The common cases without a converted copy: a double, a text.
-        if (s.kind == RowSetColumn::Number && v.typeId() == QMetaType::Double) {
+        // The common cases without a converted copy: a double, a text. A server's null comes
+        // typed, holding 0.
+        if (s.kind == RowSetColumn::Number && v.typeId() == QMetaType::Double && !v.isNull()) {
             const double d = *static_cast<const double *>(v.constData());
-            s.numbers[slot] = std::isfinite(d) ? d : kNoNumber;
+            s.setNumber(slot, std::isfinite(d) ? d : kNoNumber);
         } else if (s.kind == RowSetColumn::Text && v.typeId() == QMetaType::QString) {
             store(slot, c, v);
         } else {
@@ -493,7 +603,7 @@ void RowSetModel::readSqliteRow(quint32 slot, sqlite3_stmt *stmt) {
             continue;  // a new slot is null already
         if (s.kind == RowSetColumn::Number && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
             const double d = sqlite3_column_double(stmt, i);
-            s.numbers[slot] = std::isfinite(d) ? d : kNoNumber;
+            s.setNumber(slot, std::isfinite(d) ? d : kNoNumber);
             continue;
         }
         if (s.kind == RowSetColumn::Text && type == SQLITE_TEXT) {
@@ -501,23 +611,27 @@ void RowSetModel::readSqliteRow(quint32 slot, sqlite3_stmt *stmt) {
             const int length = sqlite3_column_bytes(stmt, i);
             if (length == 0)
                 continue;
-            // Decoded at the end of the buffer (UTF-16 never needs more units than UTF-8 bytes).
+            const auto *in = reinterpret_cast<const unsigned char *>(bytes);
+            unsigned char any = 0;
+            for (int k = 0; k < length; ++k)
+                any |= in[k];
             const qsizetype at = s.chars.size();
-            if (s.chars.capacity() < at + length)
-                s.chars.reserve(std::max<qsizetype>(at + length, s.chars.capacity() * 2));
-            s.chars.resize(at + length);
-            QChar *end =
-                m_pending->utf8.appendToBuffer(s.chars.data() + at, QByteArrayView(bytes, length));
-            const auto units = quint32(end - (s.chars.constData() + at));
-            s.chars.resize(at + units);
-            const TextRef previous = slot > 0 ? s.texts[slot - 1] : TextRef{};
-            if (previous.length == units && QStringView(s.chars).mid(previous.offset, units) ==
-                                                QStringView(s.chars).mid(at, units)) {
-                s.chars.resize(at);  // the same as the row before: share its characters
-                s.texts[slot] = previous;
-            } else {
-                s.texts[slot] = TextRef{quint32(at), units};
+            if (any < 0x80) {
+                // ASCII: the bytes are the Latin-1 text.
+                s.chars.append(bytes, length);
+                s.keepText(slot, at, quint32(length));
+                continue;
             }
+            // Decoded at the end of the buffer (UTF-16 never needs more units than UTF-8 bytes).
+            const qsizetype even = at + (at & 1);
+            if (s.chars.capacity() < even + 2 * length)
+                s.chars.reserve(std::max<qsizetype>(even + 2 * length, s.chars.capacity() * 2));
+            s.chars.resize(even + 2 * length);
+            auto *start = reinterpret_cast<QChar *>(s.chars.data() + even);
+            QChar *end = m_pending->utf8.appendToBuffer(start, QByteArrayView(bytes, length));
+            const auto units = quint32(end - start);
+            s.chars.resize(even + 2 * qsizetype(units));
+            s.keepText(slot, even, units | kWideText);
             continue;
         }
         // Anything else as QtSql would hand it over, then converted to the column's kind.
@@ -715,6 +829,49 @@ int RowSetModel::appendRow() {
     return row;
 }
 
+int RowSetModel::stageRow() {
+    if (m_staged.empty())
+        fetchAll();
+    const quint32 slot = newSlot();
+    for (auto d = m_appendDefaults.constBegin(); d != m_appendDefaults.constEnd(); ++d) {
+        const int c = fieldIndex(d.key());
+        if (c >= 0)
+            store(slot, c, convert(m_columns.at(c).kind, d.value()));
+    }
+    m_staged.push_back(slot);
+    return int(m_staged.size()) - 1;
+}
+
+bool RowSetModel::setStaged(int staged, int column, const QVariant &value) {
+    if (staged < 0 || size_t(staged) >= m_staged.size() || column < 0 || column >= m_columns.size())
+        return false;
+    bool ok = true;
+    const QVariant v = convert(m_columns.at(column).kind, value, &ok);
+    if (!ok)
+        return false;
+    store(m_staged[size_t(staged)], column, v);
+    return true;
+}
+
+int RowSetModel::appendStaged() {
+    const int count = int(m_staged.size());
+    if (count == 0)
+        return 0;
+    m_searchDirty = true;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + count - 1);
+    m_rows.reserve(m_rows.size() + m_staged.size());
+    m_visible.reserve(m_visible.size() + m_staged.size());
+    for (quint32 slot : m_staged) {
+        m_rows.push_back(Row{slot, Inserted});
+        m_visible.push_back(int(m_rows.size()) - 1);
+    }
+    m_staged.clear();
+    endInsertRows();
+    Q_EMIT changed();
+    return count;
+}
+
 bool RowSetModel::removeRow(int row) {
     if (m_writeDb)
         fetchAll();  // no statement runs beside the open query
@@ -853,8 +1010,7 @@ void RowSetModel::ensureSearchBuffer() {
         for (int c : m_filterColumns) {
             const Store &s = m_stores[size_t(c)];
             if (s.kind == RowSetColumn::Text) {
-                const TextRef t = s.texts[r.slot];
-                m_searchBuffer.append(QStringView(s.chars).mid(t.offset, t.length));
+                s.appendText(m_searchBuffer, s.texts[r.slot]);
             } else {
                 const QVariant v = cell(r.slot, c);
                 if (!v.isNull())
@@ -883,29 +1039,51 @@ void RowSetModel::ensureSearchBuffer() {
 }
 
 void RowSetModel::computeVisible() {
-    m_visible.clear();
+    // The rows shown for a longer needle are among those shown now (typing on): only those are
+    // searched again, as long as no row changed since they were found.
+    const bool narrowing = !m_searchDirty && !m_shownNeedle.isEmpty() &&
+                           m_needle.contains(m_shownNeedle) && !m_filterColumns.empty();
+    m_shownNeedle.clear();
     if (m_needle.isEmpty() || m_filterColumns.empty()) {
         m_visible.resize(m_rows.size());
         for (size_t i = 0; i < m_rows.size(); ++i)
             m_visible[i] = int(i);
         return;
     }
-    // One pass of a Boyer-Moore matcher over all rows; a hit keeps its row and the scan goes
-    // on at the next row. The '\n' after every field keeps a hit inside one field.
     ensureSearchBuffer();
-    const QStringMatcher matcher(m_needle, Qt::CaseSensitive);
+    m_shownNeedle = m_needle;
+    const QStringView buffer(m_searchBuffer);
+    const QStringView needle(m_needle);
+    if (narrowing) {
+        std::erase_if(m_visible, [&](int row) {
+            const qsizetype from = m_searchOffsets[size_t(row)];
+            return buffer.sliced(from, m_searchOffsets[size_t(row) + 1] - from).indexOf(needle) <
+                   0;
+        });
+        return;
+    }
+    m_visible.clear();
+    // One pass over all rows: the needle's first character found by Qt's vectorised search, the
+    // rest compared where it stands; a hit keeps its row and the scan goes on at the next row.
+    // The '\n' after every field keeps a hit inside one field.
+    const QChar first = needle.front();
+    const QStringView rest = needle.sliced(1);
     qsizetype pos = 0;
     size_t row = 0;
     const size_t rows = m_rows.size();
     while (row < rows) {
-        pos = matcher.indexIn(m_searchBuffer, pos);
+        pos = buffer.indexOf(first, pos);
         if (pos < 0)
             break;
+        if (!buffer.sliced(pos + 1).startsWith(rest)) {
+            ++pos;
+            continue;
+        }
         while (m_searchOffsets[row + 1] <= pos)
             ++row;
         m_visible.push_back(int(row));
         ++row;
-        pos = row < rows ? m_searchOffsets[row] : m_searchBuffer.size();
+        pos = row < rows ? m_searchOffsets[row] : buffer.size();
     }
 }
 
@@ -943,6 +1121,16 @@ double RowSetModel::sum(const QString &field) const {
     if (c < 0)
         return 0.0;
     const Store &s = m_stores[size_t(c)];
+    if (s.kind == RowSetColumn::Number && !s.exact) {
+        // Hundredths add up exactly.
+        qint64 total = 0;
+        for (int src : m_visible) {
+            const qint32 h = s.hundredths[m_rows[size_t(src)].slot];
+            if (h != kNoHundredths)
+                total += h;
+        }
+        return double(total) / 100.0;
+    }
     // Neumaier's compensated sum: the rounding error of every addition is carried along, so
     // 100,000 amounts of two decimals add up to what they add up to on paper.
     double total = 0.0;
@@ -951,7 +1139,7 @@ double RowSetModel::sum(const QString &field) const {
         const quint32 slot = m_rows[size_t(src)].slot;
         double v = 0.0;
         if (s.kind == RowSetColumn::Number) {
-            v = s.numbers[slot];
+            v = s.number(slot);
             if (std::isnan(v))
                 continue;
         } else {

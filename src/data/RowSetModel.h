@@ -86,8 +86,9 @@ struct RowSetColumn {
 //   which and why. load() and a change of the filter write the pending rows first. save() still
 //   writes whatever is pending, in one transaction.
 //
-// Rows are held by column: numbers as doubles, dates as day numbers, flags as bytes and texts end
-// to end in one buffer per column, so a list of 100,000 articles takes a few hundred bytes a row.
+// Rows are held by column: numbers as hundredths (or doubles where a value needs it), dates as
+// day numbers, flags as bytes and texts end to end in one buffer per column (Latin-1 ones a byte a
+// character, repeated ones shared), so a list of articles takes about two hundred bytes a row.
 // Sums over a column are compensated (Neumaier), so a footer over many rows is exact to the cent.
 class RowSetModel : public QAbstractTableModel {
     Q_OBJECT
@@ -153,6 +154,15 @@ public:
     // still empty: never written, not a change.
     void setAppendDefaults(const QVariantMap &defaults) { m_appendDefaults = defaults; }
     QVariantMap appendDefaults() const { return m_appendDefaults; }
+    // Appends many rows with one notification (a generated document): stageRow() makes a row
+    // that is not shown yet, starting with the append defaults, and returns its handle for
+    // setStaged(); appendStaged() adds every staged row at the end, in order, with one
+    // rowsInserted and one changed() (no rowAppended), and returns how many it added.
+    int stageRow();
+    // Sets a value of a staged row by column index, converted to the column's kind.
+    bool setStaged(int staged, int column, const QVariant &value);
+    int appendStaged();
+
     // Removes a row. In write-through mode the deletion is written at once; false (and the row
     // stays) when that fails, lastError() says why.
     bool removeRow(int row);
@@ -254,19 +264,40 @@ private:
         RowState state = Unchanged;
     };
     struct TextRef {
-        quint32 offset = 0;
-        quint32 length = 0;  // 0: null (an empty text is held as null)
+        quint32 offset = 0;  // first byte in Store::chars
+        quint32 length = 0;  // characters, with kWideText when UTF-16; 0: null (so is "")
     };
-    // The values of one column for every slot; only the vector of the column's kind is used.
+    static constexpr quint32 kWideText = 0x80000000u;
+    // The values of one column for every slot; only the vectors of the column's kind are used.
     struct Store {
         RowSetColumn::Kind kind = RowSetColumn::Text;
-        std::vector<double> numbers;  // NaN: null
-        std::vector<qint32> days;     // Julian day; kNoDay: null
-        std::vector<qint8> flags;     // -1: null
+        // Numbers: as hundredths while every value is a whole number of them within range (the
+        // prices and amounts of a shop), else as doubles from the first value that is not.
+        std::vector<qint32> hundredths;  // kNoHundredths: null
+        std::vector<double> numbers;     // NaN: null; used once `exact` is set
+        bool exact = false;
+        std::vector<qint32> days;  // Julian day; kNoDay: null
+        std::vector<qint8> flags;  // -1: null
         std::vector<TextRef> texts;
-        QString chars;  // the texts end to end
+        // The texts end to end: one byte a character where every character is Latin-1, else
+        // UTF-16 at an even offset. Equal texts of recent rows share their bytes.
+        QByteArray chars;
+        std::vector<TextRef> recent;  // a small table of recent texts by hash (kRecentTexts)
+        quint32 lookups = 0;
+        quint32 shared = 0;
+
         // Holds this many slots of its kind; new ones are null.
         void resize(quint32 capacity);
+        void shrink();
+        double number(quint32 slot) const;
+        void setNumber(quint32 slot, double value);  // NaN: null
+        QString text(TextRef t) const;
+        void appendText(QString &to, TextRef t) const;
+        // A text of `slot`: copied into chars, or shared with an equal one.
+        void setText(quint32 slot, QStringView text);
+        // The text written to chars from byte `at` (length as in TextRef) becomes the slot's,
+        // unless an equal text of a recent row lends its bytes.
+        void keepText(quint32 slot, qsizetype at, quint32 length);
     };
 
     struct Pending;
@@ -310,6 +341,7 @@ private:
     quint32 m_capacity = 0;       // slots every store holds
     std::vector<Row> m_rows;
     std::vector<Row> m_deleted;
+    std::vector<quint32> m_staged;            // slots of the rows stageRow() made, not shown yet
     QHash<quint32, QVariantList> m_original;  // loaded values of the updated rows, by slot
     std::vector<int> m_visible;
     QStringList m_filterFields;
@@ -321,6 +353,7 @@ private:
     QString m_searchBuffer;
     std::vector<qsizetype> m_searchOffsets;  // start of each row's text, plus the end
     bool m_searchDirty = true;
+    QString m_shownNeedle;  // the needle m_visible was found for, while no row changed since
     QString m_lastError;
     Database *m_writeDb = nullptr;
     QString m_writeTable;

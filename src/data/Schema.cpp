@@ -40,6 +40,10 @@ ColumnDef integer(const QString &name) {
 // The remark box of a line document's header takes 100 characters.
 constexpr int remarkWidth = 100;
 
+// The documents of a range by approval: the approved ones of a range in one pass, the others
+// (few) without reading the approved ones.
+const QString approvalIndex = u"SH, RQ"_s;
+
 // Document numbers are 16 characters (date, operator code, sequence).
 ColumnDef docId() {
     return text(u"ID"_s, 16);
@@ -58,7 +62,7 @@ TableDef purchaseHeader(const QString &name, const QString &paidColumn) {
              text(u"ZDR"_s, 50), zero(u"ZSL"_s), zero(u"ZJE"_s), zero(paidColumn), zero(u"QK"_s),
              zero(u"HK"_s), text(u"BZ"_s, remarkWidth), text(u"SH"_s, 50)},
             u"ID"_s,
-            {u"RQ"_s, u"GHSBM"_s}};
+            {u"RQ"_s, u"GHSBM"_s, approvalIndex}};
 }
 
 TableDef purchaseLines(const QString &name) {
@@ -156,7 +160,7 @@ QList<TableDef> buildTables() {
                    zero(u"SK"_s), zero(u"ZL"_s), zero(u"SS"_s), zero(u"QK"_s), zero(u"HK"_s),
                    zero(u"ZML"_s), zero(u"JF"_s), text(u"BZ"_s, remarkWidth), text(u"SH"_s, 50)},
                   u"ID"_s,
-                  {u"RQ"_s, u"KHBM"_s}};
+                  {u"RQ"_s, u"KHBM"_s, approvalIndex}};
     t << salesLines(u"xsd_mx"_s);
     t << TableDef{u"xtd_zb"_s,
                   {docId(), date(u"RQ"_s), text(u"KHBM"_s, 50), text(u"KHMC"_s, 50),
@@ -164,7 +168,7 @@ QList<TableDef> buildTables() {
                    zero(u"SF"_s), zero(u"QK"_s), zero(u"HK"_s), zero(u"JF"_s),
                    text(u"BZ"_s, remarkWidth), text(u"SH"_s, 50), zero(u"ZML"_s)},
                   u"ID"_s,
-                  {u"RQ"_s, u"KHBM"_s}};
+                  {u"RQ"_s, u"KHBM"_s, approvalIndex}};
     t << salesLines(u"xtd_mx"_s);
     t << TableDef{u"pdd_zb"_s,
                   {docId(), date(u"RQ"_s), text(u"JBR"_s, 50), text(u"ZDR"_s, 50), zero(u"ZSL"_s),
@@ -183,14 +187,14 @@ QList<TableDef> buildTables() {
                    text(u"JBR"_s, 50), text(u"ZDR"_s, 50), zero(u"SS"_s), zero(u"CS"_s),
                    text(u"BZ"_s, remarkWidth), text(u"SH"_s, 50)},
                   u"ID"_s,
-                  {u"RQ"_s, u"KHBM"_s}};
+                  {u"RQ"_s, u"KHBM"_s, approvalIndex}};
     t << settlementLines(u"skd_mx"_s);
     t << TableDef{
         u"fkd_zb"_s,
         {docId(), date(u"RQ"_s), text(u"GHSBM"_s, 50), text(u"GHSMC"_s, 50), text(u"JBR"_s, 50),
          text(u"ZDR"_s, 50), zero(u"SS"_s), text(u"BZ"_s, remarkWidth), text(u"SH"_s, 50)},
         u"ID"_s,
-        {u"RQ"_s, u"GHSBM"_s}};
+        {u"RQ"_s, u"GHSBM"_s, approvalIndex}};
     t << settlementLines(u"fkd_mx"_s);
     t << cashDocument(u"srd_zb"_s) << cashDocument(u"zcd_zb"_s);
     t << TableDef{u"czd_zb"_s,
@@ -203,6 +207,38 @@ QList<TableDef> buildTables() {
                    text(u"BZ"_s, 200), text(u"SH"_s, 50)},
                   u"ID"_s,
                   {u"RQ"_s, u"KH"_s}};
+
+    // Kept sums of the approved documents, maintained by every approval and its cancellation in
+    // the same transaction (ReportSums) so that the reports read a row a day instead of every
+    // document of a range. LX is the kind's code ("xsd"), RQ the documents' date.
+    // hz_zb: per kind, day and QF (1: the documents still owe, QK > 0; 0: QK <= 0; 2: no QK): DJS
+    // the number of documents and the sums of their header figures (each kind fills the columns it
+    // has).
+    t << TableDef{u"hz_zb"_s,
+                  {text(u"LX"_s, 10), date(u"RQ"_s), integer(u"QF"_s), zero(u"DJS"_s),
+                   zero(u"ZSL"_s), zero(u"ZJE"_s), zero(u"SF"_s), zero(u"SS"_s), zero(u"SK"_s),
+                   zero(u"QK"_s), zero(u"ZML"_s), zero(u"CS"_s)},
+                  {},
+                  {},
+                  {},
+                  {u"LX"_s, u"RQ"_s, u"QF"_s}};
+    // hz_mx: per kind and day, MXS the number of lines and the sums of the line figures.
+    t << TableDef{u"hz_mx"_s,
+                  {text(u"LX"_s, 10), date(u"RQ"_s), zero(u"MXS"_s), zero(u"SL"_s), zero(u"JE"_s),
+                   zero(u"JJ"_s), zero(u"ML"_s), zero(u"ZSL"_s), zero(u"ZJE"_s), zero(u"SS"_s),
+                   zero(u"QK"_s), zero(u"BCSK"_s)},
+                  {},
+                  {},
+                  {},
+                  {u"LX"_s, u"RQ"_s}};
+    // hz_sp: sales and sales returns per day and article: quantity and amount of the lines.
+    t << TableDef{
+        u"hz_sp"_s,
+        {text(u"LX"_s, 10), date(u"RQ"_s), text(u"SPBM"_s, 50), zero(u"SL"_s), zero(u"JE"_s)},
+        {},
+        {},
+        {},
+        {u"LX"_s, u"RQ"_s, u"SPBM"_s}};
     return t;
 }
 
@@ -248,16 +284,29 @@ QString columnSql(const ColumnDef &column, const Dialect &dialect, bool primaryK
 
 QString createTableSql(const TableDef &table, const Dialect &dialect) {
     QStringList cols;
-    for (const ColumnDef &c : table.columns)
-        cols << columnSql(c, dialect, !table.key.isEmpty() && c.name == table.key);
-    return u"CREATE TABLE "_s + table.name + u" ("_s + cols.join(u", "_s) + u')';
+    for (const ColumnDef &c : table.columns) {
+        QString sql = columnSql(c, dialect, !table.key.isEmpty() && c.name == table.key);
+        if (table.compositeKey.contains(c.name))
+            sql += u" NOT NULL"_s;
+        cols << sql;
+    }
+    if (table.compositeKey.isEmpty())
+        return u"CREATE TABLE "_s + table.name + u" ("_s + cols.join(u", "_s) + u')';
+    cols << u"PRIMARY KEY ("_s + table.compositeKey.join(u", "_s) + u')';
+    return u"CREATE TABLE "_s + table.name + u" ("_s + cols.join(u", "_s) + u')' +
+           (dialect.isPostgres() ? QString() : u" WITHOUT ROWID"_s);
+}
+
+QString indexName(const TableDef &table, const QString &indexed) {
+    // An index of several columns ("SH, RQ") is named after its first one.
+    return u"ix_%1_%2"_s.arg(table.name.toLower(), indexed.section(u',', 0, 0).trimmed().toLower());
 }
 
 QStringList createIndexSql(const TableDef &table) {
     QStringList out;
-    for (const QString &c : table.indexed) {
-        out << u"CREATE INDEX ix_%1_%2 ON %1 (%2)"_s.arg(table.name.toLower(), c.toLower());
-    }
+    for (const QString &c : table.indexed)
+        out << u"CREATE INDEX %1 ON %2 (%3)"_s.arg(indexName(table, c), table.name.toLower(),
+                                                   c.toLower());
     out << createCaselessIndexSql(table);
     return out;
 }

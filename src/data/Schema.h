@@ -21,10 +21,14 @@ struct TableDef {
     QString name;
     QList<ColumnDef> columns;
     QString key;          // primary key column, or empty (line tables, bm_gsxx)
-    QStringList indexed;  // columns with an index of their own
+    QStringList indexed;  // columns with an index of their own ("SH, RQ": one of several)
     // Codes and login names people type: compared without regard to case (Dialect::caseless),
     // served by an expression index on lower(column) named ix_<table>_<column>_ci.
     QStringList caseless;
+    // A key of several columns (the kept sums: kind, day, ...); the table then has no single key.
+    // On SQLite the rows are stored in its order (WITHOUT ROWID), so a range of days is read in
+    // one pass.
+    QStringList compositeKey;
 
     const ColumnDef *column(const QString &name) const;
 };
@@ -34,7 +38,7 @@ struct TableDef {
 // upgrade what an account set already holds.
 namespace Schema {
 
-constexpr int version = 5;
+constexpr int version = 6;
 // The meta table: one row per setting of the account set itself, ("version", "1") among them.
 inline constexpr auto metaTable = "qimora_meta";
 
@@ -45,6 +49,8 @@ const TableDef *table(const QString &name);
 // "BM VARCHAR(50) NOT NULL PRIMARY KEY", "KCSL NUMERIC(18,4) DEFAULT 0": also for ALTER TABLE.
 QString columnSql(const ColumnDef &column, const Dialect &dialect, bool primaryKey = false);
 QString createTableSql(const TableDef &table, const Dialect &dialect);
+// The name of the index of an entry of `indexed`: ix_<table>_<its first column>.
+QString indexName(const TableDef &table, const QString &indexed);
 // The indexes of `indexed` in its order, then the caseless expression indexes.
 QStringList createIndexSql(const TableDef &table);
 // The caseless expression indexes alone ("CREATE INDEX IF NOT EXISTS ...": also for an upgrade).

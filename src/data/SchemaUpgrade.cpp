@@ -1,5 +1,6 @@
 #include "data/SchemaUpgrade.h"
 
+#include "data/ReportSums.h"
 #include "data/Schema.h"
 
 #include <QHash>
@@ -109,12 +110,16 @@ void toVersion5(Database &db) {
     db.exec(u"update bm_gsxx set MR_KH=?, MR_KHMC=?"_s + unset, {code, name});
 }
 
+// Version 6: the reports' kept sums per day (hz_zb, hz_mx, hz_sp) are made from the approved
+// documents the account set holds; the approvals keep them from then on.
+void toVersion6(Database &db) {
+    ReportSums::rebuild(db);
+}
+
 const QList<Step> &steps() {
     static const QList<Step> all{
-        {2, u"版本 2", toVersion2},
-        {3, u"版本 3", toVersion3},
-        {4, u"版本 4", toVersion4},
-        {5, u"版本 5", toVersion5},
+        {2, u"版本 2", toVersion2}, {3, u"版本 3", toVersion3}, {4, u"版本 4", toVersion4},
+        {5, u"版本 5", toVersion5}, {6, u"版本 6", toVersion6},
     };
     return all;
 }
@@ -190,7 +195,7 @@ QStringList structure(Database &db, bool apply) {
         }
         const QStringList create = Schema::createIndexSql(t);
         for (qsizetype i = 0; i < t.indexed.size(); ++i) {
-            if (indexes.contains((t.name + u'.' + t.indexed.at(i)).toLower()))
+            if (indexes.contains((t.name + u'.' + t.indexed.at(i).section(u',', 0, 0)).toLower()))
                 continue;
             done << u"数据表 %1 增加索引 %2"_s.arg(t.name, t.indexed.at(i));
             if (apply)

@@ -1,5 +1,6 @@
 #include "maintenance/AccountSetReset.h"
 
+#include "data/ReportSums.h"
 #include "data/Schema.h"
 #include "data/ShortSpeller.h"
 
@@ -60,6 +61,8 @@ void run(Database &db, Scope scope) {
         db.exec(sql);
     if (scope == Scope::AllData)
         remakeDefaultCustomer(db);
+    // The reports' kept sums go with the documents.
+    ReportSums::rebuild(db);
     tx.commit();
 }
 

@@ -1,6 +1,7 @@
 #include "maintenance/TableTransfer.h"
 
 #include "data/BatchInsert.h"
+#include "data/ReportSums.h"
 #include "data/Schema.h"
 #include "maintenance/DatFile.h"
 #include "maintenance/TableData.h"
@@ -320,7 +321,7 @@ QStringList dropIndexes(Database &db, const TableDef &def) {
     QStringList again;
     const QStringList create = Schema::createIndexSql(def);
     for (qsizetype i = 0; i < def.indexed.size() && i < create.size(); ++i) {
-        const QString name = u"ix_%1_%2"_s.arg(def.name.toLower(), def.indexed.at(i).toLower());
+        const QString name = Schema::indexName(def, def.indexed.at(i));
         if (!create.at(i).contains(name) || !indexExists(db, name))
             continue;
         db.exec(u"DROP INDEX "_s + name);
@@ -574,6 +575,9 @@ bool importTable(Database &db, const QString &table, const QString &file, Format
     }
     for (const QString &sql : dropped)
         db.exec(sql);
+    // Documents written without their approvals: the reports' kept sums are made again.
+    if (ReportSums::madeFrom(def.name))
+        ReportSums::rebuild(db);
     tx.commit();
     return true;
 }

@@ -32,20 +32,17 @@ std::string_view viewOf(QByteArrayView code) {
     return {code.data(), size_t(code.size())};
 }
 
-// Adds the approved lines of one kind in the range per article, with sign +1 or −1. The header
-// and line tables come from the fixed pairs below. SQLite groups by sorting, which costs more than
-// summing the lines here (a year of a busy shop is half a million lines); a server groups by
-// hashing and sends one row an article.
-void addLines(Database &db, const QString &header, const QString &lines, double sign,
-              const QDate &from, const QDate &to, CodeTotals &sold) {
+// Adds the approved lines of one kind in the range per article, with sign +1 or -1, from the
+// sums the approvals keep per day and article (hz_sp). SQLite groups by sorting, which costs more
+// than summing the rows here; a server groups by hashing and sends one row an article.
+void addLines(Database &db, const QString &kind, double sign, const QDate &from, const QDate &to,
+              CodeTotals &sold) {
     const bool serverGroups = db.dialect().isPostgres();
-    QString sql =
-        serverGroups ? u"SELECT m.SPBM, SUM(m.SL), SUM(m.JE)"_s : u"SELECT m.SPBM, m.SL, m.JE"_s;
-    sql += u" FROM "_s + lines + u" m WHERE m.ID IN (SELECT ID FROM "_s + header +
-           u" WHERE SH = ? AND RQ BETWEEN ? AND ?)"_s;
+    QString sql = serverGroups ? u"SELECT SPBM, SUM(SL), SUM(JE)"_s : u"SELECT SPBM, SL, JE"_s;
+    sql += u" FROM hz_sp WHERE LX = ? AND RQ BETWEEN ? AND ?"_s;
     if (serverGroups)
-        sql += u" GROUP BY m.SPBM"_s;
-    RowReader r(db, sql, {u"T"_s, from, to});
+        sql += u" GROUP BY SPBM"_s;
+    RowReader r(db, sql, {kind, from, to});
     while (r.next())
         sold.add(viewOf(r.utf8(0)), sign * r.number(1), sign * r.number(2));
 }
@@ -104,8 +101,8 @@ OverviewFigures compute(Database &db, const QDate &from, const QDate &to, const 
     }
 
     CodeTotals sold;
-    addLines(db, u"xsd_zb"_s, u"xsd_mx"_s, 1, from, to, sold);
-    addLines(db, u"xtd_zb"_s, u"xtd_mx"_s, -1, from, to, sold);
+    addLines(db, u"xsd"_s, 1, from, to, sold);
+    addLines(db, u"xtd"_s, -1, from, to, sold);
     QList<BestSeller> articles;
     for (const CodeTotals::Total &t : sold.totals())
         articles << BestSeller{QString::fromUtf8(t.code), {}, t.quantity, t.amount};

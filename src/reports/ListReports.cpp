@@ -1,6 +1,7 @@
 #include "reports/ListReports.h"
 
 #include "data/Database.h"
+#include "data/ReportSums.h"
 #include "data/Schema.h"
 
 #include <QSqlQuery>
@@ -447,15 +448,46 @@ ListTotals totals(Database &db, const ListReportMember &member, const ListFilter
             t.sums.insert(f.toUpper(), 0.0);
         return t;
     }
-    QString sql = u"SELECT COUNT(*)"_s;
+    // Adds the count and sums of one statement.
+    const auto add = [&](const QString &count, const QString &rest, const QVariantList &v) {
+        QString sql = u"SELECT SUM("_s + count + u')';
+        for (const QString &f : fields)
+            sql += u", SUM("_s + f + u')';
+        QSqlQuery q = db.query(sql + rest, v);
+        if (q.next()) {
+            t.rows += qRound(q.value(0).toDouble());
+            for (int i = 0; i < fields.size(); ++i)
+                t.sums[fields.at(i).toUpper()] += q.value(i + 1).toDouble();
+        }
+    };
     for (const QString &f : fields)
-        sql += u", SUM("_s + f + u')';
-    sql += u" FROM "_s + member.table + where;
-    QSqlQuery q = db.query(sql, values);
-    if (q.next()) {
-        t.rows = q.value(0).toInt();
-        for (int i = 0; i < fields.size(); ++i)
-            t.sums.insert(fields.at(i).toUpper(), q.value(i + 1).toDouble());
+        t.sums.insert(f.toUpper(), 0.0);
+    const QString kind = member.table.left(member.table.indexOf(u'_'));
+    if (!ReportSums::keeps(kind)) {
+        add(u"1"_s, u" FROM "_s + member.table + where, values);
+        return t;
+    }
+    // The approved documents' totals are kept per day by the approvals.
+    const QVariantList range{kind, filter.from, filter.to};
+    const QString days = u" WHERE LX = ? AND RQ BETWEEN ? AND ?"_s;
+    if (member.isLineList()) {
+        add(u"MXS"_s, u" FROM hz_mx"_s + days, range);
+        return t;
+    }
+    if (filter.approval != ApprovalFilter::Unapproved) {
+        QString owing;
+        if (member.debtFilter && filter.debt != DebtFilter::All)
+            owing = filter.debt == DebtFilter::Owing ? u" AND QF = 1"_s : u" AND QF = 0"_s;
+        add(u"DJS"_s, u" FROM hz_zb"_s + days + owing, range);
+    }
+    // The others are read from the documents: few, found by the approval index.
+    if (filter.approval == ApprovalFilter::All) {
+        QVariantList open = values;
+        open << u"T"_s << u"T"_s;
+        add(u"1"_s, u" FROM "_s + member.table + where + u" AND (SH IS NULL OR SH < ? OR SH > ?)"_s,
+            open);
+    } else if (filter.approval == ApprovalFilter::Unapproved) {
+        add(u"1"_s, u" FROM "_s + member.table + where, values);
     }
     return t;
 }

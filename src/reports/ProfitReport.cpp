@@ -1,6 +1,7 @@
 #include "reports/ProfitReport.h"
 
 #include "data/Database.h"
+#include "data/ReportSums.h"
 
 #include <QSqlQuery>
 
@@ -93,9 +94,17 @@ QString sumStatement(const SumQuery &query, bool byDay, QVariantList &values, co
         sums << u"RQ"_s;
     for (const auto &[column, boxes] : query.sums)
         sums << u"SUM("_s + QString::fromUtf16(column) + u')';
-    QString sql = u"SELECT "_s + sums.join(u", "_s) + u" FROM "_s +
-                  QString::fromUtf16(query.table) + u" WHERE "_s;
-    if (query.approvedOnly) {
+    const QString table = QString::fromUtf16(query.table);
+    const QString kind = table.left(table.indexOf(u'_'));
+    QString sql = u"SELECT "_s + sums.join(u", "_s) + u" FROM "_s;
+    if (query.approvedOnly && ReportSums::keeps(kind)) {
+        // The approvals keep these sums per day: a row a day instead of every document.
+        sql += u"hz_zb WHERE LX = ? AND "_s;
+        values << kind;
+    } else {
+        sql += table + u" WHERE "_s;
+    }
+    if (query.approvedOnly && !ReportSums::keeps(kind)) {
         sql += u"SH = ? AND "_s;
         values << u"T"_s;
     }

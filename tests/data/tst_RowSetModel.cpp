@@ -175,6 +175,29 @@ private Q_SLOTS:
         QCOMPARE(m.rowCount(), 3);
     }
 
+    // Typing on searches only the rows shown; what it shows is what the whole text shows at
+    // once, also after an edit and with a row appended in between.
+    void typingOnShowsWhatTheWholeTextShows() {
+        RowSetModel m;
+        m.setColumns(columns());
+        m.setFilterFields({u"bm"_s, u"mc"_s});
+        load(m);
+        m.setFilterText(u"a"_s);
+        QCOMPARE(codes(m), (QStringList{u"01"_s, u"03"_s}));
+        m.setFilterText(u"ab"_s);
+        QCOMPARE(codes(m), (QStringList{u"01"_s, u"03"_s}));
+        QVERIFY(m.setValue(0, u"mc"_s, u"苹果"_s));  // 01 no longer holds "ab"
+        m.setFilterText(u"abc"_s);
+        QCOMPARE(codes(m), QStringList{u"03"_s});
+        QVERIFY(m.setValue(m.appendRow(), u"mc"_s, u"abcd"_s));
+        m.setFilterText(u"abcd"_s);
+        QCOMPARE(codes(m), QStringList{QString()});
+        m.setFilterText(u"b"_s);  // not typing on: every row again
+        QCOMPARE(codes(m), (QStringList{u"03"_s, QString()}));
+        m.setFilterText(u"香蕉"_s);
+        QCOMPARE(codes(m), QStringList{u"02"_s});
+    }
+
     void filterFollowsEditsAndSurvivesReload() {
         RowSetModel m;
         m.setColumns(columns());
@@ -335,6 +358,63 @@ private Q_SLOTS:
         QVERIFY(m.save(db(), u"t_rs"_s, {u"bm"_s}));
         QCOMPARE(stored(), (QStringList{u"01=同名"_s, u"02=另一个"_s, u"03="_s}));
         QVERIFY(db().scalar(u"select je from t_rs where bm='01'"_s).isNull());
+    }
+
+    // Numbers are held as hundredths until a value needs more, texts a byte a character where
+    // they can be, repeated ones shared: every loaded row still reads back exactly what was
+    // stored, sums stay exact, and an edit of a shared text changes its own row only.
+    void loadedValuesReadBackExactly_data() {
+        QTest::addColumn<QVariantList>("numbers");  // row i holds numbers[i % size]
+        QTest::addColumn<QStringList>("texts");     // and texts[i % size]
+        QTest::addColumn<double>("sum");            // of the 40 rows' numbers
+        QTest::newRow("hundredths, codes") << QVariantList{1.1, 2.25, -3.5, 0.0}
+                                           << QStringList{u"SP000001"_s, u"6901234567892"_s}
+                                           << -1.5;
+        QTest::newRow("four decimals after the first rows")
+            << QVariantList{1.5, 1.5, 1.5, 0.0001, 2.0} << QStringList{u"瓶"_s, u"箱"_s, u"瓶"_s}
+            << 52.0008;
+        QTest::newRow("beyond the range of hundredths")
+            << QVariantList{10.0, 98765432109.25, QVariant()}
+            << QStringList{u"Café"_s, u"康师傅 120g"_s, u"ab"_s, u"康师傅 120g"_s, u"Café"_s}
+            << 1283950617560.25;
+        QTest::newRow("null first, a repeating column")
+            << QVariantList{QVariant(), -0.01} << QStringList{QString(), u"天津顶益"_s, u"盒"_s}
+            << -0.2;
+    }
+    void loadedValuesReadBackExactly() {
+        QFETCH(QVariantList, numbers);
+        QFETCH(QStringList, texts);
+        QFETCH(double, sum);
+        const Dialect &d = db().dialect();
+        db().exec(u"create table t_vals (k integer, n %1, t %2)"_s.arg(d.decimalType(),
+                                                                       d.textType(50)));
+        constexpr int rows = 40;
+        for (int k = 0; k < rows; ++k) {
+            const QVariant n = numbers.at(k % numbers.size());
+            db().exec(u"insert into t_vals (k, n, t) values (?, %1, ?)"_s.arg(n.isNull() ? u"null"_s
+                                                                                   : u"?"_s),
+                      n.isNull() ? QVariantList{k, texts.at(k % texts.size())}
+                                 : QVariantList{k, n, texts.at(k % texts.size())});
+        }
+        RowSetModel m;
+        m.setColumns({RowSetColumn::number(u"k"_s, {}), RowSetColumn::number(u"n"_s, {}),
+                      RowSetColumn::text(u"t"_s, {})});
+        m.load(db(), u"select * from t_vals order by k"_s);
+        QCOMPARE(m.rowCount(), rows);
+        const auto check = [&](int changed) {
+            for (int k = 0; k < rows; ++k) {
+                const QVariant n = numbers.at(k % numbers.size());
+                QCOMPARE(m.value(k, u"n"_s).isNull(), n.isNull());
+                if (!n.isNull())
+                    QCOMPARE(m.value(k, u"n"_s).toDouble(), n.toDouble());
+                const QString t = k == changed ? u"改过"_s : texts.at(k % texts.size());
+                QCOMPARE(m.value(k, u"t"_s).toString(), t);
+            }
+        };
+        check(-1);
+        QCOMPARE(m.sum(u"n"_s), sum);
+        QVERIFY(m.setValue(rows - 1, u"t"_s, u"改过"_s));
+        check(rows - 1);
     }
 
     // SQLite keeps whatever a column was given; every stored type reads as the column's kind,

@@ -4,6 +4,7 @@
 // them: the reports only read, so their tests need no posting.
 #include "app/Rights.h"
 #include "data/Database.h"
+#include "data/ReportSums.h"
 #include "support/TestShop.h"
 
 #include <QHash>
@@ -14,7 +15,8 @@
 
 namespace qimora::test {
 
-// Inserts one row into table with the given columns (names from the test, values bound).
+// Inserts one row into table with the given columns (names from the test, values bound). A
+// document row is counted in the reports' kept sums, as its approval would have counted it.
 inline void insertRow(Database &db, const QString &table, const QVariantMap &values) {
     QStringList marks;
     for (qsizetype i = 0; i < values.size(); ++i)
@@ -23,6 +25,8 @@ inline void insertRow(Database &db, const QString &table, const QVariantMap &val
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
             .arg(table, values.keys().join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
         values.values());
+    if (ReportSums::madeFrom(table))
+        ReportSums::rebuild(db);
 }
 
 // A document header: number, date, approval mark (a null QVariant leaves SH unset) and figures.

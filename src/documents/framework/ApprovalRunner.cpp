@@ -1,6 +1,7 @@
 #include "documents/framework/ApprovalRunner.h"
 
 #include "data/Database.h"
+#include "data/ReportSums.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,6 +37,8 @@ ApprovalRunner::Result ApprovalRunner::run(const QString &id,
         // A deadlock or a busy file runs the whole unit again, SH change included.
         m_db.inTransaction([&] {
             current = 0;
+            // The reports' kept sums follow the approval in its own transaction.
+            ReportSums sums(m_db, m_kind.code, id);
             if (m_db.exec(sql, {id}) != 1)
                 throw Unchanged{};
             if (!statements.isEmpty() && !lock.sql.isEmpty())
@@ -48,6 +51,7 @@ ApprovalRunner::Result ApprovalRunner::run(const QString &id,
                 m_db.exec(s.sql, values);
             }
             current = 0;
+            sums.apply();
         });
     } catch (const Unchanged &) {
         result.status = Result::StateChanged;

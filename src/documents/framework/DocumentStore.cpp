@@ -5,6 +5,7 @@
 #include "core/LineArithmetic.h"
 #include "data/BatchInsert.h"
 #include "data/Database.h"
+#include "data/ReportSums.h"
 #include "data/RowSetModel.h"
 #include "data/Schema.h"
 #include "documents/framework/DocumentNumber.h"
@@ -244,9 +245,12 @@ void DocumentStore::write(QString &id, const QVariantMap &header, const QList<QV
             for (const QString &c : columns)
                 sets << c.toLower() + u"=?"_s;
             values << id;
+            // An approved document may move to another date: the reports' kept sums move along.
+            ReportSums sums(m_db, approved ? m_kind.code : QString(), id);
             m_db.exec(
                 u"update "_s + m_kind.headerTable + u" set "_s + sets.join(u',') + u" where id=?"_s,
                 values);
+            sums.apply();
         }
     } else {
         QStringList lower{u"id"_s};

@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "documents/framework/DocumentLog.h"
 #include "documents/framework/DocumentWindowLayout.h"
+#include "documents/purchasing/StockTakeGeneration.h"
 #include "ui/WaitCursor.h"
 
 #include <QBrush>
@@ -10,8 +11,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -88,29 +87,17 @@ void Tpdd::afterDocumentClosed() {
 int Tpdd::generate() {
     if (!isLoaded())
         return 0;
-    const QString sql = m_withZero->isChecked()
-                            ? u"select * from bm_sp order by bm"_s
-                            : u"select * from bm_sp where kcsl<>0 order by bm"_s;
-    int made = 0;
+    const int before = lines()->rowCount();
     const WaitCursor wait;
     try {
-        QSqlQuery q = db().query(sql);
-        while (q.next()) {
-            QVariantMap article;
-            const QSqlRecord rec = q.record();
-            for (int i = 0; i < rec.count(); ++i)
-                article.insert(rec.fieldName(i).toLower(), rec.value(i));
-            const int row = lines()->appendRow();
-            setLineValue(row, u"SPBM"_s, article.value(u"bm"_s));
-            fillLine(row, article, LineArithmetic::FillSource::CodeEntry);
-            ++made;
-        }
+        StockTakeGeneration::appendLines(db(), *lines(), documentNumber(), m_withZero->isChecked());
     } catch (const DbError &e) {
         // The lines made so far stay.
         qCWarning(lcDocuments).noquote() << "pdd"
                                          << "生成" << e.message();
         showFailure(withReason(u"生成失败！"_s, e.message()));
     }
+    const int made = lines()->rowCount() - before;
     if (made > 0) {
         setModified();
         linePosted();
