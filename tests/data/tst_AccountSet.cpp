@@ -48,10 +48,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("gloss");
-        QTest::newRow("of a table") << u"bm_kh"_s << u"ZHQK"_s
-                                    << u"账户欠款：debt on account: open sales less receipts"_s;
-        QTest::newRow("without caption") << u"bm_yg"_s << u"qx3"_s
-                                         << u"rights in the menu 业务管理"_s;
+        QTest::newRow("of a table")
+            << u"bm_kh"_s << u"ZHQK"_s << u"账户欠款：debt on account: open sales less receipts"_s;
+        QTest::newRow("without caption")
+            << u"bm_yg"_s << u"qx3"_s << u"rights in the menu 业务管理"_s;
         QTest::newRow("one gloss in every table")
             << QString() << u"spmc"_s << u"商品名称：article name"_s;
         QTest::newRow("glosses that differ name their tables")
