@@ -17,7 +17,7 @@ namespace qimora {
 //   xsd 销售单 sale            xtd 销退单 sales return      rkd 入库单 purchase receipt
 //   thd 退货单 purchase return pdd 盘点单 stock-take        skd 收款单 customer receipt
 //   fkd 付款单 supplier payment srd 收入单 other income     zcd 支出单 expense
-//   czd 充值单 recharge        djf 兑积分 points redemption
+//   czd 充值单 recharge        djf 兑(现)积分 points redemption
 // <code>_zb is the kind's header table (主表), <code>_mx its line table (明细); the columns of
 // both are glossed in data/Schema.cpp.
 
