@@ -88,6 +88,8 @@ DocumentKind singleKind(const QString &code, const QString &caption, const QStri
 QList<DocumentKind> buildKinds() {
     QList<DocumentKind> kinds;
 
+    // xsd, a sale at the counter: approving it takes the lines' quantities and costs out of stock
+    // and adds the document's points JF, spending ZJE and open amount QK to the customer.
     DocumentKind xsd = lineKind(u"xsd"_s, u"销售出库单"_s, u"Txsd"_s, u"YW_XSD"_s);
     xsd.headerColumns = {u"ID"_s,  u"RQ"_s,  u"KHBM"_s, u"KHMC"_s, u"JBR"_s, u"ZDR"_s,
                          u"ZSL"_s, u"ZJE"_s, u"SK"_s,   u"ZL"_s,   u"SS"_s,  u"QK"_s,
@@ -105,6 +107,8 @@ QList<DocumentKind> buildKinds() {
     xsd.settledColumns = {u"QK"_s, u"HK"_s};
     kinds << xsd;
 
+    // xtd, goods a customer brings back: the reverse of a sale (stock back in, points, spending
+    // and debt taken back); SF is what the shop refunds at once.
     DocumentKind xtd = lineKind(u"xtd"_s, u"销售退货单"_s, u"Txtd"_s, u"YW_XTD"_s);
     xtd.headerColumns = {u"ID"_s,  u"RQ"_s,  u"KHBM"_s, u"KHMC"_s, u"JBR"_s,
                          u"ZDR"_s, u"ZSL"_s, u"ZJE"_s,  u"SF"_s,   u"QK"_s,
@@ -120,6 +124,8 @@ QList<DocumentKind> buildKinds() {
     xtd.settledColumns = {u"QK"_s, u"HK"_s};
     kinds << xtd;
 
+    // rkd, goods received from a supplier: stock and its value rise, the average cost follows, the
+    // supplier's cumulative purchases LJJE rise by ZJE and the shop's debt ZHQK by the open QK.
     DocumentKind rkd = lineKind(u"rkd"_s, u"采购入库单"_s, u"Trkd"_s, u"YW_RKD"_s);
     rkd.headerColumns = {u"ID"_s,  u"RQ"_s, u"GHSBM"_s, u"GHSMC"_s, u"JBR"_s, u"ZDR"_s, u"ZSL"_s,
                          u"ZJE"_s, u"SF"_s, u"QK"_s,    u"HK"_s,    u"BZ"_s,  u"SH"_s};
@@ -133,6 +139,8 @@ QList<DocumentKind> buildKinds() {
     rkd.settledColumns = {u"QK"_s, u"HK"_s};
     kinds << rkd;
 
+    // thd, goods sent back to a supplier: stock and the supplier's figures fall; SS is the refund
+    // received at once.
     DocumentKind thd = lineKind(u"thd"_s, u"采购退货单"_s, u"Tthd"_s, u"YW_THD"_s);
     thd.headerColumns = {u"ID"_s,  u"RQ"_s, u"GHSBM"_s, u"GHSMC"_s, u"JBR"_s, u"ZDR"_s, u"ZSL"_s,
                          u"ZJE"_s, u"SS"_s, u"QK"_s,    u"HK"_s,    u"BZ"_s,  u"SH"_s};
@@ -146,6 +154,8 @@ QList<DocumentKind> buildKinds() {
     thd.settledColumns = {u"QK"_s, u"HK"_s};
     kinds << thd;
 
+    // pdd, a count of the shelves: approving it sets each article's stock to the counted quantity
+    // and value (cancelling sets the book figures back). No party.
     DocumentKind pdd = lineKind(u"pdd"_s, u"盘点单"_s, u"Tpdd"_s, u"YW_PDD"_s);
     pdd.headerColumns = {u"ID"_s,  u"RQ"_s,  u"JBR"_s, u"ZDR"_s,
                          u"ZSL"_s, u"ZJE"_s, u"BZ"_s,  u"SH"_s};
@@ -158,6 +168,9 @@ QList<DocumentKind> buildKinds() {
     pdd.saveBeforeUnapprove = true;
     kinds << pdd;
 
+    // skd, money received from a customer against approved sales and returns: each line settles
+    // one document (its QK falls, its HK rises), the customer's debt ZHQK falls, and CS is taken
+    // from the stored-value balance ZHYE.
     DocumentKind skd = lineKind(u"skd"_s, u"收款单"_s, u"Tskd"_s, u"YW_SKD"_s);
     skd.headerColumns = {u"ID"_s,  u"RQ"_s, u"KHBM"_s, u"KHMC"_s, u"JBR"_s,
                          u"ZDR"_s, u"SS"_s, u"CS"_s,   u"BZ"_s,   u"SH"_s};
@@ -166,6 +179,8 @@ QList<DocumentKind> buildKinds() {
     skd.noLinesText = u"请先选择单据！"_s;
     kinds << skd;
 
+    // fkd, money paid to a supplier against approved receipts and returns: each line settles one
+    // document, the shop's debt to the supplier ZHQK falls.
     DocumentKind fkd = lineKind(u"fkd"_s, u"付款单"_s, u"Tfkd"_s, u"YW_FKD"_s);
     fkd.headerColumns = {u"ID"_s,  u"RQ"_s, u"GHSBM"_s, u"GHSMC"_s, u"JBR"_s,
                          u"ZDR"_s, u"SS"_s, u"BZ"_s,    u"SH"_s};
@@ -174,6 +189,8 @@ QList<DocumentKind> buildKinds() {
     fkd.noLinesText = u"请先选择单据！"_s;
     kinds << fkd;
 
+    // srd, income outside sales (an item of bm_xm with SZ no): one row, no approval; the cash
+    // daily report lists it. zcd, an expense, is the same with an expense item.
     DocumentKind srd = singleKind(u"srd"_s, u"其它收入单"_s, u"TSRD"_s, u"YW_SRD"_s);
     srd.headerColumns = {u"ID"_s, u"XM"_s, u"RQ"_s, u"JE"_s, u"BZ"_s};
     srd.party = PartyKind::Item;
@@ -199,6 +216,8 @@ QList<DocumentKind> buildKinds() {
     zcd.printCode = u"zcd"_s;
     kinds << zcd;
 
+    // czd, money a customer pays in as stored value: approving it adds JE to the customer's ZHYE.
+    // Opened by the menu action N3 (充值单); prints with the format of srd.
     DocumentKind czd = singleKind(u"czd"_s, u"客户充值单"_s, u"TCZD"_s, u"N3"_s);
     czd.headerColumns = {u"ID"_s, u"RQ"_s, u"KH"_s, u"JE"_s, u"BZ"_s, u"SH"_s};
     czd.party = PartyKind::CustomerCode;
@@ -211,6 +230,8 @@ QList<DocumentKind> buildKinds() {
     czd.closeAfterApproval = true;
     kinds << czd;
 
+    // djf, points a customer exchanges: approving it moves BCJF from SYJF to DXJF. Opened by the
+    // menu action N5 (兑现积分).
     DocumentKind djf = czd;
     djf.code = u"djf"_s;
     djf.caption = u"积分兑现单"_s;

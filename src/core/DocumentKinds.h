@@ -12,6 +12,14 @@ namespace qimora {
 //
 // Table and column names here are the only identifiers the document framework splices into SQL:
 // they come from this fixed table, never from input.
+//
+// The codes are the initials of the kinds' Chinese names:
+//   xsd 销售单 sale            xtd 销退单 sales return      rkd 入库单 purchase receipt
+//   thd 退货单 purchase return pdd 盘点单 stock-take        skd 收款单 customer receipt
+//   fkd 付款单 supplier payment srd 收入单 other income     zcd 支出单 expense
+//   czd 充值单 recharge        djf 兑(现)积分 points redemption
+// <code>_zb is the kind's header table (主表), <code>_mx its line table (明细); the columns of
+// both are glossed in data/Schema.cpp.
 
 enum class DocumentShape {
     Lines,     // header row + line rows in a grid (xsd xtd rkd thd pdd skd fkd)
@@ -45,7 +53,7 @@ enum class CheckRule {
 };
 
 struct DocumentKind {
-    QString code;         // "xsd"; also the print-format code except czd/djf
+    QString code;         // "xsd"; also the print-format code except czd/djf (see above)
     QString caption;      // "销售出库单"
     QString windowClass;  // "Txsd"
     QString actionName;   // menu action of the main window that opens it ("YW_XSD")
@@ -70,7 +78,8 @@ struct DocumentKind {
     bool hasApproval = true;
     // Approval failures carry the number of the failing statement ("审核通过失败！2").
     bool numberedFailures = false;
-    // Right (two digits in qx5) needed to cancel an approval; empty: none needed.
+    // Right (two digits in qx5) needed to cancel an approval; empty: none needed. "12" is
+    // 取消审核权, the right to cancel approvals (Rights keeps the table of rights).
     QString unapproveRight;
     // Failure texts of approval and un-approval (numbered kinds append the statement number).
     QString approveFailedText;    // "审核通过失败！" / "审核失败！"

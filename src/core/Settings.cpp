@@ -7,13 +7,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qimora {
 
+namespace K = DefaultIni;
+
 namespace {
-const QString dl = u"dl"_s;
-const QString dbdz = u"dbdz"_s;
-const QString xsd = u"xsd"_s;
-const QString dc = u"dc"_s;
-const QString kc = u"kc"_s;
-const QString sy = u"sy"_s;
 const QString kHeldTime = u"yyyy-MM-dd hh:mm:ss"_s;
 }  // namespace
 
@@ -40,242 +36,273 @@ bool Settings::save(QString *error) const {
     return ok;
 }
 
+bool Settings::value(const Setting<bool> &s) const {
+    return m_file.flag(s.section.toString(), s.key.toString(), s.fallback);
+}
+
+int Settings::value(const Setting<int> &s) const {
+    return m_file.intValue(s.section.toString(), s.key.toString(), s.fallback);
+}
+
+QString Settings::value(const Setting<QStringView> &s) const {
+    return m_file.value(s.section.toString(), s.key.toString(), s.fallback.toString());
+}
+
+QString Settings::trimmed(const Setting<QStringView> &s) const {
+    return m_file.value(s.section.toString(), s.key.toString()).trimmed();
+}
+
+QString Settings::trimmedOrDefault(const Setting<QStringView> &s) const {
+    const QString text = trimmed(s);
+    return text.isEmpty() ? s.fallback.toString() : text;
+}
+
+void Settings::setValue(const Setting<bool> &s, bool on) {
+    m_file.setFlag(s.section.toString(), s.key.toString(), on);
+}
+
+void Settings::setValue(const Setting<int> &s, int number) {
+    m_file.setValue(s.section.toString(), s.key.toString(), QString::number(number));
+}
+
+void Settings::setValue(const Setting<QStringView> &s, const QString &text) {
+    m_file.setValue(s.section.toString(), s.key.toString(), text);
+}
+
 QString Settings::loginName() const {
-    return m_file.value(dl, u"user"_s, u"sa"_s);
+    return value(K::loginName);
 }
 
 void Settings::setLoginName(const QString &name) {
-    m_file.setValue(dl, u"user"_s, name);
+    setValue(K::loginName, name);
 }
 
 bool Settings::hasStoredPassword() const {
-    return m_file.contains(dl, u"mm"_s);
+    return m_file.contains(K::storedPassword.section.toString(), K::storedPassword.key.toString());
 }
 
 QString Settings::storedPassword() const {
-    return m_file.value(dl, u"mm"_s);
+    return value(K::storedPassword);
 }
 
 void Settings::setStoredPassword(const QString &sealed) {
-    m_file.setValue(dl, u"mm"_s, sealed);
+    setValue(K::storedPassword, sealed);
 }
 
 bool Settings::rememberPassword() const {
-    return m_file.flag(dl, u"bcmm"_s, true);
+    return value(K::rememberPassword);
 }
 
 void Settings::setRememberPassword(bool on) {
-    m_file.setFlag(dl, u"bcmm"_s, on);
+    setValue(K::rememberPassword, on);
 }
 
 bool Settings::birthdayReminder() const {
-    return m_file.flag(dl, u"srtx"_s, true);
+    return value(K::birthdayReminder);
 }
 
 void Settings::setBirthdayReminder(bool on) {
-    m_file.setFlag(dl, u"srtx"_s, on);
+    setValue(K::birthdayReminder, on);
 }
 
 int Settings::signInCount() const {
-    return m_file.intValue(dl, u"cs"_s, 0);
+    return value(K::signInCount);
 }
 
 void Settings::setSignInCount(int count) {
-    m_file.setValue(dl, u"cs"_s, QString::number(count));
+    setValue(K::signInCount, count);
 }
 
 bool Settings::useNamedDatabase() const {
-    return m_file.flag(dbdz, u"sfdz"_s, false);
+    return value(K::useNamedDatabase);
 }
 
 QString Settings::namedDatabase() const {
-    return m_file.value(dbdz, u"Tdbdz"_s, u"T"_s);
+    return value(K::namedDatabase);
 }
 
 bool Settings::printWithoutPreview() const {
-    return m_file.flag(xsd, u"yl"_s, true);
+    return value(K::printWithoutPreview);
 }
 
 void Settings::setPrintWithoutPreview(bool on) {
-    m_file.setFlag(xsd, u"yl"_s, on);
+    setValue(K::printWithoutPreview, on);
 }
 
 bool Settings::printAfterPayment() const {
-    return m_file.flag(xsd, u"skdy"_s, true);
+    return value(K::printAfterPayment);
 }
 
 void Settings::setPrintAfterPayment(bool on) {
-    m_file.setFlag(xsd, u"skdy"_s, on);
+    setValue(K::printAfterPayment, on);
 }
 
 bool Settings::printReceiptFormat() const {
-    return m_file.flag(xsd, u"gdxp"_s, true);
+    return value(K::printReceiptFormat);
 }
 
 void Settings::setPrintReceiptFormat(bool on) {
-    m_file.setFlag(xsd, u"gdxp"_s, on);
+    setValue(K::printReceiptFormat, on);
 }
 
 QString Settings::receiptPort() const {
-    const QString port = m_file.value(xsd, u"port"_s).trimmed();
-    return port.isEmpty() ? u"LPT1"_s : port;
+    return trimmedOrDefault(K::receiptPort);
 }
 
 void Settings::setReceiptPort(const QString &port) {
-    m_file.setValue(xsd, u"port"_s, port.trimmed().isEmpty() ? u"LPT1"_s : port.trimmed());
+    setValue(K::receiptPort,
+             port.trimmed().isEmpty() ? K::receiptPort.fallback.toString() : port.trimmed());
 }
 
 QString Settings::transferFolder() const {
-    const QString folder = m_file.value(dc, u"tlj"_s).trimmed();
-    return folder.isEmpty() ? ProgramFolder::file(u"backup"_s) : folder;
+    const QString folder = trimmed(K::transferFolder);
+    return folder.isEmpty() ? ProgramFolder::file(K::transferFolder.fallback.toString()) : folder;
 }
 
 void Settings::setTransferFolder(const QString &folder) {
-    m_file.setValue(dc, u"tlj"_s, folder);
+    setValue(K::transferFolder, folder);
 }
 
 int Settings::exitBackupDays() const {
-    return qMax(1, m_file.intValue(dc, u"bfts"_s, 30));
+    return qMax(1, value(K::exitBackupDays));
 }
 
 bool Settings::reorderReminder() const {
-    return m_file.flag(kc, u"zdtx"_s, true);
+    return value(K::reorderReminder);
 }
 
 void Settings::setReorderReminder(bool on) {
-    m_file.setFlag(kc, u"zdtx"_s, on);
+    setValue(K::reorderReminder, on);
 }
 
 QDate Settings::reorderReminderDay() const {
-    return QDate::fromString(m_file.value(kc, u"zdtxrq"_s), Qt::ISODate);
+    return QDate::fromString(value(K::reorderReminderDay), Qt::ISODate);
 }
 
 void Settings::setReorderReminderDay(const QDate &day) {
-    m_file.setValue(kc, u"zdtxrq"_s, day.toString(Qt::ISODate));
+    setValue(K::reorderReminderDay, day.toString(Qt::ISODate));
 }
 
 bool Settings::quantityPrefix() const {
-    return m_file.flag(sy, u"slcm"_s, true);
+    return value(K::quantityPrefix);
 }
 
 void Settings::setQuantityPrefix(bool on) {
-    m_file.setFlag(sy, u"slcm"_s, on);
+    setValue(K::quantityPrefix, on);
 }
 
 bool Settings::mergeRepeatedScans() const {
-    return m_file.flag(sy, u"hbsm"_s, false);
+    return value(K::mergeRepeatedScans);
 }
 
 void Settings::setMergeRepeatedScans(bool on) {
-    m_file.setFlag(sy, u"hbsm"_s, on);
+    setValue(K::mergeRepeatedScans, on);
 }
 
 QString Settings::quantityKey() const {
-    const QString key = m_file.value(sy, u"sljian"_s).trimmed();
-    return key.isEmpty() ? u"F4"_s : key;
+    return trimmedOrDefault(K::quantityKey);
 }
 
 void Settings::setQuantityKey(const QString &key) {
-    m_file.setValue(sy, u"sljian"_s, key);
+    setValue(K::quantityKey, key);
 }
 
 bool Settings::scaleLabels() const {
-    return m_file.flag(sy, u"cztm"_s, true);
+    return value(K::scaleLabels);
 }
 
 void Settings::setScaleLabels(bool on) {
-    m_file.setFlag(sy, u"cztm"_s, on);
+    setValue(K::scaleLabels, on);
 }
 
 QString Settings::scaleFlags() const {
-    return m_file.value(sy, u"czbz"_s, u"20-29"_s);
+    return value(K::scaleFlags);
 }
 
 void Settings::setScaleFlags(const QString &flags) {
-    m_file.setValue(sy, u"czbz"_s, flags);
+    setValue(K::scaleFlags, flags);
 }
 
 QString Settings::scaleLengths() const {
-    return m_file.value(sy, u"czcd"_s, u"2,5,5"_s);
+    return value(K::scaleLengths);
 }
 
 void Settings::setScaleLengths(const QString &lengths) {
-    m_file.setValue(sy, u"czcd"_s, lengths);
+    setValue(K::scaleLengths, lengths);
 }
 
 bool Settings::scaleLabelsHoldPrice() const {
-    return m_file.value(sy, u"czlx"_s).trimmed() == u"je"_s;
+    return value(K::scaleValue).trimmed() == u"je"_s;
 }
 
 void Settings::setScaleLabelsHoldPrice(bool price) {
-    m_file.setValue(sy, u"czlx"_s, price ? u"je"_s : u"zl"_s);
+    setValue(K::scaleValue, price ? u"je"_s : u"zl"_s);
 }
 
 bool Settings::askWalkInDebt() const {
-    return m_file.flag(sy, u"qkxw"_s, true);
+    return value(K::askWalkInDebt);
 }
 
 void Settings::setAskWalkInDebt(bool on) {
-    m_file.setFlag(sy, u"qkxw"_s, on);
+    setValue(K::askWalkInDebt, on);
 }
 
 bool Settings::cashDrawer() const {
-    return m_file.flag(sy, u"qx"_s, false);
+    return value(K::cashDrawer);
 }
 
 void Settings::setCashDrawer(bool on) {
-    m_file.setFlag(sy, u"qx"_s, on);
+    setValue(K::cashDrawer, on);
 }
 
 bool Settings::receiptOnApproval() const {
-    return m_file.flag(sy, u"xpdy"_s, true);
+    return value(K::receiptOnApproval);
 }
 
 void Settings::setReceiptOnApproval(bool on) {
-    m_file.setFlag(sy, u"xpdy"_s, on);
+    setValue(K::receiptOnApproval, on);
 }
 
 Settings::ReceiptWidth Settings::receiptWidth() const {
-    const QString width = m_file.value(sy, u"xpkd"_s).trimmed();
+    const QString width = value(K::receiptWidth).trimmed();
     return width == u"58"_s   ? ReceiptWidth::Mm58
            : width == u"80"_s ? ReceiptWidth::Mm80
                               : ReceiptWidth::Layout;
 }
 
 void Settings::setReceiptWidth(ReceiptWidth width) {
-    m_file.setValue(sy, u"xpkd"_s,
-                    width == ReceiptWidth::Mm58   ? u"58"_s
-                    : width == ReceiptWidth::Mm80 ? u"80"_s
-                                                  : QString());
+    setValue(K::receiptWidth, width == ReceiptWidth::Mm58   ? u"58"_s
+                              : width == ReceiptWidth::Mm80 ? u"80"_s
+                                                            : QString());
 }
 
 bool Settings::receiptInitAndCut() const {
-    return m_file.flag(sy, u"qdqd"_s, false);
+    return value(K::receiptInitAndCut);
 }
 
 void Settings::setReceiptInitAndCut(bool on) {
-    m_file.setFlag(sy, u"qdqd"_s, on);
+    setValue(K::receiptInitAndCut, on);
 }
 
 bool Settings::bigFigures() const {
-    return m_file.flag(sy, u"dxs"_s, true);
+    return value(K::bigFigures);
 }
 
 void Settings::setBigFigures(bool on) {
-    m_file.setFlag(sy, u"dxs"_s, on);
+    setValue(K::bigFigures, on);
 }
 
 bool Settings::heldSalesOn() const {
-    return m_file.flag(sy, u"gdqd"_s, true);
+    return value(K::heldSalesOn);
 }
 
 void Settings::setHeldSalesOn(bool on) {
-    m_file.setFlag(sy, u"gdqd"_s, on);
+    setValue(K::heldSalesOn, on);
 }
 
 QList<Settings::HeldEntry> Settings::heldSales() const {
     QList<HeldEntry> out;
-    for (const QString &entry : m_file.value(sy, u"gdlb"_s).split(u';', Qt::SkipEmptyParts)) {
+    for (const QString &entry : value(K::heldSales).split(u';', Qt::SkipEmptyParts)) {
         const QStringList parts = entry.split(u'|');
         if (!parts.value(0).trimmed().isEmpty())
             out.append({parts.value(0).trimmed(),
@@ -288,7 +315,7 @@ void Settings::setHeldSales(const QList<HeldEntry> &entries) {
     QStringList parts;
     for (const auto &[id, when] : entries)
         parts << id + u'|' + when.toString(kHeldTime);
-    m_file.setValue(sy, u"gdlb"_s, parts.join(u';'));
+    setValue(K::heldSales, parts.join(u';'));
 }
 
 }  // namespace qimora

@@ -10,11 +10,14 @@ namespace qimora {
 
 enum class ColumnType { Text, Decimal, Date, Bool, Integer };
 
+// A column and its gloss: the schema is the glossary of the short column names.
 struct ColumnDef {
     QString name;
     ColumnType type = ColumnType::Text;
     int width = 0;             // text columns: at most this many characters; 0: unbounded
     bool zeroDefault = false;  // DEFAULT 0: running totals and document figures
+    QString caption;           // the title the windows give it ("账户欠款"); empty where none
+    QString meaning;           // what it holds ("debt on account")
 };
 
 struct TableDef {
@@ -45,6 +48,11 @@ inline constexpr auto metaTable = "qimora_meta";
 const QList<TableDef> &tables();
 // nullptr when the name (matched without regard to case) is no table of the schema.
 const TableDef *table(const QString &name);
+
+// The gloss of a column for a tool tip: "账户欠款：debt on account". With a table, that table's
+// column; without one (a field of a report), each different gloss of the tables that have a column
+// of that name, once, with those tables named when they differ. Empty for a name no table has.
+QString gloss(const QString &column, const QString &table = {});
 
 // "BM VARCHAR(50) NOT NULL PRIMARY KEY", "KCSL NUMERIC(18,4) DEFAULT 0": also for ALTER TABLE.
 QString columnSql(const ColumnDef &column, const Dialect &dialect, bool primaryKey = false);

@@ -1,8 +1,7 @@
 #include "maintenance/TGGDC.h"
 
 #include "app/Rights.h"
-#include "core/IniFile.h"
-#include "core/ProgramFolder.h"
+#include "core/Settings.h"
 #include "data/Session.h"
 #include "maintenance/MaintenanceLog.h"
 #include "ui/FileChooser.h"
@@ -31,9 +30,6 @@ namespace qimora {
 namespace {
 Database &db() {
     return Session::current().db();
-}
-QString settingsFile() {
-    return ProgramFolder::file(u"Default.ini"_s);
 }
 }  // namespace
 
@@ -113,11 +109,7 @@ TGGDC::TGGDC(QWidget *parent) : QDialog(parent) {
     layout->addLayout(buttons);
     setFixedSize(sizeHint().expandedTo(QSize(460, 0)));
 
-    const IniFile settings(settingsFile());
-    QString folder = settings.value(u"dc"_s, u"tlj"_s);
-    if (folder.isEmpty())
-        folder = QDir(ProgramFolder::path()).filePath(u"Backup"_s);
-    m_folder->setText(folder.left(255));
+    m_folder->setText(Settings().transferFolder().left(255));
 
     try {
         TableTransfer::clearSelectionMarks(db());
@@ -154,11 +146,9 @@ bool TGGDC::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void TGGDC::done(int result) {
-    IniFile settings(settingsFile());
-    settings.setValue(u"dc"_s, u"tlj"_s, m_folder->text());
-    QString error;
-    if (!settings.save(&error))
-        qCWarning(lcMaintenance) << "Default.ini:" << error;
+    Settings settings;
+    settings.setTransferFolder(m_folder->text());
+    settings.save();  // a failure is logged
     QDialog::done(result);
 }
 

@@ -1,5 +1,6 @@
 #include "reportui/ReportDesigner.h"
 
+#include "data/Schema.h"
 #include "report/ReportEngine.h"
 #include "report/ReportExpression.h"
 #include "report/ReportRenderer.h"
@@ -342,6 +343,15 @@ void ReportDesigner::buildPanels() {
             names.append(v);
     }
     m_fields->addItems(names);
+    // Each field's tool tip says what it holds, from the schema: "BM_GSXX.GSMC" as that table's
+    // column, a plain field as every table's column of that name.
+    for (int i = 0; i < m_fields->count(); ++i) {
+        QListWidgetItem *item = m_fields->item(i);
+        const QString dataset = item->text().section(u'.', 0, -2);
+        const QString field = item->text().section(u'.', -1);
+        item->setToolTip(Schema::table(dataset) ? Schema::gloss(field, dataset)
+                                                : Schema::gloss(field));
+    }
     connect(m_fields, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         const int band = currentBand();
         if (band >= 0)

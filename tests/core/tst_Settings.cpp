@@ -130,7 +130,7 @@ private Q_SLOTS:
         row(
             "dc tlj", u"dc"_s, u"tlj"_s,
             [](const Settings &s) { return QVariant(s.transferFolder()); },
-            ProgramFolder::file(u"backup"_s), u"/data/export"_s, u"/data/export"_s);
+            ProgramFolder::file(u"Backup"_s), u"/data/export"_s, u"/data/export"_s);
     }
     void keysReadTheirDefaultsAndStoredValues() {
         QFETCH(QString, section);

@@ -39,6 +39,39 @@ private Q_SLOTS:
         QVERIFY(Schema::table(u"bm_sp"_s)->column(u"SJ5"_s));
     }
 
+    // The schema is the glossary: a column nobody explained is a column nobody can maintain.
+    void everyColumnSaysWhatItHolds() {
+        for (const TableDef &t : Schema::tables()) {
+            for (const ColumnDef &c : t.columns)
+                QVERIFY2(!c.meaning.isEmpty(), qPrintable(t.name + u'.' + c.name));
+        }
+    }
+
+    void glossOfAColumn_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("gloss");
+        QTest::newRow("of a table")
+            << u"bm_kh"_s << u"ZHQK"_s << u"账户欠款：debt on account: open sales less receipts"_s;
+        QTest::newRow("without caption")
+            << u"bm_yg"_s << u"qx3"_s << u"rights in the menu 业务管理"_s;
+        QTest::newRow("one gloss in every table")
+            << QString() << u"spmc"_s << u"商品名称：article name"_s;
+        QTest::newRow("glosses that differ name their tables")
+            << QString() << u"ZHQK"_s
+            << u"账户欠款：debt on account: open sales less receipts (bm_kh)\n"
+               u"合计欠款：amount the shop owes the supplier (bm_ghs)"_s;
+        QTest::newRow("no such column") << u"bm_kh"_s << u"NOSUCH"_s << QString();
+        QTest::newRow("no such table") << u"nosuch"_s << u"BM"_s << QString();
+    }
+
+    void glossOfAColumn() {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, gloss);
+        QCOMPARE(Schema::gloss(column, table), gloss);
+    }
+
     void runningTotalsStartAtZero_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("key");

@@ -6,6 +6,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -69,6 +70,22 @@ private Q_SLOTS:
                 tips.append(item->toolTip());
         }
         QCOMPARE(tips, QStringList{u"没有这个字段：NOSUCH"_s});
+    }
+
+    void fieldListSaysWhatEachFieldHolds() {
+        ReportEngine engine;
+        engine.data().setMasterRows({{{u"SPMC"_s, u"可乐"_s}, {u"NOSUCH"_s, 1}}});
+        engine.data().setDataset(u"BM_GSXX"_s, {{u"GSMC"_s, u"小店"_s}});
+        ReportDesigner d(&engine);
+        const auto *list = d.findChild<QListWidget *>(u"fields"_s);
+        QVERIFY(list);
+        QHash<QString, QString> tips;
+        for (int i = 0; i < list->count(); ++i)
+            tips.insert(list->item(i)->text(), list->item(i)->toolTip());
+        QCOMPARE(tips.value(u"SPMC"_s), u"商品名称：article name"_s);
+        QCOMPARE(tips.value(u"BM_GSXX.GSMC"_s), u"公司名称：shop name, shown by the main window"_s);
+        QVERIFY(tips.contains(u"NOSUCH"_s));
+        QVERIFY(tips.value(u"NOSUCH"_s).isEmpty());
     }
 
     void editsUndoRedoAndSave() {
