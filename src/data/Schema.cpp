@@ -154,9 +154,15 @@ QList<TableDef> buildTables() {
                   {docId(), date(u"RQ"_s), text(u"KHBM"_s, 50), text(u"KHMC"_s, 50),
                    text(u"JBR"_s, 50), text(u"ZDR"_s, 50), zero(u"ZSL"_s), zero(u"ZJE"_s),
                    zero(u"SK"_s), zero(u"ZL"_s), zero(u"SS"_s), zero(u"QK"_s), zero(u"HK"_s),
-                   zero(u"ZML"_s), zero(u"JF"_s), text(u"BZ"_s, remarkWidth), text(u"SH"_s, 50)},
+                   zero(u"ZML"_s), zero(u"JF"_s), text(u"BZ"_s, remarkWidth), text(u"SH"_s, 50),
+                   // A sale made by a till while the server was out of reach: the id the till
+                   // gave it, so the hand-over posts it once whatever fails in between. NULL
+                   // for a sale made on the server.
+                   text(u"LXID"_s, 50)},
                   u"ID"_s,
-                  {u"RQ"_s, u"KHBM"_s}};
+                  {u"RQ"_s, u"KHBM"_s},
+                  {},
+                  {u"LXID"_s}};
     t << salesLines(u"xsd_mx"_s);
     t << TableDef{u"xtd_zb"_s,
                   {docId(), date(u"RQ"_s), text(u"KHBM"_s, 50), text(u"KHMC"_s, 50),
@@ -259,6 +265,16 @@ QStringList createIndexSql(const TableDef &table) {
         out << u"CREATE INDEX ix_%1_%2 ON %1 (%2)"_s.arg(table.name.toLower(), c.toLower());
     }
     out << createCaselessIndexSql(table);
+    out << createUniqueIndexSql(table);
+    return out;
+}
+
+QStringList createUniqueIndexSql(const TableDef &table) {
+    QStringList out;
+    for (const QString &c : table.unique) {
+        out << u"CREATE UNIQUE INDEX IF NOT EXISTS ux_%1_%2 ON %1 (%2)"_s.arg(table.name.toLower(),
+                                                                              c.toLower());
+    }
     return out;
 }
 

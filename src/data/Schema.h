@@ -25,6 +25,9 @@ struct TableDef {
     // Codes and login names people type: compared without regard to case (Dialect::caseless),
     // served by an expression index on lower(column) named ix_<table>_<column>_ci.
     QStringList caseless;
+    // Columns whose values are unique where set (NULL repeats freely on both engines), served by
+    // a unique index named ux_<table>_<column>.
+    QStringList unique;
 
     const ColumnDef *column(const QString &name) const;
 };
@@ -34,7 +37,7 @@ struct TableDef {
 // upgrade what an account set already holds.
 namespace Schema {
 
-constexpr int version = 5;
+constexpr int version = 6;
 // The meta table: one row per setting of the account set itself, ("version", "1") among them.
 inline constexpr auto metaTable = "qimora_meta";
 
@@ -45,10 +48,12 @@ const TableDef *table(const QString &name);
 // "BM VARCHAR(50) NOT NULL PRIMARY KEY", "KCSL NUMERIC(18,4) DEFAULT 0": also for ALTER TABLE.
 QString columnSql(const ColumnDef &column, const Dialect &dialect, bool primaryKey = false);
 QString createTableSql(const TableDef &table, const Dialect &dialect);
-// The indexes of `indexed` in its order, then the caseless expression indexes.
+// The indexes of `indexed` in its order, then the caseless expression and the unique indexes.
 QStringList createIndexSql(const TableDef &table);
 // The caseless expression indexes alone ("CREATE INDEX IF NOT EXISTS ...": also for an upgrade).
 QStringList createCaselessIndexSql(const TableDef &table);
+// The unique indexes alone ("CREATE UNIQUE INDEX IF NOT EXISTS ...": also for an upgrade).
+QStringList createUniqueIndexSql(const TableDef &table);
 // Every statement that makes an empty database an account set without rows: tables, indexes and
 // the meta table with its version row.
 QStringList createStatements(const Dialect &dialect);
