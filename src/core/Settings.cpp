@@ -3,6 +3,8 @@
 #include "core/Log.h"
 #include "core/ProgramFolder.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace qimora {
@@ -259,6 +261,31 @@ bool Settings::heldSalesOn() const {
 
 void Settings::setHeldSalesOn(bool on) {
     m_file.setFlag(sy, u"gdqd"_s, on);
+}
+
+bool Settings::offlineSelling() const {
+    return m_file.flag(sy, u"lxxs"_s, true);
+}
+
+void Settings::setOfflineSelling(bool on) {
+    m_file.setFlag(sy, u"lxxs"_s, on);
+}
+
+QString Settings::offlineSeries() const {
+    return m_file.value(sy, u"lxxl"_s).trimmed();
+}
+
+void Settings::setOfflineSeries(const QString &series) {
+    m_file.setValue(sy, u"lxxl"_s, series.trimmed());
+}
+
+int Settings::offlineRefreshMinutes() const {
+    const int minutes = m_file.intValue(sy, u"lxsx"_s, 5);
+    return minutes >= 1 && minutes <= 1440 ? minutes : 5;
+}
+
+void Settings::setOfflineRefreshMinutes(int minutes) {
+    m_file.setValue(sy, u"lxsx"_s, QString::number(std::clamp(minutes, 1, 1440)));
 }
 
 QList<Settings::HeldEntry> Settings::heldSales() const {

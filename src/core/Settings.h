@@ -45,6 +45,9 @@ namespace qimora {
 //          dxs    the large figures 应收 实收 找零          T
 //          gdqd   held sales, F8 and F9                     T
 //          gdlb   held sales: "number|yyyy-MM-dd hh:mm:ss" joined by ";"  (absent: none)
+//          lxxs   on a server: selling goes on while it is out of reach     T
+//          lxxl   the till's offline number series, 1-3 letters or digits  "" (from the till's id)
+//          lxsx   minutes between refreshes of the till's local copy       5 (1 to 1440)
 class Settings {
 public:
     // Default.ini of the program folder, read now.
@@ -135,6 +138,15 @@ public:
     using HeldEntry = std::pair<QString, QDateTime>;
     QList<HeldEntry> heldSales() const;
     void setHeldSales(const QList<HeldEntry> &entries);
+    // Selling while the server is out of reach (an account set on a server only).
+    bool offlineSelling() const;
+    void setOfflineSelling(bool on);
+    // The series as stored (trimmed); empty: the till draws one from its own id.
+    QString offlineSeries() const;
+    void setOfflineSeries(const QString &series);
+    // Minutes between refreshes of the local copy, within 1 to 1440; 5 when missing or unreadable.
+    int offlineRefreshMinutes() const;
+    void setOfflineRefreshMinutes(int minutes);
 
 private:
     IniFile m_file;

@@ -69,6 +69,9 @@ TillSettings TillSettings::from(const Settings &settings) {
     s.initAndCut = settings.receiptInitAndCut();
     s.bigDisplay = settings.bigFigures();
     s.heldSales = settings.heldSalesOn();
+    s.offlineSelling = settings.offlineSelling();
+    s.offlineSeries = settings.offlineSeries();
+    s.refreshMinutes = settings.offlineRefreshMinutes();
     return s;
 }
 
@@ -93,6 +96,9 @@ void TillSettings::store(Settings &settings) const {
     settings.setReceiptInitAndCut(initAndCut);
     settings.setBigFigures(bigDisplay);
     settings.setHeldSalesOn(heldSales);
+    settings.setOfflineSelling(offlineSelling);
+    settings.setOfflineSeries(offlineSeries);
+    settings.setOfflineRefreshMinutes(refreshMinutes);
 }
 
 }  // namespace qimora

@@ -25,9 +25,12 @@ struct TillSettings {
     bool askWalkInDebt = true;  // qkxw: the default customer's sale with nothing received asks
     bool drawer = false;        // qx: approving a sale with cash opens the drawer
     ReceiptWidth receiptWidth = ReceiptWidth::Layout;  // xpkd: "", "58", "80"
-    bool initAndCut = false;  // qdqd: ESC @ before the receipt, feed and cut after
-    bool bigDisplay = true;   // dxs: the large 应收 / 实收 / 找零
-    bool heldSales = true;    // gdqd: 挂单 (F8) and 取单 (F9)
+    bool initAndCut = false;     // qdqd: ESC @ before the receipt, feed and cut after
+    bool bigDisplay = true;      // dxs: the large 应收 / 实收 / 找零
+    bool heldSales = true;       // gdqd: 挂单 (F8) and 取单 (F9)
+    bool offlineSelling = true;  // lxxs: on a server, selling goes on while it is out of reach
+    QString offlineSeries;       // lxxl: the offline numbers' series; empty: from the till's id
+    int refreshMinutes = 5;      // lxsx: minutes between refreshes of the local copy
 
     // From Default.ini of the program folder, read now.
     static TillSettings read();
