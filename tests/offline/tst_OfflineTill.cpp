@@ -9,15 +9,23 @@
 #include "documents/offline/LocalCopy.h"
 #include "documents/offline/OfflineTill.h"
 #include "documents/offline/Outbox.h"
+#include "documents/sales/Tsysz.h"
+#include "documents/sales/Txsd.h"
+#include "support/ScriptedPrompt.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolButton>
 #include <QtTest>
 
 #include <unistd.h>
@@ -315,7 +323,8 @@ private Q_SLOTS:
     void cleanupTestCase() { delete m_session; }
     void init() {
         static const QList<QByteArray> withoutServer{"engineEdge", "offlineNumbers",
-                                                     "embeddedDatabaseSellsAsAlways"};
+                                                     "embeddedDatabaseSellsAsAlways",
+                                                     "tillSettingsOfTheOfflineTill"};
         if (!m_pg.hasBinaries() && !withoutServer.contains(QTest::currentTestFunction()))
             QSKIP(
                 "no PostgreSQL binaries under /usr/lib/postgresql: these need a server "
@@ -655,6 +664,76 @@ private Q_SLOTS:
         QCOMPARE(doc.lines()->rowCount(), scans + 2);
         QVERIFY(till.copyRefreshedAt().isValid());
     }
+
+    // 收银设置 keeps the switch, the series and the refresh period; a series that is none is
+    // refused with the reason.
+    void tillSettingsOfTheOfflineTill() {
+        test::ScriptedPrompt prompt;
+        Database file;
+        QVERIFY(file.open(m_home.filePath(u"settings.db"_s), {}, true));
+        Tsysz dialog(file);
+        dialog.findChild<QLineEdit *>(u"LXXL"_s)->setText(u"A-1"_s);
+        QVERIFY(!dialog.save());
+        QCOMPARE(prompt.lastText(), u"离线单号序列应为1至3位字母或数字"_s);
+        dialog.findChild<QLineEdit *>(u"LXXL"_s)->setText(u"b2"_s);
+        dialog.findChild<QCheckBox *>(u"LXXS"_s)->setChecked(false);
+        dialog.findChild<QSpinBox *>(u"LXSX"_s)->setValue(12);
+        QVERIFY(dialog.save());
+        const TillSettings s = TillSettings::read();
+        QVERIFY(!s.offlineSelling);
+        QCOMPARE(s.offlineSeries, u"b2"_s);
+        QCOMPARE(s.refreshMinutes, 12);
+        QFile::remove(ProgramFolder::file(u"Default.ini"_s));
+    }
+
+    // The sales window: a scan that cannot reach the server turns the till offline (said once),
+    // the 离线 mark counts the sales waiting, the approval goes into the outbox, and once the
+    // server is back the sale reaches it and the mark goes.
+    void salesWindowSellsOfflineAndHandsOver() {
+        test::ScriptedPrompt prompt;
+        Database &db = m_session->db();
+        QVERIFY(db.open(newShop()));
+        Txsd w;
+        w.show();
+        QVERIFY(w.offlineTill()->isAvailable());
+        QTRY_VERIFY_WITH_TIMEOUT(w.offlineTill()->copyRefreshedAt().isValid(), 60000);
+        w.newSale();
+        QVERIFY(w.isLoaded());
+        w.findChild<QCheckBox *>(u"CheckBox2"_s)->setChecked(false);
+        auto *quick = w.findChild<QLineEdit *>(u"TXMXZ"_s);
+        auto *mark = w.findChild<QToolButton *>(u"LXBZ"_s);
+        QVERIFY(quick && mark);
+        QVERIFY(!mark->isVisible());
+
+        QVERIFY(m_pg.stop());
+        quick->setText(u"690000000001"_s);
+        QVERIFY(w.scan());
+        QCOMPARE(prompt.texts().count(u"服务器连接中断，已转为离线销售"_s), 1);
+        QVERIFY(w.offlineTill()->isOffline());
+        QVERIFY(mark->isVisible());
+        quick->setText(u"A2"_s);
+        QVERIFY(w.scan());
+        QCOMPARE(prompt.texts().count(u"服务器连接中断，已转为离线销售"_s), 1);
+        QCOMPARE(w.lines()->rowCount(), 2);
+        QCOMPARE(w.headerValue(u"ZJE"_s).toDouble(), 10.0);
+        w.cashBox()->setText(u"20"_s);
+        w.document()->setHeaderValue(u"SS"_s, 20.0);
+        w.document()->updatePayment();
+        w.approveClicked();
+        QCOMPARE(w.offlineTill()->waitingCount(), 1);
+        QCOMPARE(mark->text(), u"离线 待上传 1 笔"_s);
+        const QString number = w.headerValue(u"ID"_s).toString();
+        QVERIFY(Outbox::isOfflineNumber(number));
+
+        QVERIFY(m_pg.start());
+        w.offlineTill()->checkNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!mark->isVisible(), 60000);
+        QVERIFY(!w.offlineTill()->isOffline());
+        backOnline(db);
+        QCOMPARE(rows(db, u"SELECT ID, ZJE FROM xsd_zb"_s), QStringList{number + u"|10.0000"_s});
+        QCOMPARE(db.scalar(u"SELECT KCSL FROM bm_sp WHERE BM = 'A1'"_s).toDouble(), 9.0);
+        w.setModified(false);
+    }
 };
 
 int main(int argc, char *argv[]) {
@@ -662,7 +741,7 @@ int main(int argc, char *argv[]) {
         QCoreApplication app(argc, argv);
         return runHandOver(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     // The probes of a stopped server are many and expected.
     QLoggingCategory::setFilterRules(u"qimora.documents.debug=false"_s);
     tst_OfflineTill tc;

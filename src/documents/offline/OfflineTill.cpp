@@ -2,8 +2,6 @@
 
 #include "data/Session.h"
 #include "documents/framework/DocumentLog.h"
-#include "documents/framework/DocumentNumber.h"
-#include "documents/framework/DocumentStore.h"
 #include "documents/framework/GoodsLookup.h"
 #include "documents/framework/LineDocument.h"
 #include "documents/offline/HandOver.h"
@@ -12,9 +10,10 @@
 #include "documents/sales/SalesPoints.h"
 
 #include <QElapsedTimer>
-#include <QSqlQuery>
+
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -23,8 +22,10 @@ namespace qimora {
 // What a background round found, for the counter's thread.
 struct OfflineTill::Round {
     bool reachable = false;
-    int waiting = -1;  // sales in the outbox; -1 when it could not be read
+    int count = -1;    // sales in the outbox, refused ones too; -1 when it could not be read
+    int waiting = -1;  // of them, those still to send
     QDateTime refreshed;
+    int generation = 0;  // the counter's state the round began from
 };
 
 // The background's own connections, made, used and closed on its thread.
@@ -36,9 +37,13 @@ struct OfflineTill::Worker {
     Database server;
     Outbox outbox;
     QElapsedTimer sinceRefresh;  // invalid: not refreshed yet
+    // Bumped by the counter whenever it changes what a round's findings depend on (it went
+    // offline, a sale went into the outbox): a round begun before tells nothing about now.
+    std::atomic<int> generation = 0;
 
     Round run() {
         Round r;
+        r.generation = generation;
         if (!server.isOpen() && !opener(server)) {
             qCDebug(lcDocuments).noquote() << "offline: server not reached" << server.lastError();
             return r;
@@ -56,7 +61,8 @@ struct OfflineTill::Worker {
                     << "offline: handed over" << sent.posted + sent.alreadyPosted << "sales,"
                     << sent.refused << "refused";
             r.reachable = !sent.unreachable;
-            r.waiting = outbox.count();
+            r.count = outbox.count();
+            r.waiting = outbox.waitingCount();
         } catch (const DbError &e) {
             qCWarning(lcDocuments).noquote() << "offline: outbox" << e.message();
         }
@@ -147,10 +153,13 @@ void OfflineTill::checkNow() {
 }
 
 void OfflineTill::roundDone(const Round &round) {
+    if (m_worker && round.generation != m_worker->generation)
+        return;  // begun before the counter's last change: the next round tells
     if (round.refreshed.isValid())
         Q_EMIT copyRefreshed(round.refreshed);
-    if (round.waiting >= 0)
-        Q_EMIT waitingChanged(round.waiting);
+    if (round.count >= 0)
+        Q_EMIT waitingChanged(round.count);
+    // Refused sales wait for a person; they keep no till offline.
     if (m_offline && round.reachable && round.waiting == 0)
         setOnline();
 }
@@ -181,6 +190,8 @@ bool OfflineTill::takeOver(const DbError &e) {
     qCWarning(lcDocuments).noquote()
         << "offline: server out of reach, selling offline:" << e.message();
     m_offline = true;
+    if (m_worker)
+        ++m_worker->generation;
     Q_EMIT offlineChanged(true);
     return true;
 }
@@ -214,32 +225,41 @@ bool OfflineTill::fillLine(LineDocument &doc, int row, const QString &code,
     return true;
 }
 
+namespace {
+
+void takeTerms(LineDocument &doc, const CustomerTerms &terms, bool quiet) {
+    doc.setHeaderValue(u"KHBM"_s, terms.code, quiet);
+    doc.setHeaderValue(u"KHMC"_s, terms.name, quiet);
+    doc.setPriceLevel(LineArithmetic::levelOfPriceType(terms.priceType));
+    doc.setCustomerDiscount(terms.discount);
+}
+
+}  // namespace
+
 DocumentOutcome OfflineTill::startSale(LineDocument &doc) {
-    QString walkIn;
-    QString employee;
     CustomerTerms terms;
+    QString employee;
     try {
-        walkIn = m_copy.scalar(u"SELECT MR_KH FROM bm_gsxx"_s).toString().trimmed();
+        const QString walkIn = m_copy.scalar(u"SELECT MR_KH FROM bm_gsxx"_s).toString().trimmed();
         terms = CustomerTerms::load(m_copy, walkIn);
-        employee = m_copy
-                       .scalar(u"SELECT MC FROM bm_yg WHERE BM = ?"_s,
-                               {Session::exists() ? Session::current().operatorCode() : QString()})
-                       .toString();
+        if (!terms.found)
+            terms.code = walkIn;
+        const QString code = Session::exists() ? Session::current().operatorCode() : QString();
+        employee = m_copy.scalar(u"SELECT MC FROM bm_yg WHERE BM = ?"_s, {code}).toString();
     } catch (const DbError &e) {
         qCWarning(lcDocuments).noquote() << "offline: new sale" << e.message();
         return DocumentOutcome::failure(withReason(u"读取本地资料失败！"_s, e.message()));
     }
-    // Loads an empty sale; the server's part of loading fails offline and is passed over: the
-    // sale is never saved on this document, it goes into the outbox.
+    // An empty sale under a number nothing is stored under. The server's part of loading fails
+    // offline and is passed over: the sale is never saved by the document, it goes into the
+    // outbox with a number of the till's series.
     doc.load(u"X"_s);
     for (const QString &column : doc.kind().headerColumns)
         doc.setHeaderValue(column, QVariant(), true);
+    doc.setHeaderValue(u"ID"_s, u"X"_s, true);
     doc.setHeaderValue(u"RQ"_s, QDate::currentDate(), true);
     doc.setHeaderValue(u"SH"_s, u"F"_s, true);
-    doc.setHeaderValue(u"KHBM"_s, terms.found ? terms.code : walkIn, true);
-    doc.setHeaderValue(u"KHMC"_s, terms.name, true);
-    doc.setPriceLevel(LineArithmetic::levelOfPriceType(terms.priceType));
-    doc.setCustomerDiscount(terms.discount);
+    takeTerms(doc, terms, true);
     doc.setHeaderValue(u"JBR"_s, employee, true);
     doc.setHeaderValue(u"ZDR"_s, employee, true);
     doc.setPaymentEntered(false);
@@ -257,10 +277,7 @@ DocumentOutcome OfflineTill::setCustomer(LineDocument &doc, const QString &code)
     }
     if (!terms.found)
         return DocumentOutcome::plain(u"您所输入的编码不存在！"_s);
-    doc.setHeaderValue(u"KHBM"_s, terms.code);
-    doc.setHeaderValue(u"KHMC"_s, terms.name);
-    doc.setPriceLevel(LineArithmetic::levelOfPriceType(terms.priceType));
-    doc.setCustomerDiscount(terms.discount);
+    takeTerms(doc, terms, false);
     return DocumentOutcome::done();
 }
 
@@ -304,6 +321,8 @@ DocumentOutcome OfflineTill::approve(LineDocument &doc) {
     for (int r = 0; r < doc.lines()->rowCount(); ++r)
         doc.lines()->setValue(r, u"ID"_s, sale.number);
     doc.setModified(false);
+    if (m_worker)
+        ++m_worker->generation;
     Q_EMIT waitingChanged(waitingCount());
     return DocumentOutcome::success(doc.kind().approveDoneText);
 }
@@ -327,6 +346,8 @@ QList<OfflineSale> OfflineTill::refusedSales() {
 
 void OfflineTill::retry(const QString &saleId) {
     m_outbox.retry(saleId);
+    if (m_worker)
+        ++m_worker->generation;
     checkNow();
 }
 

@@ -177,6 +177,11 @@ int Outbox::count() {
     return m_db.scalar(u"SELECT COUNT(*) FROM outbox"_s, {}, 0).toInt();
 }
 
+int Outbox::waitingCount() {
+    return m_db.scalar(u"SELECT COUNT(*) FROM outbox WHERE reason IS NULL OR reason = ''"_s, {}, 0)
+        .toInt();
+}
+
 void Outbox::remove(const QString &saleId) {
     m_db.exec(u"DELETE FROM outbox WHERE sale_id = ?"_s, {saleId});
 }

@@ -63,8 +63,9 @@ public:
     QList<OfflineSale> waiting();
     // The sales the server refused, oldest first.
     QList<OfflineSale> refused();
-    // Every sale still here, waiting or refused.
+    // Every sale still here, waiting or refused; the waiting ones alone.
     int count();
+    int waitingCount();
 
     // The server holds the sale: it leaves the outbox.
     void remove(const QString &saleId);

@@ -96,9 +96,14 @@ void TillSettings::store(Settings &settings) const {
     settings.setReceiptInitAndCut(initAndCut);
     settings.setBigFigures(bigDisplay);
     settings.setHeldSalesOn(heldSales);
-    settings.setOfflineSelling(offlineSelling);
-    settings.setOfflineSeries(offlineSeries);
-    settings.setOfflineRefreshMinutes(refreshMinutes);
+    // The offline keys are written once they differ from what the file says, so a file of an
+    // earlier version keeps its keys as they were.
+    if (settings.offlineSelling() != offlineSelling)
+        settings.setOfflineSelling(offlineSelling);
+    if (settings.offlineSeries() != offlineSeries.trimmed())
+        settings.setOfflineSeries(offlineSeries);
+    if (settings.offlineRefreshMinutes() != refreshMinutes)
+        settings.setOfflineRefreshMinutes(refreshMinutes);
 }
 
 }  // namespace qimora

@@ -35,7 +35,8 @@ struct TillSettings {
     // From Default.ini of the program folder, read now.
     static TillSettings read();
     static TillSettings from(const Settings &settings);
-    // Writes every key (Default.ini read again first, so what other windows wrote is kept).
+    // Writes every key (Default.ini read again first, so what other windows wrote is kept); the
+    // offline keys only where they differ from the file.
     bool write(QString *error = nullptr) const;
     void store(Settings &settings) const;
 
