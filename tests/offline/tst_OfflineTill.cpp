@@ -204,7 +204,7 @@ QString sellOffline(OfflineTill &till, Database &server, const Sale &sale) {
         qWarning() << o.text;
         return {};
     }
-    return doc.headerValue(u"ID"_s).toString();
+    return doc.number();
 }
 
 QStringList rows(Database &db, const QString &sql) {
@@ -724,6 +724,10 @@ private Q_SLOTS:
         QCOMPARE(mark->text(), u"离线 待上传 1 笔"_s);
         const QString number = w.headerValue(u"ID"_s).toString();
         QVERIFY(Outbox::isOfflineNumber(number));
+        // The window shows the sale under its offline number, approved.
+        QCOMPARE(w.findChild<QLineEdit *>(u"Edit_id"_s)->text(), number);
+        QVERIFY(w.isApproved());
+        QVERIFY(!quick->isEnabled());
 
         QVERIFY(m_pg.start());
         w.offlineTill()->checkNow();

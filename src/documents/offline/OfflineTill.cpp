@@ -316,11 +316,11 @@ DocumentOutcome OfflineTill::approve(LineDocument &doc) {
         qCWarning(lcDocuments).noquote() << "offline: sale not stored" << e.message();
         return DocumentOutcome::failure(withReason(doc.kind().approveFailedText, e.message()));
     }
-    for (auto it = sale.header.constBegin(); it != sale.header.constEnd(); ++it)
-        doc.setHeaderValue(it.key(), it.value(), true);
-    for (int r = 0; r < doc.lines()->rowCount(); ++r)
-        doc.lines()->setValue(r, u"ID"_s, sale.number);
-    doc.setModified(false);
+    for (auto it = sale.header.constBegin(); it != sale.header.constEnd(); ++it) {
+        if (it.key() != u"ID" && it.key() != u"SH")
+            doc.setHeaderValue(it.key(), it.value(), true);
+    }
+    doc.takeApprovedElsewhere(sale.number);
     if (m_worker)
         ++m_worker->generation;
     Q_EMIT waitingChanged(waitingCount());
