@@ -480,6 +480,52 @@ private Q_SLOTS:
         QCOMPARE(server.scalar(u"SELECT KCSL FROM bm_sp WHERE BM='A2'"_s).toDouble(), 8.0);
     }
 
+    // A sale begun online whose approval met the server going away: the cashier approves it
+    // again offline. Whatever the server kept of it, the sale is there once, approved.
+    void saleBegunOnlineIsPostedOnce_data() {
+        QTest::addColumn<QString>("onServer");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("underOnlineNumber");
+        QTest::newRow("its approval committed")
+            << u"approved"_s << int(HandOver::Outcome::AlreadyPosted) << true;
+        QTest::newRow("only its save got through")
+            << u"saved"_s << int(HandOver::Outcome::Posted) << false;
+        QTest::newRow("nothing got through")
+            << QString() << int(HandOver::Outcome::Posted) << false;
+    }
+    void saleBegunOnlineIsPostedOnce() {
+        QFETCH(QString, onServer);
+        QFETCH(int, outcome);
+        QFETCH(bool, underOnlineNumber);
+        Database server;
+        QVERIFY(server.open(newShop()));
+        OfflineTill till(server, options(u"G1"_s + onServer.left(1)));
+        LocalCopy::refresh(server, options(u"G1"_s + onServer.left(1)).copyFile);
+        LineDocument doc(server, xsd());
+        QVERIFY(doc.newDocument().ok);
+        addLines(doc, {{}, {{u"A1"_s, 2}}, 10}, nullptr);
+        const QString online = doc.number();
+        if (!onServer.isEmpty()) {
+            QVERIFY(doc.save().ok);
+            if (onServer == u"approved") {
+                LineDocument twin(server, xsd());
+                twin.load(online);
+                QVERIFY(twin.approve().ok);
+            }
+        }
+        QVERIFY(m_pg.stop());
+        goOffline(till, server);
+        QVERIFY2(till.approve(doc).ok, "approved into the outbox");
+        QVERIFY(m_pg.start());
+        backOnline(server);
+        const OfflineSale sale = till.outbox().waiting().value(0);
+        QCOMPARE(sale.origin(), online);
+        QCOMPARE(int(HandOver::send(server, sale)), outcome);
+        QCOMPARE(rows(server, u"SELECT ID, SH FROM xsd_zb"_s),
+                 QStringList{(underOnlineNumber ? online : sale.number) + u"|T"_s});
+        QCOMPARE(server.scalar(u"SELECT KCSL FROM bm_sp WHERE BM='A1'"_s).toDouble(), 8.0);
+    }
+
     // The hand-over killed at random points, many times: every sale reaches the server once.
     void killedHandOverPostsEverySaleOnce() {
         const QString url = newShop();

@@ -3,6 +3,7 @@
 #include "core/DocumentKinds.h"
 #include "data/Database.h"
 #include "documents/framework/DocumentLog.h"
+#include "documents/framework/DocumentStore.h"
 #include "documents/framework/LineDocument.h"
 
 #include <QSqlQuery>
@@ -39,6 +40,34 @@ QString freeNumber(Database &server, const QString &number) {
     bool ok = false;
     const int sequence = last.mid(10).toInt(&ok);
     return prefix + QString::number(ok ? sequence + 1 : 1).rightJustified(6, u'0');
+}
+
+// The sale was begun online and the server went away while it was approved there: when the
+// server committed that approval after all, it holds the sale under its online number; a save
+// that got through left it there unapproved. Returns whether the server holds the sale
+// approved; an unapproved copy is deleted, the sale is posted under its offline number instead.
+bool approvedOnline(Database &server, const OfflineSale &sale) {
+    const QString origin = sale.origin();
+    if (origin.isEmpty())
+        return false;
+    QSqlQuery q = server.query(
+        u"SELECT SH, ZJE, (SELECT COUNT(*) FROM xsd_mx WHERE xsd_mx.ID = xsd_zb.ID) FROM xsd_zb "
+        u"WHERE ID = ? AND LXID IS NULL"_s,
+        {origin});
+    if (!q.next())
+        return false;
+    const bool approved = q.value(0).toString().trimmed() == u"T";
+    // The same sale: its amount and its lines as the till sold it.
+    const bool same =
+        qAbs(q.value(1).toDouble() - sale.header.value(u"ZJE"_s).toDouble()) < 0.005 &&
+        q.value(2).toInt() == sale.lines.size();
+    q.finish();
+    if (!same)
+        return false;
+    if (approved)
+        return true;
+    DocumentStore(server, sales()).remove(origin);
+    return false;
 }
 
 void post(Database &server, const OfflineSale &sale) {
@@ -85,7 +114,7 @@ Outcome send(Database &server, const OfflineSale &sale, QString *reason) {
     try {
         bool already = false;
         server.inTransaction([&] {
-            already = postedAlready(server, sale.saleId);
+            already = postedAlready(server, sale.saleId) || approvedOnline(server, sale);
             if (!already)
                 post(server, sale);
         });

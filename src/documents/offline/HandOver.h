@@ -22,6 +22,8 @@ class Database;
 //    hand-over finds its id on the server and only lets it go;
 //  - the server or the network goes away in the middle: the transaction is rolled back, the
 //    sale and the ones after it wait for the next hand-over;
+//  - a sale begun online whose approval the server committed just as it went away: it is found
+//    under its online number and let go; a save of it that got through is replaced;
 //  - a number of the till's series already stored for another sale (an outbox made again): the
 //    sale takes the next free number of its series.
 // A sale the server refuses (an article deleted meanwhile, a check) stays in the outbox with

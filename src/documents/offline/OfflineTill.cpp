@@ -307,6 +307,10 @@ DocumentOutcome OfflineTill::approve(LineDocument &doc) {
         header.insert(column, doc.headerValue(column));
     header.insert(u"SH"_s, u"T"_s);
     header.insert(u"QK"_s, 0.0);
+    // A sale begun online may be stored on the server under its number already: the hand-over
+    // looks there first.
+    if (doc.number() != u"X")
+        header.insert(u"LXYD"_s, doc.number());
     OfflineSale sale;
     try {
         // Points as the copy's rate gives them; they reach the customer with the hand-over.

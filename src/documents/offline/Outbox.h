@@ -21,6 +21,9 @@ struct OfflineSale {
     QVariantMap header;
     QList<QVariantMap> lines;
     QString reason;  // why the server refused it; empty while it waits
+    // The number the sale had on the server when it was begun online and the server went away
+    // during its approval (it may hold the sale under it already); empty when begun offline.
+    QString origin() const { return header.value(QStringLiteral("LXYD")).toString(); }
     bool isRefused() const { return !reason.isEmpty(); }
 };
 
