@@ -20,9 +20,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
@@ -782,6 +784,49 @@ private Q_SLOTS:
         backOnline(db);
         QCOMPARE(rows(db, u"SELECT ID, ZJE FROM xsd_zb"_s), QStringList{number + u"|10.0000"_s});
         QCOMPARE(db.scalar(u"SELECT KCSL FROM bm_sp WHERE BM = 'A1'"_s).toDouble(), 9.0);
+        w.setModified(false);
+    }
+
+    // A sale the server refuses is listed with the reason in the sales window's list of offline
+    // sales and, once the master data is mended, sent again from there.
+    void refusedSaleIsListedAndSentAgain() {
+        test::ScriptedPrompt prompt;
+        Database &db = m_session->db();
+        QVERIFY(db.open(newShop()));
+        Txsd w;
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.offlineTill()->copyRefreshedAt().isValid(), 60000);
+        // Deleted on the server after the copy was made.
+        db.exec(u"DELETE FROM bm_sp WHERE BM = 'A3'"_s);
+        w.newSale();
+        w.findChild<QCheckBox *>(u"CheckBox2"_s)->setChecked(false);
+        QVERIFY(m_pg.stop());
+        auto *quick = w.findChild<QLineEdit *>(u"TXMXZ"_s);
+        quick->setText(u"A3"_s);
+        QVERIFY(w.scan());
+        w.document()->setHeaderValue(u"SS"_s, 8.0);
+        w.document()->updatePayment();
+        w.approveClicked();
+        QCOMPARE(w.offlineTill()->waitingCount(), 1);
+        QVERIFY(m_pg.start());
+        w.offlineTill()->checkNow();
+        auto *mark = w.findChild<QToolButton *>(u"LXBZ"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(mark->text(), u"离线销售 1 笔未上传"_s, 60000);
+        QVERIFY(!w.offlineTill()->isOffline());
+        backOnline(db);
+        db.exec(u"INSERT INTO bm_sp (BM, MC, KCSL, JJ, LSJ) VALUES ('A3', '商品3', 10, 3, 8)"_s);
+        QString reason;
+        test::whenModal([&reason](QWidget *dialog) {
+            auto *list = dialog->findChild<QTableWidget *>(u"LXLB"_s);
+            reason = list->item(0, 3)->text();
+            list->selectRow(0);
+            dialog->findChild<QPushButton *>(u"CXSC"_s)->click();
+            dialog->findChild<QPushButton *>(u"GB"_s)->click();
+        });
+        w.openOfflineSales();
+        QVERIFY2(reason.contains(u"A3"_s), qPrintable(reason));
+        QTRY_VERIFY_WITH_TIMEOUT(!mark->isVisible(), 60000);
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM xsd_zb WHERE SH = 'T'"_s).toInt(), 1);
         w.setModified(false);
     }
 };
