@@ -3,6 +3,8 @@
 #include "core/Log.h"
 #include "core/ProgramFolder.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace qimora {
@@ -298,6 +300,31 @@ bool Settings::heldSalesOn() const {
 
 void Settings::setHeldSalesOn(bool on) {
     setValue(K::heldSalesOn, on);
+}
+
+bool Settings::offlineSelling() const {
+    return value(K::offlineSelling);
+}
+
+void Settings::setOfflineSelling(bool on) {
+    setValue(K::offlineSelling, on);
+}
+
+QString Settings::offlineSeries() const {
+    return trimmed(K::offlineSeries);
+}
+
+void Settings::setOfflineSeries(const QString &series) {
+    setValue(K::offlineSeries, series.trimmed());
+}
+
+int Settings::offlineRefreshMinutes() const {
+    const int minutes = value(K::offlineRefreshMinutes);
+    return minutes >= 1 && minutes <= 1440 ? minutes : K::offlineRefreshMinutes.fallback;
+}
+
+void Settings::setOfflineRefreshMinutes(int minutes) {
+    setValue(K::offlineRefreshMinutes, std::clamp(minutes, 1, 1440));
 }
 
 QList<Settings::HeldEntry> Settings::heldSales() const {

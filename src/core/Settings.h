@@ -100,6 +100,12 @@ inline constexpr Setting<bool> bigFigures{u"sy", u"dxs", true};
 inline constexpr Setting<bool> heldSalesOn{u"sy", u"gdqd", true};
 // The held sales of this till: "number|yyyy-MM-dd hh:mm:ss" joined by ";"; absent: none.
 inline constexpr Setting<QStringView> heldSales{u"sy", u"gdlb", u""};
+// On a server: selling goes on while it is out of reach (the local copy and the outbox).
+inline constexpr Setting<bool> offlineSelling{u"sy", u"lxxs", true};
+// The till's offline number series, 1 to 3 letters or digits; empty: drawn from the till's id.
+inline constexpr Setting<QStringView> offlineSeries{u"sy", u"lxxl", u""};
+// Minutes between refreshes of the till's local copy, 1 to 1440.
+inline constexpr Setting<int> offlineRefreshMinutes{u"sy", u"lxsx", 5};
 
 }  // namespace DefaultIni
 
@@ -199,6 +205,15 @@ public:
     using HeldEntry = std::pair<QString, QDateTime>;
     QList<HeldEntry> heldSales() const;
     void setHeldSales(const QList<HeldEntry> &entries);
+    // Selling while the server is out of reach (an account set on a server only).
+    bool offlineSelling() const;
+    void setOfflineSelling(bool on);
+    // The series as stored (trimmed); empty: the till draws one from its own id.
+    QString offlineSeries() const;
+    void setOfflineSeries(const QString &series);
+    // Minutes between refreshes of the local copy, within 1 to 1440; 5 when missing or unreadable.
+    int offlineRefreshMinutes() const;
+    void setOfflineRefreshMinutes(int minutes);
 
 private:
     bool value(const Setting<bool> &setting) const;

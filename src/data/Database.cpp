@@ -60,6 +60,10 @@ bool DbError::isTransient() const {
     return numeric && ((sqlite & 0xff) == 5 || (sqlite & 0xff) == 6);
 }
 
+bool DbError::isUnreachable() const {
+    return m_unreachable || m_code.startsWith(u"08"_s) || m_code.startsWith(u"57P0"_s);
+}
+
 bool DbError::isDuplicateKey() const {
     if (m_code == u"23505"_s)
         return true;
@@ -100,6 +104,7 @@ Database::~Database() {
 
 bool Database::open(const QString &target, const QString &password, bool createIfMissing) {
     close();
+    m_reopenFailed.invalidate();
     m_lastError.clear();
     m_target = target;
     const bool server =
@@ -185,12 +190,19 @@ void Database::reconnectIfLost() {
     QSqlDatabase db = handle();
     if (db.isOpen())
         return;
+    // A server that could not be reached a moment ago is not asked again for every statement:
+    // each attempt may wait for the network, and a counter must not freeze statement by
+    // statement. The statements of the pause fail at once, as out of reach.
+    if (m_reopenFailed.isValid() && !m_reopenFailed.hasExpired(reopenPauseMs))
+        throw DbError(m_lastError, {}, true);
     dropKept();
     db.close();
     if (!db.open()) {
         m_lastError = u"与数据库服务器的连接已断开，无法重新连接：%1"_s.arg(db.lastError().text());
-        throw DbError(m_lastError);
+        m_reopenFailed.start();
+        throw DbError(m_lastError, {}, true);
     }
+    m_reopenFailed.invalidate();
     setUpSession();
 }
 
@@ -235,6 +247,12 @@ QSqlDatabase Database::handle() const {
     return QSqlDatabase::database(m_connectionName, false);
 }
 
+Database::Opener Database::opener() const {
+    const QString target = m_target;
+    const QString password = isOpen() ? handle().password() : QString();
+    return [target, password](Database &other) { return other.open(target, password); };
+}
+
 void Database::begin() {
     if (m_depth == 0) {
         reconnectIfLost();
@@ -249,8 +267,8 @@ void Database::begin() {
         QSqlDatabase db = handle();
         if (!db.transaction()) {
             m_lastError = db.lastError().text();
-            noteLostConnection(db.lastError());
-            throw DbError(m_lastError);
+            const bool lost = noteLostConnection(db.lastError());
+            throw DbError(m_lastError, db.lastError().nativeErrorCode(), lost);
         }
     } else {
         exec(u"SAVEPOINT sp%1"_s.arg(m_depth));
@@ -268,8 +286,8 @@ void Database::commit() {
             m_lastError = error.text();
             db.rollback();
             m_depth = 0;
-            noteLostConnection(error);
-            throw DbError(m_lastError, error.nativeErrorCode());
+            const bool lost = noteLostConnection(error);
+            throw DbError(m_lastError, error.nativeErrorCode(), lost);
         }
         m_depth = 0;
         return;
@@ -296,12 +314,19 @@ void Database::rollback() {
     }
 }
 
+void Database::requireOpen() {
+    if (isOpen())
+        return;
+    m_lastError = u"数据库未连接"_s;
+    // A server connection whose handle stays registered was lost (inside a transaction, where it
+    // is not opened again): the server is out of reach, not the statement wrong.
+    throw DbError(m_lastError, {},
+                  m_dialect.isPostgres() && QSqlDatabase::contains(m_connectionName));
+}
+
 QSqlQuery Database::prepare(const QString &sql, const QVariantList &values) {
     reconnectIfLost();
-    if (!isOpen()) {
-        m_lastError = u"数据库未连接"_s;
-        throw DbError(m_lastError);
-    }
+    requireOpen();
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -319,8 +344,8 @@ void Database::fail(const QSqlError &err, const QString &sql) {
     m_lastError = err.databaseText().isEmpty() ? err.text() : err.databaseText();
     if (m_lastError.trimmed().isEmpty())
         m_lastError = u"SQL 执行失败：%1"_s.arg(sql);
-    noteLostConnection(err);
-    throw DbError(m_lastError, err.nativeErrorCode());
+    const bool lost = noteLostConnection(err);
+    throw DbError(m_lastError, err.nativeErrorCode(), lost);
 }
 
 namespace {
@@ -357,10 +382,7 @@ QSqlQuery &Database::kept(const QString &sql) {
 void Database::runKept(const QString &sql, const QVariantList &values,
                        const std::function<void(QSqlQuery &)> &read) {
     reconnectIfLost();
-    if (!isOpen()) {
-        m_lastError = u"数据库未连接"_s;
-        throw DbError(m_lastError);
-    }
+    requireOpen();
     if (!m_dialect.isPostgres()) {
         // SQLite prepares a statement again by itself after a schema change, but the driver
         // keeps the columns it first read: a kept statement never outlives the schema it was
@@ -413,10 +435,7 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values) {
         // Nothing to bind: run the text as it is. PostgreSQL cannot prepare every statement
         // (SET, some DDL), and a one-off statement gains nothing from preparing.
         reconnectIfLost();
-        if (!isOpen()) {
-            m_lastError = u"数据库未连接"_s;
-            throw DbError(m_lastError);
-        }
+        requireOpen();
         if (changesSchema(sql))
             dropKept();
         QSqlQuery q(handle());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,10 +24,11 @@ class DbError : public std::runtime_error {
 public:
     // A full disk is said in the shop's language before the engine's own text, so every save
     // that shows the failure says why.
-    explicit DbError(const QString &message, const QString &code = {})
+    explicit DbError(const QString &message, const QString &code = {}, bool unreachable = false)
         : std::runtime_error(withCause(message, code).toStdString()),
           m_message(withCause(message, code)),
-          m_code(code) {}
+          m_code(code),
+          m_unreachable(unreachable) {}
     QString message() const { return m_message; }
     QString code() const { return m_code; }
 
@@ -42,12 +44,17 @@ public:
     static bool isDiskFull(const QString &code);
     // The sentence a full disk puts first in every message of the failure.
     static QString diskFullText();
+    // The server cannot be reached: the connection was lost or could not be opened again (a
+    // stopped server, a dropped network, a closed socket), SQLSTATE class 08 or a server that
+    // shuts down (57P0x). Any other failure (a refused statement, a key, a check) is not.
+    bool isUnreachable() const;
 
 private:
     static QString withCause(const QString &message, const QString &code);
 
     QString m_message;
     QString m_code;
+    bool m_unreachable = false;
 };
 
 enum class Engine { SQLite, PostgreSQL };
@@ -118,6 +125,8 @@ public:
     // the loss fails, as does the rest of a transaction it was part of: nothing is retried, so
     // nothing is written twice or half. (inTransaction() runs a whole unit again only after a
     // deadlock, a serialization failure or a busy file, which roll the unit back entirely.)
+    // After an attempt to open it again failed, statements fail at once (DbError::isUnreachable)
+    // for a short pause before the next attempt.
 
     // Transactions nest: an inner begin is a savepoint.
     void begin();
@@ -152,9 +161,18 @@ public:
     static constexpr int maxKeptStatements = 200;
     int keptStatements() const { return int(m_kept.size()); }
 
+    // Opens another Database on the same target with the same credentials (a connection of its
+    // own for a background thread: call it on the thread that uses the connection). Holds the
+    // password only in memory, as the connection itself does.
+    using Opener = std::function<bool(Database &)>;
+    Opener opener() const;
+
 private:
     void setUpSession();
     void reconnectIfLost();
+    // Throws DbError ("数据库未连接") unless the connection is open.
+    void requireOpen();
+    // Whether error lost the server connection (it is then closed, to be opened again).
     bool noteLostConnection(const QSqlError &error);
     QSqlQuery prepare(const QString &sql, const QVariantList &values);
     QSqlQuery run(const QString &sql, const QVariantList &values);
@@ -176,6 +194,8 @@ private:
     std::unique_ptr<QSqlQuery> m_schemaVersion;  // SQLite: the schema the kept ones were made under
     qint64 m_keptSchema = -1;
     int m_depth = 0;
+    QElapsedTimer m_reopenFailed;  // since the last failed attempt to open a lost connection
+    static constexpr qint64 reopenPauseMs = 2000;
 };
 
 // Commits on commit(); rolls back when destroyed uncommitted (an exception passing through).

@@ -355,9 +355,16 @@ QList<TableDef> buildTables() {
             zero(u"JF"_s, u"本单积分"_s, u"points earned by this document"_s),
             remark(remarkWidth),
             approval(),
+            text(u"LXID"_s, 50, u"离线编号"_s,
+                 u"id a till gave a sale it made while the server was out of reach, so the "
+                 u"hand-over posts it once whatever fails in between; NULL for a sale made "
+                 u"on the server"_s),
         },
         u"ID"_s,
-        {u"RQ"_s, u"KHBM"_s, approvalIndex}};
+        {u"RQ"_s, u"KHBM"_s, approvalIndex},
+        {},
+        {},
+        {u"LXID"_s}};
     t << salesLines(u"xsd_mx"_s, false);
     t << TableDef{
         u"xtd_zb"_s,
@@ -622,6 +629,16 @@ QStringList createIndexSql(const TableDef &table) {
         out << u"CREATE INDEX %1 ON %2 (%3)"_s.arg(indexName(table, c), table.name.toLower(),
                                                    c.toLower());
     out << createCaselessIndexSql(table);
+    out << createUniqueIndexSql(table);
+    return out;
+}
+
+QStringList createUniqueIndexSql(const TableDef &table) {
+    QStringList out;
+    for (const QString &c : table.unique) {
+        out << u"CREATE UNIQUE INDEX IF NOT EXISTS ux_%1_%2 ON %1 (%2)"_s.arg(table.name.toLower(),
+                                                                              c.toLower());
+    }
     return out;
 }
 

@@ -32,6 +32,9 @@ struct TableDef {
     // On SQLite the rows are stored in its order (WITHOUT ROWID), so a range of days is read in
     // one pass.
     QStringList compositeKey;
+    // Columns whose values are unique where set (NULL repeats freely on both engines), served by
+    // a unique index named ux_<table>_<column>.
+    QStringList unique;
 
     const ColumnDef *column(const QString &name) const;
 };
@@ -41,7 +44,7 @@ struct TableDef {
 // upgrade what an account set already holds.
 namespace Schema {
 
-constexpr int version = 6;
+constexpr int version = 7;
 // The meta table: one row per setting of the account set itself, ("version", "1") among them.
 inline constexpr auto metaTable = "qimora_meta";
 
@@ -59,10 +62,12 @@ QString columnSql(const ColumnDef &column, const Dialect &dialect, bool primaryK
 QString createTableSql(const TableDef &table, const Dialect &dialect);
 // The name of the index of an entry of `indexed`: ix_<table>_<its first column>.
 QString indexName(const TableDef &table, const QString &indexed);
-// The indexes of `indexed` in its order, then the caseless expression indexes.
+// The indexes of `indexed` in its order, then the caseless expression and the unique indexes.
 QStringList createIndexSql(const TableDef &table);
 // The caseless expression indexes alone ("CREATE INDEX IF NOT EXISTS ...": also for an upgrade).
 QStringList createCaselessIndexSql(const TableDef &table);
+// The unique indexes alone ("CREATE UNIQUE INDEX IF NOT EXISTS ...": also for an upgrade).
+QStringList createUniqueIndexSql(const TableDef &table);
 // Every statement that makes an empty database an account set without rows: tables, indexes and
 // the meta table with its version row.
 QStringList createStatements(const Dialect &dialect);

@@ -116,10 +116,19 @@ void toVersion6(Database &db) {
     ReportSums::rebuild(db);
 }
 
+// Version 7: a sale a till made while the server was out of reach is stored once: its till's id
+// (xsd_zb.LXID, added by the structure) is unique.
+void toVersion7(Database &db) {
+    for (const TableDef &t : Schema::tables()) {
+        for (const QString &sql : Schema::createUniqueIndexSql(t))
+            db.exec(sql);
+    }
+}
+
 const QList<Step> &steps() {
     static const QList<Step> all{
         {2, u"版本 2", toVersion2}, {3, u"版本 3", toVersion3}, {4, u"版本 4", toVersion4},
-        {5, u"版本 5", toVersion5}, {6, u"版本 6", toVersion6},
+        {5, u"版本 5", toVersion5}, {6, u"版本 6", toVersion6}, {7, u"版本 7", toVersion7},
     };
     return all;
 }

@@ -55,6 +55,38 @@ private Q_SLOTS:
         QCOMPARE(SchemaUpgrade::run(db), QStringList());
     }
 
+    // A sale a till made offline is stored once: the upgrade gives its id a unique index; the
+    // sales made on the server (no id) repeat freely.
+    void aTillsOfflineSaleIdIsUniqueAfterTheUpgrade() {
+        test::TestShop shop;
+        Database &db = shop.db();
+        const QString index =
+            db.dialect().isPostgres()
+                ? db.scalar(
+                        u"SELECT x.relname FROM pg_index i "
+                        u"JOIN pg_class x ON x.oid = i.indexrelid "
+                        u"JOIN pg_class t ON t.oid = i.indrelid "
+                        u"JOIN pg_namespace n ON n.oid = t.relnamespace "
+                        u"JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = i.indkey[0] "
+                        u"WHERE n.nspname = current_schema() AND t.relname = 'xsd_zb' "
+                        u"AND a.attname = 'lxid' AND i.indisunique"_s)
+                      .toString()
+                : u"ux_xsd_zb_lxid"_s;
+        QVERIFY(!index.isEmpty());
+        db.exec(u"DROP INDEX "_s + index);
+        db.exec(u"UPDATE qimora_meta SET value = '5' WHERE name = 'version'"_s);
+        QVERIFY(SchemaUpgrade::needed(db));
+        QVERIFY(SchemaUpgrade::run(db).contains(u"版本 6"_s));
+        db.exec(u"INSERT INTO xsd_zb (ID) VALUES ('a'), ('b')"_s);
+        db.exec(u"INSERT INTO xsd_zb (ID, LXID) VALUES ('c', 'till-1')"_s);
+        try {
+            db.exec(u"INSERT INTO xsd_zb (ID, LXID) VALUES ('d', 'till-1')"_s);
+            QFAIL("a till's sale id was stored twice");
+        } catch (const DbError &e) {
+            QVERIFY2(e.isDuplicateKey(), qPrintable(e.message()));
+        }
+    }
+
     void printFormatsGetTheirKeyKeepingOneRowPerCode() {
         test::TestShop shop;
         Database &db = shop.db();

@@ -145,6 +145,14 @@ DocumentOutcome Document::save() {
     return DocumentOutcome::done();
 }
 
+void Document::takeApprovedElsewhere(const QString &number) {
+    renumber(number);
+    if (m_kind.headerColumns.contains(u"SH"_s))
+        m_header.insert(u"SH"_s, u"T"_s);
+    m_modified = false;
+    Q_EMIT approvalStateChanged(true);
+}
+
 bool Document::refreshApprovalState() {
     QString mark;
     try {

@@ -143,6 +143,10 @@ public:
     bool refreshApprovalState();
     // Empties the document: nothing loaded, no number.
     virtual void close();
+    // The document was approved into a store of its own outside the kind's tables (a sale a
+    // till made offline, kept in its outbox until the server has it): it takes the number it
+    // has there and shows as approved and saved.
+    void takeApprovedElsewhere(const QString &number);
     // The statements approval and its cancellation run after SH (default: the kind's posting).
     virtual QList<PostingStatement> approvalStatements() const;
     virtual QList<PostingStatement> unapprovalStatements() const;

@@ -70,6 +70,9 @@ TillSettings TillSettings::from(const Settings &settings) {
     s.initAndCut = settings.receiptInitAndCut();
     s.bigDisplay = settings.bigFigures();
     s.heldSales = settings.heldSalesOn();
+    s.offlineSelling = settings.offlineSelling();
+    s.offlineSeries = settings.offlineSeries();
+    s.refreshMinutes = settings.offlineRefreshMinutes();
     return s;
 }
 
@@ -95,6 +98,14 @@ void TillSettings::store(Settings &settings) const {
     settings.setReceiptInitAndCut(initAndCut);
     settings.setBigFigures(bigDisplay);
     settings.setHeldSalesOn(heldSales);
+    // The offline keys are written once they differ from what the file says, so a file of an
+    // earlier version keeps its keys as they were.
+    if (settings.offlineSelling() != offlineSelling)
+        settings.setOfflineSelling(offlineSelling);
+    if (settings.offlineSeries() != offlineSeries.trimmed())
+        settings.setOfflineSeries(offlineSeries);
+    if (settings.offlineRefreshMinutes() != refreshMinutes)
+        settings.setOfflineRefreshMinutes(refreshMinutes);
 }
 
 }  // namespace qimora

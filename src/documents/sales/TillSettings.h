@@ -28,14 +28,18 @@ struct TillSettings {
     // receipt format); the document windows' "收款确认后打印" (skdy) is not the till's switch.
     bool receiptOnApproval = true;
     ReceiptWidth receiptWidth = ReceiptWidth::Layout;  // xpkd: "", "58", "80"
-    bool initAndCut = false;  // qdqd: ESC @ before the receipt, feed and cut after
-    bool bigDisplay = true;   // dxs: the large 应收 / 实收 / 找零
-    bool heldSales = true;    // gdqd: 挂单 (F8) and 取单 (F9)
+    bool initAndCut = false;     // qdqd: ESC @ before the receipt, feed and cut after
+    bool bigDisplay = true;      // dxs: the large 应收 / 实收 / 找零
+    bool heldSales = true;       // gdqd: 挂单 (F8) and 取单 (F9)
+    bool offlineSelling = true;  // lxxs: on a server, selling goes on while it is out of reach
+    QString offlineSeries;       // lxxl: the offline numbers' series; empty: from the till's id
+    int refreshMinutes = 5;      // lxsx: minutes between refreshes of the local copy
 
     // From Default.ini of the program folder, read now.
     static TillSettings read();
     static TillSettings from(const Settings &settings);
-    // Writes every key (Default.ini read again first, so what other windows wrote is kept).
+    // Writes every key (Default.ini read again first, so what other windows wrote is kept); the
+    // offline keys only where they differ from the file.
     bool write(QString *error = nullptr) const;
     void store(Settings &settings) const;
 

@@ -1,6 +1,7 @@
 #include "documents/sales/Tsysz.h"
 
 #include "documents/framework/LineDocumentWindow.h"
+#include "documents/offline/Outbox.h"
 #include "documents/sales/TillPrinter.h"
 #include "ui/Prompt.h"
 
@@ -12,6 +13,7 @@
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -71,6 +73,15 @@ Tsysz::Tsysz(Database &db, QWidget *parent) : QDialog(parent), m_db(db) {
     m_big = addRow(form, new QCheckBox(u"大字显示应收、实收、找零"_s, this), u"DXS"_s);
     m_held = addRow(form, new QCheckBox(u"挂单（F8）与取单（F9）"_s, this), u"GDQD"_s);
 
+    // Selling while the shop server is out of reach (a till on a server).
+    m_offline = addRow(form, new QCheckBox(u"服务器连接中断时继续离线销售"_s, this), u"LXXS"_s);
+    m_series = addRow(form, new QLineEdit(this), u"LXXL"_s, u"离线单号序列："_s);
+    m_series->setMaxLength(3);
+    m_series->setPlaceholderText(u"自动"_s);
+    m_series->setToolTip(u"1至3位字母或数字，每台收银机各不相同；空着由本机自动生成"_s);
+    m_refresh = addRow(form, new QSpinBox(this), u"LXSX"_s, u"本地资料更新间隔（分钟）："_s);
+    m_refresh->setRange(1, 1440);
+
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *saveButton = new QPushButton(u"保存[&S]"_s, this);
@@ -98,7 +109,7 @@ Tsysz::Tsysz(Database &db, QWidget *parent) : QDialog(parent), m_db(db) {
     // Enter moves on, as in every window of the program.
     for (QWidget *w : findChildren<QWidget *>())
         if (qobject_cast<QLineEdit *>(w) || qobject_cast<QCheckBox *>(w) ||
-            qobject_cast<QComboBox *>(w))
+            qobject_cast<QComboBox *>(w) || qobject_cast<QSpinBox *>(w))
             w->installEventFilter(this);
 
     showSettings(TillSettings::read());
@@ -125,6 +136,9 @@ void Tsysz::showSettings(const TillSettings &s) {
     m_ask->setChecked(s.askWalkInDebt);
     m_big->setChecked(s.bigDisplay);
     m_held->setChecked(s.heldSales);
+    m_offline->setChecked(s.offlineSelling);
+    m_series->setText(s.offlineSeries);
+    m_refresh->setValue(s.refreshMinutes);
 }
 
 bool Tsysz::collect(TillSettings *out, QString *why) const {
@@ -160,6 +174,13 @@ bool Tsysz::collect(TillSettings *out, QString *why) const {
     s.askWalkInDebt = m_ask->isChecked();
     s.bigDisplay = m_big->isChecked();
     s.heldSales = m_held->isChecked();
+    s.offlineSelling = m_offline->isChecked();
+    s.offlineSeries = m_series->text().trimmed();
+    if (!s.offlineSeries.isEmpty() && !Outbox::isSeries(s.offlineSeries)) {
+        *why = u"离线单号序列应为1至3位字母或数字"_s;
+        return false;
+    }
+    s.refreshMinutes = m_refresh->value();
     *out = s;
     return true;
 }

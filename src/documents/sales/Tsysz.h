@@ -8,6 +8,7 @@ class QCheckBox;
 class QComboBox;
 class QKeySequenceEdit;
 class QLineEdit;
+class QSpinBox;
 
 namespace qimora {
 
@@ -52,6 +53,9 @@ private:
     QCheckBox *m_ask = nullptr;
     QCheckBox *m_big = nullptr;
     QCheckBox *m_held = nullptr;
+    QCheckBox *m_offline = nullptr;
+    QLineEdit *m_series = nullptr;
+    QSpinBox *m_refresh = nullptr;
 };
 
 }  // namespace qimora

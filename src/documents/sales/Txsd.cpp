@@ -9,6 +9,8 @@
 #include "documents/framework/GoodsLookup.h"
 #include "documents/framework/PaymentEntry.h"
 #include "documents/framework/Txspx.h"
+#include "documents/offline/HandOver.h"
+#include "documents/offline/OfflineTill.h"
 #include "documents/printing/PrintOptions.h"
 #include "documents/printing/PrintService.h"
 #include "documents/printing/ReceiptJob.h"
@@ -119,6 +121,15 @@ Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
         bar->addWidget(m_recallButton);
         bar->addWidget(m_drawerButton);
         bar->addWidget(m_settingsButton);
+        // 离线: the sales waiting for the server; opens their list.
+        m_offlineMark = new QToolButton(this);
+        m_offlineMark->setObjectName(u"LXBZ"_s);
+        m_offlineMark->setFocusPolicy(Qt::NoFocus);
+        m_offlineMark->setStyleSheet(
+            u"QToolButton#LXBZ { color: white; background: #c00000; font-weight: bold; }"_s);
+        m_offlineMark->hide();
+        connect(m_offlineMark, &QToolButton::clicked, this, &Txsd::openOfflineSales);
+        bar->addWidget(m_offlineMark);
 
         m_balance = new QLineEdit(u"0.00"_s, this);
         m_balance->setObjectName(u"E_zhye"_s);
@@ -169,6 +180,10 @@ Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
     }
     disconnect(approveButton(), &QPushButton::clicked, this, nullptr);
     connect(approveButton(), &QPushButton::clicked, this, &Txsd::approveClicked);
+    if (auto *add = findChild<QToolButton *>(u"SpeedButton2"_s)) {
+        disconnect(add, &QToolButton::clicked, this, nullptr);
+        connect(add, &QToolButton::clicked, this, &Txsd::newSale);
+    }
 
     m_quantityKey = new QShortcut(this);
     m_quantityKey->setContext(Qt::WidgetWithChildrenShortcut);
@@ -193,7 +208,13 @@ Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
 Txsd::~Txsd() = default;
 
 void Txsd::reloadTillSettings() {
+    const TillSettings before = m_till;
     m_till = TillSettings::read();
+    // The offline till takes changed settings while the counter is online.
+    if (!m_offline || (!sellingOffline() && (before.offlineSelling != m_till.offlineSelling ||
+                                             before.offlineSeries != m_till.offlineSeries ||
+                                             before.refreshMinutes != m_till.refreshMinutes)))
+        makeOfflineTill();
     m_quantityKey->setKey(QKeySequence::fromString(m_till.quantityKey));
     m_display->setVisible(m_till.bigDisplay);
     m_holdButton->setVisible(m_till.heldSales);
@@ -267,15 +288,16 @@ void Txsd::showTerms(const CustomerTerms &terms) {
 }
 
 void Txsd::printDocument() {
-    if (!m_receipt->isChecked()) {
+    // Offline the receipt prints from the local copy (the document formats read the server).
+    if (!m_receipt->isChecked() && !sellingOffline()) {
         SalesDocumentWindow::printDocument();
         return;
     }
     if (m_approving)
         return;  // the till's receipt follows the approval, in the receipt job
-    PrintService(db()).printReceipt(
-        header(), DocumentStore::linesOf(*lines()), std::max(0, grid()->currentRow()),
-        TillPrinter::receiptOptions(m_till, TillPrinter::currentExtras(db())));
+    PrintService(lookupDb())
+        .printReceipt(header(), DocumentStore::linesOf(*lines()), std::max(0, grid()->currentRow()),
+                      TillPrinter::receiptOptions(m_till, TillPrinter::currentExtras(lookupDb())));
 }
 
 void Txsd::receiptFormatTicked() {
@@ -337,8 +359,14 @@ bool Txsd::addScanned(const QString &code, double quantity, std::optional<double
         return true;
     }
     const int row = newLine();
-    if (!setLineArticle(row, code, LineArithmetic::FillSource::QuickSelection))
+    if (sellingOffline()) {
+        if (!m_offline->fillLine(*document(), row, code)) {
+            showFailure(u"您输入的编码不存！"_s);
+            return false;
+        }
+    } else if (!setLineArticle(row, code, LineArithmetic::FillSource::QuickSelection)) {
         return false;
+    }
     if (amount) {
         // A price label: the amount as printed, the quantity it buys at the line's price.
         const double price = LineArithmetic::number(lineValue(row, u"DJ"_s));
@@ -384,13 +412,14 @@ bool Txsd::scan() {
             const ScaleBarcode label = ScaleBarcode::parse(text, m_till.scale);
             if (label.status == ScaleBarcode::Status::Ok) {
                 // The scale's article code, as stored or without its leading zeros.
-                std::optional<QVariantMap> article = GoodsLookup::article(db(), label.articleCode);
+                std::optional<QVariantMap> article =
+                    GoodsLookup::article(lookupDb(), label.articleCode);
                 if (!article) {
                     QString bare = label.articleCode;
                     while (bare.size() > 1 && bare.startsWith(u'0'))
                         bare.remove(0, 1);
                     if (bare != label.articleCode)
-                        article = GoodsLookup::article(db(), bare);
+                        article = GoodsLookup::article(lookupDb(), bare);
                 }
                 if (article) {
                     const QString code = article->value(u"bm"_s).toString();
@@ -411,7 +440,7 @@ bool Txsd::scan() {
                 badCheckDigit = true;
             }
         }
-        const QList<QVariantMap> rows = GoodsLookup::quickMatch(db(), kind(), text);
+        const QList<QVariantMap> rows = GoodsLookup::quickMatch(lookupDb(), kind(), text);
         if (rows.size() == 1) {
             if (!addScanned(rows.first().value(u"bm"_s).toString(), quantity, std::nullopt)) {
                 scanFailed(QString());
@@ -420,6 +449,11 @@ bool Txsd::scan() {
             quick->clear();
             quick->setFocus();
             return true;
+        }
+        if (rows.size() > 1 && sellingOffline()) {
+            // The match list reads the server.
+            scanFailed(u"离线销售时请扫描条码或输入完整的商品编码"_s);
+            return false;
         }
         if (rows.size() > 1) {
             m_matchQuantity = quantity;
@@ -431,6 +465,8 @@ bool Txsd::scan() {
                                  : kind().quickNotFoundText);
     } catch (const DbError &e) {
         qCWarning(lcDocuments).noquote() << "xsd 快捷选择" << e.message();
+        if (goOffline(e))
+            return scan();
         scanFailed(u"您输入的编码不存！"_s);
     }
     return false;
@@ -507,6 +543,10 @@ bool Txsd::isWalkInCustomer() const {
 }
 
 void Txsd::approveClicked() {
+    if (sellingOffline()) {
+        approveOffline();
+        return;
+    }
     const std::optional<double> cash = paymentValue();
     const bool nothingReceived = !cash || *cash == 0;
     if (m_till.askWalkInDebt && isLoaded() && !isApproved() && nothingReceived &&
@@ -521,8 +561,16 @@ void Txsd::approveClicked() {
     m_approving = true;
     approveDocument();
     m_approving = false;
+    // The document reports a lost server as a failed approval: the cashier approves the sale
+    // again, offline.
+    if (!wasApproved && !isApproved() && m_offline->isAvailable() && !HandOver::reachable(db()))
+        goOffline(DbError(u"服务器连接中断"_s, {}, true));
     if (wasApproved || !isApproved())
         return;
+    sendReceiptAndDrawer();
+}
+
+void Txsd::sendReceiptAndDrawer() {
     // The sale is booked; its receipt and the drawer's pulse go out in one job that leaves the
     // window free, and only a failure speaks.
     QByteArray bytes;
@@ -531,7 +579,7 @@ void Txsd::approveClicked() {
         QString problem;
         bytes = ReceiptPrinter::receipt(
             header(), DocumentStore::linesOf(*lines()), &problem, std::max(0, grid()->currentRow()),
-            TillPrinter::receiptOptions(m_till, TillPrinter::currentExtras(db())));
+            TillPrinter::receiptOptions(m_till, TillPrinter::currentExtras(lookupDb())));
         receipt = !bytes.isEmpty();
         if (!receipt)
             Prompt::error(problem);
@@ -582,6 +630,10 @@ void Txsd::openTillSettings() {
 bool Txsd::holdSale() {
     if (!m_till.heldSales || !isLoaded() || isApproved())
         return false;
+    if (sellingOffline()) {
+        showFailure(u"离线销售时不能挂单。"_s);
+        return false;
+    }
     const DocumentOutcome checked = document()->checks(LineDocument::CheckPurpose::Save);
     if (!checked.ok) {
         showOutcome(checked);
@@ -660,6 +712,161 @@ void Txsd::openHeldSales() {
     if (dialog.exec() != QDialog::Accepted || table->currentRow() < 0)
         return;
     recallSale(held[table->currentRow()].id);
+}
+
+// --- selling while the server is out of reach -------------------------------------------------
+
+void Txsd::makeOfflineTill() {
+    delete m_offline;
+    OfflineTill::Options options;
+    options.enabled = m_till.offlineSelling;
+    options.series = m_till.offlineSeries;
+    options.refreshMinutes = m_till.refreshMinutes;
+    m_offline = new OfflineTill(db(), options, this);
+    connect(m_offline, &OfflineTill::waitingChanged, this, [this](int count) {
+        m_offlineWaiting = count;
+        updateOfflineMark();
+    });
+    connect(m_offline, &OfflineTill::offlineChanged, this, [this](bool offline) {
+        updateOfflineMark();
+        // Back online between two sales: the next one is made on the server.
+        if (!offline && isLoaded() && document()->number() == u"X" &&
+            (isApproved() || document()->filledLineCount() == 0))
+            newDocument();
+    });
+    m_offline->start();
+    m_offlineWaiting = m_offline->waitingCount();
+    updateOfflineMark();
+}
+
+bool Txsd::sellingOffline() const {
+    return m_offline && (m_offline->isOffline() || (isLoaded() && document()->number() == u"X" &&
+                                                    m_offline->copy().isOpen()));
+}
+
+Database &Txsd::lookupDb() {
+    return sellingOffline() ? m_offline->copy() : db();
+}
+
+bool Txsd::goOffline(const DbError &e) {
+    if (!m_offline || !m_offline->takeOver(e))
+        return false;
+    Prompt::warning(u"服务器连接中断，已转为离线销售"_s);
+    updateOfflineMark();
+    return true;
+}
+
+void Txsd::partyCodeEntered() {
+    QLineEdit *code = partyCodeBox();
+    if (!sellingOffline() || !code) {
+        SalesDocumentWindow::partyCodeEntered();
+        return;
+    }
+    if (code->text().trimmed().isEmpty())
+        return;
+    const DocumentOutcome o = m_offline->setCustomer(*document(), code->text());
+    showOutcome(o);
+    if (!o.ok)
+        code->setFocus();
+}
+
+void Txsd::updateOfflineMark() {
+    if (!m_offlineMark)
+        return;
+    const bool offline = m_offline && m_offline->isOffline();
+    if (offline)
+        m_offlineMark->setText(u"离线 待上传 %1 笔"_s.arg(m_offlineWaiting));
+    else
+        m_offlineMark->setText(u"离线销售 %1 笔未上传"_s.arg(m_offlineWaiting));
+    m_offlineMark->setVisible(offline || m_offlineWaiting > 0);
+}
+
+void Txsd::newSale() {
+    if (!sellingOffline() || !m_offline->isOffline()) {
+        newDocument();
+        return;
+    }
+    if (isLoaded() && !isApproved() && document()->filledLineCount() > 0 &&
+        !Prompt::yes(u"当前销售还没有审核，是否放弃？"_s))
+        return;
+    onNewDocument();
+    showOutcome(m_offline->startSale(*document()));
+    afterLoad();
+    if (QLineEdit *quick = quickBox(); quick && quick->isEnabled())
+        quick->setFocus(Qt::OtherFocusReason);
+}
+
+void Txsd::approveOffline() {
+    const DocumentOutcome o = m_offline->approve(*document());
+    showOutcome(o);
+    if (!o.ok)
+        return;
+    // The outbox holds the sale: now the receipt and the drawer, as online.
+    sendReceiptAndDrawer();
+    updateDisplay();
+}
+
+void Txsd::openOfflineSales() {
+    if (!m_offline)
+        return;
+    QList<OfflineSale> sales;
+    try {
+        sales = m_offline->outbox().waiting() + m_offline->refusedSales();
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "xsd 离线销售" << e.message();
+        showFailure(withReason(u"读取失败！"_s, e.message()));
+        return;
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(u"Tlxxs"_s);
+    dialog.setWindowTitle(u"离线销售"_s);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *table = new QTableWidget(int(sales.size()), 4, &dialog);
+    table->setObjectName(u"LXLB"_s);
+    table->setHorizontalHeaderLabels({u"单号"_s, u"销售时间"_s, u"金额"_s, u"服务器拒收原因"_s});
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->hide();
+    for (int r = 0; r < sales.size(); ++r) {
+        const OfflineSale &sale = sales[r];
+        table->setItem(r, 0, new QTableWidgetItem(sale.number));
+        table->setItem(r, 1, new QTableWidgetItem(sale.made.toString(u"yyyy-MM-dd hh:mm:ss"_s)));
+        auto *amount = new QTableWidgetItem(amountText(sale.header.value(u"ZJE"_s).toDouble()));
+        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table->setItem(r, 2, amount);
+        table->setItem(r, 3, new QTableWidgetItem(sale.isRefused() ? sale.reason : u"等待上传"_s));
+    }
+    table->resizeColumnsToContents();
+    layout->addWidget(table);
+    layout->addWidget(new QLabel(
+        u"被拒收的销售请先修正基础资料（例如恢复已删除的商品），再重新上传。"_s, &dialog));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *retry = new QPushButton(u"重新上传"_s, &dialog);
+    retry->setObjectName(u"CXSC"_s);
+    auto *close = new QPushButton(u"关闭"_s, &dialog);
+    close->setObjectName(u"GB"_s);
+    buttons->addWidget(retry);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+    connect(retry, &QPushButton::clicked, &dialog, [&] {
+        const int row = table->currentRow();
+        if (row < 0 || row >= sales.size() || !sales[row].isRefused())
+            return;
+        try {
+            m_offline->retry(sales[row].saleId);
+        } catch (const DbError &e) {
+            qCWarning(lcDocuments).noquote() << "xsd 重新上传" << e.message();
+            showFailure(withReason(u"重新上传失败！"_s, e.message()));
+            return;
+        }
+        table->item(row, 3)->setText(u"等待上传"_s);
+        sales[row].reason.clear();
+    });
+    dialog.resize(640, 320);
+    dialog.exec();
 }
 
 }  // namespace qimora

@@ -14,6 +14,8 @@ class QToolButton;
 
 namespace qimora {
 
+class DbError;
+class OfflineTill;
 class ReceiptJob;
 
 // 销售出库单: the cashier's window. Lines at the customer's price level and discount, the cash
@@ -24,6 +26,12 @@ class ReceiptJob;
 // leaves a text it could not use selected for the next scan; a key moves between it and the
 // current line's quantity; approving the walk-in customer's sale with nothing received asks
 // before it becomes a debt; a sale with cash opens the drawer; 应收, 实收 and 找零 are shown large.
+//
+// On a server the counter goes on selling while the server is out of reach (OfflineTill holds
+// the rules): the first statement that cannot reach it turns the till offline ("服务器连接中断，
+// 已转为离线销售", once), the 离线 mark shows the sales waiting, scans read the local copy, the
+// approval writes the sale into the outbox before the receipt prints, cash only. The sale begun
+// offline is finished offline even when the server comes back meanwhile.
 class Txsd final : public SalesDocumentWindow {
     Q_OBJECT
 
@@ -61,6 +69,14 @@ public:
     void receivePick(const QString &listName, const QVariantMap &row) override;
     void reloadTillSettings();
 
+    OfflineTill *offlineTill() const { return m_offline; }
+    // The sale on screen is sold offline: the till is offline, or the sale was begun offline.
+    bool sellingOffline() const;
+    // 新增 at the counter: offline a new sale on the local copy.
+    void newSale();
+    // The outbox's sales (waiting and refused, with the reason), a refused one sent again.
+    void openOfflineSales();
+
 protected:
     void addBottomControls(FlowLayout *row) override;
     void cashChanged() override;
@@ -71,6 +87,8 @@ protected:
     void writePrintOptions() override;
     void onNewDocument() override;
     void afterLoad() override;
+    // Offline the customer's terms come from the local copy.
+    void partyCodeEntered() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -81,6 +99,15 @@ private:
     void toggleQuantity();
     bool isWalkInCustomer() const;
     void updateDisplay();
+    // Where the scan reads its articles: the local copy while selling offline.
+    Database &lookupDb();
+    // A statement failed with e: offline when the server cannot be reached (said once).
+    bool goOffline(const DbError &e);
+    void approveOffline();
+    // After an approval (online or into the outbox): the receipt and the drawer in one job.
+    void sendReceiptAndDrawer();
+    void makeOfflineTill();
+    void updateOfflineMark();
 
     TillSettings m_till;
     bool m_approving = false;  // approving: the receipt waits for the approval, then the job
@@ -102,6 +129,9 @@ private:
     QLabel *m_showDue = nullptr;
     QLabel *m_showPaid = nullptr;
     QLabel *m_showChange = nullptr;
+    OfflineTill *m_offline = nullptr;
+    QToolButton *m_offlineMark = nullptr;  // LXBZ
+    int m_offlineWaiting = 0;
 };
 
 }  // namespace qimora

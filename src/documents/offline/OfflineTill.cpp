@@ -1,0 +1,374 @@
+#include "documents/offline/OfflineTill.h"
+
+#include "data/Session.h"
+#include "documents/framework/DocumentLog.h"
+#include "documents/framework/GoodsLookup.h"
+#include "documents/framework/LineDocument.h"
+#include "documents/offline/HandOver.h"
+#include "documents/offline/LocalCopy.h"
+#include "documents/sales/CustomerTerms.h"
+#include "documents/sales/SalesPoints.h"
+
+#include <QElapsedTimer>
+
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qimora {
+
+// What a background round found, for the counter's thread.
+struct OfflineTill::Round {
+    bool reachable = false;
+    int count = -1;    // sales in the outbox, refused ones too; -1 when it could not be read
+    int waiting = -1;  // of them, those still to send
+    QDateTime refreshed;
+    int generation = 0;  // the counter's state the round began from
+};
+
+// The background's own connections, made, used and closed on its thread.
+struct OfflineTill::Worker {
+    Database::Opener opener;
+    QString copyFile;
+    QString outboxFile;
+    qint64 refreshMs = 5 * 60 * 1000;
+    Database server;
+    Outbox outbox;
+    QElapsedTimer sinceRefresh;  // invalid: not refreshed yet
+    // Bumped by the counter whenever it changes what a round's findings depend on (it went
+    // offline, a sale went into the outbox): a round begun before tells nothing about now.
+    std::atomic<int> generation = 0;
+
+    Round run() {
+        Round r;
+        r.generation = generation;
+        if (!server.isOpen() && !opener(server)) {
+            qCDebug(lcDocuments).noquote() << "offline: server not reached" << server.lastError();
+            return r;
+        }
+        r.reachable = HandOver::reachable(server);
+        if (!r.reachable)
+            return r;
+        try {
+            QString error;
+            if (!outbox.isOpen() && !outbox.open(outboxFile, &error))
+                throw DbError(error);
+            const HandOver::Result sent = HandOver::run(server, outbox);
+            if (sent.posted + sent.alreadyPosted + sent.refused > 0)
+                qCInfo(lcDocuments).noquote()
+                    << "offline: handed over" << sent.posted + sent.alreadyPosted << "sales,"
+                    << sent.refused << "refused";
+            r.reachable = !sent.unreachable;
+            r.count = outbox.count();
+            r.waiting = outbox.waitingCount();
+        } catch (const DbError &e) {
+            qCWarning(lcDocuments).noquote() << "offline: outbox" << e.message();
+        }
+        if (r.reachable && (!sinceRefresh.isValid() || sinceRefresh.hasExpired(refreshMs))) {
+            try {
+                LocalCopy::refresh(server, copyFile);
+                sinceRefresh.start();
+                r.refreshed = QDateTime::currentDateTime();
+            } catch (const DbError &e) {
+                qCWarning(lcDocuments).noquote()
+                    << "offline: local copy not refreshed" << e.message();
+                if (e.isUnreachable())
+                    r.reachable = false;
+            }
+        }
+        return r;
+    }
+};
+
+OfflineTill::OfflineTill(Database &server, const Options &options, QObject *parent)
+    : QObject(parent), m_server(server), m_options(options) {
+    if (m_options.copyFile.isEmpty())
+        m_options.copyFile = LocalCopy::defaultFile();
+    if (m_options.outboxFile.isEmpty())
+        m_options.outboxFile = Outbox::defaultFile();
+}
+
+OfflineTill::~OfflineTill() {
+    if (m_thread) {
+        m_thread->quit();
+        m_thread->wait();
+    }
+}
+
+bool OfflineTill::isAvailable() const {
+    return m_options.enabled && m_server.dialect().isPostgres();
+}
+
+void OfflineTill::start() {
+    if (!isAvailable() || m_thread)
+        return;
+    QString error;
+    if (!m_outbox.open(m_options.outboxFile, &error))
+        qCWarning(lcDocuments).noquote() << "offline: outbox not opened" << error;
+    m_worker = std::make_shared<Worker>();
+    m_worker->opener = m_server.opener();
+    m_worker->copyFile = m_options.copyFile;
+    m_worker->outboxFile = m_options.outboxFile;
+    m_worker->refreshMs = qint64(std::max(1, m_options.refreshMinutes)) * 60 * 1000;
+    m_thread = new QThread(this);
+    m_workerObject = new QObject;
+    m_workerObject->moveToThread(m_thread);
+    const std::shared_ptr<Worker> worker = m_worker;
+    QObject *context = m_workerObject;
+    const int interval = std::max(1, m_options.checkSeconds) * 1000;
+    connect(m_thread, &QThread::started, context, [this, worker, context, interval] {
+        auto *timer = new QTimer(context);
+        const auto round = [this, worker] {
+            const Round r = worker->run();
+            QMetaObject::invokeMethod(
+                this, [this, r] { roundDone(r); }, Qt::QueuedConnection);
+        };
+        connect(timer, &QTimer::timeout, context, round);
+        timer->start(interval);
+        round();
+    });
+    // The connections close on the thread that used them.
+    connect(
+        m_thread, &QThread::finished, context,
+        [worker, context] {
+            worker->server.close();
+            worker->outbox.close();
+            delete context;
+        },
+        Qt::DirectConnection);
+    m_thread->start();
+}
+
+void OfflineTill::checkNow() {
+    if (!m_workerObject)
+        return;
+    const std::shared_ptr<Worker> worker = m_worker;
+    QMetaObject::invokeMethod(m_workerObject, [this, worker] {
+        const Round r = worker->run();
+        QMetaObject::invokeMethod(
+            this, [this, r] { roundDone(r); }, Qt::QueuedConnection);
+    });
+}
+
+void OfflineTill::roundDone(const Round &round) {
+    if (m_worker && round.generation != m_worker->generation)
+        return;  // begun before the counter's last change: the next round tells
+    if (round.refreshed.isValid())
+        Q_EMIT copyRefreshed(round.refreshed);
+    if (round.count >= 0)
+        Q_EMIT waitingChanged(round.count);
+    // Refused sales wait for a person; they keep no till offline.
+    if (m_offline && round.reachable && round.waiting == 0)
+        setOnline();
+}
+
+bool OfflineTill::openCopy() {
+    if (m_copy.isOpen())
+        return true;
+    QString error;
+    if (!LocalCopy::open(m_copy, m_options.copyFile, &error)) {
+        qCWarning(lcDocuments).noquote() << "offline: cannot sell offline:" << error;
+        return false;
+    }
+    return true;
+}
+
+bool OfflineTill::takeOver(const DbError &e) {
+    if (m_offline || !isAvailable() || !e.isUnreachable())
+        return false;
+    if (!m_outbox.isOpen()) {
+        QString error;
+        if (!m_outbox.open(m_options.outboxFile, &error)) {
+            qCWarning(lcDocuments).noquote() << "offline: outbox not opened" << error;
+            return false;
+        }
+    }
+    if (!openCopy())
+        return false;
+    qCWarning(lcDocuments).noquote()
+        << "offline: server out of reach, selling offline:" << e.message();
+    m_offline = true;
+    if (m_worker)
+        ++m_worker->generation;
+    Q_EMIT offlineChanged(true);
+    return true;
+}
+
+void OfflineTill::setOnline() {
+    if (!m_offline)
+        return;
+    m_offline = false;
+    Q_EMIT offlineChanged(false);
+}
+
+bool OfflineTill::fillLine(LineDocument &doc, int row, const QString &code,
+                           LineArithmetic::FillSource source) {
+    std::optional<QVariantMap> article;
+    try {
+        if (!code.trimmed().isEmpty())
+            article = GoodsLookup::article(m_copy, code);
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "offline: article" << code << e.message();
+    }
+    if (!article) {
+        if (row >= 0 && row < doc.lines()->rowCount())
+            doc.lines()->removeRow(row);
+        return false;
+    }
+    doc.lines()->setValue(row, u"SPBM"_s, article->value(u"bm"_s));
+    QVariantMap line = doc.lineMap(row);
+    LineArithmetic::fillFromArticle(doc.kind().lineRule, *article, doc.lineContext(), source, line);
+    doc.setLineMap(row, line);
+    doc.setModified();
+    return true;
+}
+
+namespace {
+
+void takeTerms(LineDocument &doc, const CustomerTerms &terms, bool quiet) {
+    doc.setHeaderValue(u"KHBM"_s, terms.code, quiet);
+    doc.setHeaderValue(u"KHMC"_s, terms.name, quiet);
+    doc.setPriceLevel(LineArithmetic::levelOfPriceType(terms.priceType));
+    doc.setCustomerDiscount(terms.discount);
+}
+
+}  // namespace
+
+DocumentOutcome OfflineTill::startSale(LineDocument &doc) {
+    CustomerTerms terms;
+    QString employee;
+    try {
+        const QString walkIn = m_copy.scalar(u"SELECT MR_KH FROM bm_gsxx"_s).toString().trimmed();
+        terms = CustomerTerms::load(m_copy, walkIn);
+        if (!terms.found)
+            terms.code = walkIn;
+        const QString code = Session::exists() ? Session::current().operatorCode() : QString();
+        employee = m_copy.scalar(u"SELECT MC FROM bm_yg WHERE BM = ?"_s, {code}).toString();
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "offline: new sale" << e.message();
+        return DocumentOutcome::failure(withReason(u"读取本地资料失败！"_s, e.message()));
+    }
+    // An empty sale under a number nothing is stored under. The server's part of loading fails
+    // offline and is passed over: the sale is never saved by the document, it goes into the
+    // outbox with a number of the till's series.
+    doc.load(u"X"_s);
+    for (const QString &column : doc.kind().headerColumns)
+        doc.setHeaderValue(column, QVariant(), true);
+    doc.setHeaderValue(u"ID"_s, u"X"_s, true);
+    doc.setHeaderValue(u"RQ"_s, QDate::currentDate(), true);
+    doc.setHeaderValue(u"SH"_s, u"F"_s, true);
+    takeTerms(doc, terms, true);
+    doc.setHeaderValue(u"JBR"_s, employee, true);
+    doc.setHeaderValue(u"ZDR"_s, employee, true);
+    doc.setPaymentEntered(false);
+    doc.setModified(false);
+    return DocumentOutcome::done();
+}
+
+DocumentOutcome OfflineTill::setCustomer(LineDocument &doc, const QString &code) {
+    CustomerTerms terms;
+    try {
+        terms = CustomerTerms::load(m_copy, code.trimmed());
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "offline: customer" << e.message();
+        return DocumentOutcome::failure(withReason(u"读取失败！"_s, e.message()));
+    }
+    if (!terms.found)
+        return DocumentOutcome::plain(u"您所输入的编码不存在！"_s);
+    takeTerms(doc, terms, false);
+    return DocumentOutcome::done();
+}
+
+DocumentOutcome OfflineTill::approve(LineDocument &doc) {
+    if (!doc.isLoaded())
+        return {false, DocumentOutcome::Message::None, {}};
+    if (doc.isApproved())
+        return DocumentOutcome::failure(u"当前单据已审核，不能重复审核！"_s);
+    if (DocumentOutcome c = doc.checks(LineDocument::CheckPurpose::Approve); !c.ok)
+        return c;
+    if (doc.filledLineCount() == 0)
+        return DocumentOutcome::failure(doc.kind().noLinesText);
+    const double due = doc.headerNumber(u"ZJE"_s);
+    const double cash = doc.paymentValue().value_or(0);
+    if (due > 0 && cash + 0.005 < due)
+        return DocumentOutcome::failure(
+            u"离线销售只收现金：实收不足应收，不能记入客户欠款或使用账户余额"
+            u"（客户的账户在服务器上）。"_s);
+    QList<QVariantMap> lines;
+    for (int r = 0; r < doc.lines()->rowCount(); ++r) {
+        const QVariantMap line = doc.lineMap(r);
+        if (!isBlankValue(line.value(u"SPBM"_s)))
+            lines << line;
+    }
+    QVariantMap header;
+    for (const QString &column : doc.kind().headerColumns)
+        header.insert(column, doc.headerValue(column));
+    header.insert(u"SH"_s, u"T"_s);
+    header.insert(u"QK"_s, 0.0);
+    // A sale begun online may be stored on the server under its number already: the hand-over
+    // looks there first.
+    if (doc.number() != u"X")
+        header.insert(u"LXYD"_s, doc.number());
+    OfflineSale sale;
+    try {
+        // Points as the copy's rate gives them; they reach the customer with the hand-over.
+        header.insert(u"JF"_s, SalesPoints::earned(due, SalesPoints::rate(m_copy)));
+        sale = m_outbox.add(header, lines, m_outbox.series(m_options.series));
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "offline: sale not stored" << e.message();
+        return DocumentOutcome::failure(withReason(doc.kind().approveFailedText, e.message()));
+    }
+    for (auto it = sale.header.constBegin(); it != sale.header.constEnd(); ++it) {
+        if (it.key() != u"ID" && it.key() != u"SH")
+            doc.setHeaderValue(it.key(), it.value(), true);
+    }
+    doc.takeApprovedElsewhere(sale.number);
+    if (m_worker)
+        ++m_worker->generation;
+    Q_EMIT waitingChanged(waitingCount());
+    return DocumentOutcome::success(doc.kind().approveDoneText);
+}
+
+int OfflineTill::waitingCount() {
+    if (!m_outbox.isOpen())
+        return 0;
+    try {
+        return m_outbox.count();
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "offline: outbox" << e.message();
+        return 0;
+    }
+}
+
+QList<OfflineSale> OfflineTill::refusedSales() {
+    if (!m_outbox.isOpen())
+        return {};
+    return m_outbox.refused();
+}
+
+void OfflineTill::retry(const QString &saleId) {
+    m_outbox.retry(saleId);
+    if (m_worker)
+        ++m_worker->generation;
+    checkNow();
+}
+
+QDateTime OfflineTill::copyRefreshedAt() {
+    Database probe;
+    Database *copy = &m_copy;
+    if (!m_copy.isOpen()) {
+        if (!LocalCopy::open(probe, m_options.copyFile))
+            return {};
+        copy = &probe;
+    }
+    try {
+        return LocalCopy::refreshedAt(*copy);
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "offline: local copy" << e.message();
+        return {};
+    }
+}
+
+}  // namespace qimora

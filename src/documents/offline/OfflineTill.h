@@ -1,0 +1,115 @@
+#pragma once
+
+#include "core/LineArithmetic.h"
+#include "data/Database.h"
+#include "documents/framework/Document.h"
+#include "documents/offline/Outbox.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QThread;
+
+namespace qimora {
+
+class LineDocument;
+
+// The counter's side of selling while the shop server is out of reach, without widgets: when
+// to go offline, selling on the local copy (LocalCopy), approving into the outbox (Outbox), and
+// the background that keeps the copy fresh, finds the server again and hands the sales over
+// (HandOver). The sales window only wires its controls to it.
+//
+//  - Only a till on a server sells offline, and only while the switch is on ([sy] lxxs) and the
+//    copy was filled once; on an SQLite account set nothing of this is active.
+//  - The till goes offline only for a failure that says the server cannot be reached
+//    (DbError::isUnreachable), never for another error; takeOver() says so once.
+//  - Offline a sale takes cash only: the customer's debt and stored value live on the server,
+//    so a sale that leaves anything unpaid is refused with the reason. The points of the sale
+//    are figured from the copy's rate and reach the customer with the hand-over.
+//  - The approval writes the sale into the outbox (synced) before anything is printed; the
+//    document then carries the offline number and shows as approved.
+//  - The background runs on a thread of its own with its own connections: the copy is
+//    refreshed at start (the sign-in) and every refresh period, the server is checked every few
+//    seconds; once it answers, the outbox is handed over and, when it is empty, the till is
+//    online again.
+class OfflineTill final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        bool enabled = true;     // [sy] lxxs
+        QString series;          // [sy] lxxl
+        int refreshMinutes = 5;  // [sy] lxsx
+        QString copyFile;        // empty: LocalCopy::defaultFile()
+        QString outboxFile;      // empty: Outbox::defaultFile()
+        int checkSeconds = 5;    // between checks of the server while offline or sales wait
+    };
+
+    OfflineTill(Database &server, const Options &options, QObject *parent = nullptr);
+    ~OfflineTill() override;
+    Q_DISABLE_COPY_MOVE(OfflineTill)
+
+    // A till on a server with offline selling switched on.
+    bool isAvailable() const;
+    // Opens the outbox and starts the background. Does nothing when not available.
+    void start();
+    bool isOffline() const { return m_offline; }
+
+    // A statement of the counter failed with e. When e says the server cannot be reached and
+    // the till can sell offline, the till goes offline; returns true only when it went offline
+    // now (the counter says so once), false when it already was or cannot.
+    bool takeOver(const DbError &e);
+    // Back online by hand (tests; the background does it when the outbox is empty).
+    void setOnline();
+
+    // The local copy the counter reads offline (open while offline).
+    Database &copy() { return m_copy; }
+    // Fills line row of doc from the copy's article of code (as the online code rule does:
+    // the article's code as stored, the line rule of the kind); false when there is none.
+    bool fillLine(LineDocument &doc, int row, const QString &code,
+                  LineArithmetic::FillSource source = LineArithmetic::FillSource::QuickSelection);
+    // Starts a new sale on doc without the server: the walk-in customer of the copy, today,
+    // the signed-in employee as 经办人 and 制单人.
+    DocumentOutcome startSale(LineDocument &doc);
+    // The customer of code from the copy: code and name, price level and discount of new lines;
+    // "您所输入的编码不存在！" when the copy has no such customer.
+    DocumentOutcome setCustomer(LineDocument &doc, const QString &code);
+    // Approves doc into the outbox: the kind's checks, cash only; the sale's number becomes
+    // the next of the till's offline series and SH "T".
+    DocumentOutcome approve(LineDocument &doc);
+
+    // Sales in the outbox (waiting or refused).
+    int waitingCount();
+    QList<OfflineSale> refusedSales();
+    // A refused sale is sent again with the next round (which starts now).
+    void retry(const QString &saleId);
+    QDateTime copyRefreshedAt();
+    // Runs a background round now.
+    void checkNow();
+    Outbox &outbox() { return m_outbox; }
+
+Q_SIGNALS:
+    void offlineChanged(bool offline);
+    void waitingChanged(int count);
+    void copyRefreshed(const QDateTime &at);
+
+private:
+    struct Round;
+    struct Worker;
+    void roundDone(const Round &round);
+    bool openCopy();
+
+    Database &m_server;
+    Options m_options;
+    Database m_copy;
+    Outbox m_outbox;
+    bool m_offline = false;
+    QThread *m_thread = nullptr;
+    QObject *m_workerObject = nullptr;
+    std::shared_ptr<Worker> m_worker;
+};
+
+}  // namespace qimora
