@@ -741,10 +741,11 @@ private Q_SLOTS:
         test::ScriptedPrompt prompt;
         Database &db = m_session->db();
         QVERIFY(db.open(newShop()));
+        const QDateTime opened = QDateTime::currentDateTime();
         Txsd w;
         w.show();
         QVERIFY(w.offlineTill()->isAvailable());
-        QTRY_VERIFY_WITH_TIMEOUT(w.offlineTill()->copyRefreshedAt().isValid(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.offlineTill()->copyRefreshedAt() >= opened, 60000);
         w.newSale();
         QVERIFY(w.isLoaded());
         w.findChild<QCheckBox *>(u"CheckBox2"_s)->setChecked(false);
@@ -793,9 +794,12 @@ private Q_SLOTS:
         test::ScriptedPrompt prompt;
         Database &db = m_session->db();
         QVERIFY(db.open(newShop()));
+        // The copy of an earlier test may lie in the same folder: this window's own refresh is
+        // the one to wait for.
+        const QDateTime opened = QDateTime::currentDateTime();
         Txsd w;
         w.show();
-        QTRY_VERIFY_WITH_TIMEOUT(w.offlineTill()->copyRefreshedAt().isValid(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.offlineTill()->copyRefreshedAt() >= opened, 60000);
         // Deleted on the server after the copy was made.
         db.exec(u"DELETE FROM bm_sp WHERE BM = 'A3'"_s);
         w.newSale();
@@ -803,7 +807,7 @@ private Q_SLOTS:
         QVERIFY(m_pg.stop());
         auto *quick = w.findChild<QLineEdit *>(u"TXMXZ"_s);
         quick->setText(u"A3"_s);
-        QVERIFY(w.scan());
+        QVERIFY2(w.scan(), qPrintable(prompt.texts().join(u" | "_s)));
         w.document()->setHeaderValue(u"SS"_s, 8.0);
         w.document()->updatePayment();
         w.approveClicked();

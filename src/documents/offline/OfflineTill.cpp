@@ -313,8 +313,11 @@ DocumentOutcome OfflineTill::approve(LineDocument &doc) {
         header.insert(u"LXYD"_s, doc.number());
     OfflineSale sale;
     try {
-        // Points as the copy's rate gives them; they reach the customer with the hand-over.
-        header.insert(u"JF"_s, SalesPoints::earned(due, SalesPoints::rate(m_copy)));
+        // Points as the copy's rate gives them for this customer (the walk-in customer earns
+        // none); they reach the customer with the hand-over.
+        header.insert(u"JF"_s,
+                      SalesPoints::earned(due, SalesPoints::rate(
+                                                   m_copy, doc.headerValue(u"KHBM"_s).toString())));
         sale = m_outbox.add(header, lines, m_outbox.series(m_options.series));
     } catch (const DbError &e) {
         qCWarning(lcDocuments).noquote() << "offline: sale not stored" << e.message();

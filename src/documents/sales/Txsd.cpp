@@ -48,6 +48,29 @@ using namespace Qt::Literals::StringLiterals;
 namespace qimora {
 
 namespace {
+// Enter or Return in the watched widget accepts the dialog.
+class EnterAccepts final : public QObject {
+public:
+    explicit EnterAccepts(QDialog *dialog) : QObject(dialog), m_dialog(dialog) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_dialog->accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog *m_dialog;
+};
+}  // namespace
+
+namespace {
 QString amountText(double v) {
     return QString::number(v, 'f', 2);
 }
@@ -700,13 +723,9 @@ void Txsd::openHeldSales() {
     auto *hint = new QLabel(u"回车或双击取回所选的销售单，Esc 关闭"_s, &dialog);
     layout->addWidget(hint);
     connect(table, &QTableWidget::cellDoubleClicked, &dialog, &QDialog::accept);
-    // Enter in the list chooses the selected sale.
-    auto *choose =
-        new QShortcut(QKeySequence(Qt::Key_Return), table, [&dialog] { dialog.accept(); });
-    choose->setContext(Qt::WidgetShortcut);
-    auto *chooseEnter =
-        new QShortcut(QKeySequence(Qt::Key_Enter), table, [&dialog] { dialog.accept(); });
-    chooseEnter->setContext(Qt::WidgetShortcut);
+    // Enter in the list chooses the selected sale: a key of the list itself, which a shortcut is
+    // not (it waits for its window to be the active one).
+    table->installEventFilter(new EnterAccepts(&dialog));
     dialog.resize(table->horizontalHeader()->length() + 40, 320);
     table->setFocus();
     if (dialog.exec() != QDialog::Accepted || table->currentRow() < 0)
