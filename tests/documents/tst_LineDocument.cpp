@@ -302,6 +302,47 @@ private Q_SLOTS:
         QCOMPARE(doc.enterPartyCode(u"nobody"_s).text, u"您所输入的编码不存在！"_s);
     }
 
+    // What the customer box's text is: while 新增's default customer is kept, an article's code
+    // or bar code is a scan (the customer stays); otherwise the customer look-up decides.
+    void partyTextRightAfterNew_data() {
+        QTest::addColumn<QString>("chosen");  // a customer chosen before, empty: the default kept
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("customer");  // KHBM afterwards
+        using E = LineDocument::PartyEntry;
+        QTest::newRow("bar code") << QString() << u"6901"_s << int(E::Scan) << u"LS"_s;
+        QTest::newRow("article code, other case")
+            << QString() << u"b1"_s << int(E::Scan) << u"LS"_s;
+        QTest::newRow("customer") << QString() << u"k1"_s << int(E::Party) << u"K1"_s;
+        QTest::newRow("the default itself") << QString() << u"ls"_s << int(E::Party) << u"LS"_s;
+        QTest::newRow("neither") << QString() << u"nobody"_s << int(E::Refused) << QString();
+        QTest::newRow("another customer chosen")
+            << u"K1"_s << u"6901"_s << int(E::Refused) << QString();
+    }
+    void partyTextRightAfterNew() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, typed);
+        QFETCH(int, status);
+        QFETCH(QString, customer);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        db.exec(u"insert into bm_kh (bm,mc) values ('LS','零售客户')"_s);
+        db.exec(u"update bm_gsxx set mr_kh='LS', mr_khmc='零售客户'"_s);
+        LineDocument doc(db, DocumentKinds::get(u"xsd"_s));
+        QVERIFY(doc.newDocument().ok);
+        QCOMPARE(doc.headerValue(u"KHBM"_s).toString(), u"LS"_s);
+        if (!chosen.isEmpty())
+            QVERIFY(doc.enterPartyCode(chosen).ok);
+        const LineDocument::PartyEntry entry = doc.enterPartyText(typed);
+        QCOMPARE(int(entry.status), status);
+        QCOMPARE(entry.outcome.text, status == int(LineDocument::PartyEntry::Refused)
+                                         ? u"您所输入的编码不存在！"_s
+                                         : QString());
+        QCOMPARE(doc.headerValue(u"KHBM"_s).toString(), customer);
+        QCOMPARE(doc.lines()->rowCount(), 0);  // the caller scans
+    }
+
     // A customer typed on a sale brings its price level and discount to the next lines; lines
     // already entered keep their prices.
     void customerTermsPriceNewLines() {

@@ -462,6 +462,117 @@ private Q_SLOTS:
         w->setModified(false);
     }
 
+    // 新增 fills in the walk-in customer with KHBM focused and its text selected: a scan typed
+    // there at once goes on to the quick selection and the customer stays; a customer's code
+    // still changes the customer, and a code that is neither still says so.
+    void scanRightAfterNewKeepsTheCustomer_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("customer");  // KHBM afterwards
+        QTest::addColumn<QString>("article");   // SPMC of the one line, empty: no line
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sale, bar code")
+            << u"xsd"_s << u"6901000000011"_s << u"K0"_s << u"可乐"_s << QString();
+        QTest::newRow("sale, article code")
+            << u"xsd"_s << u"b"_s << u"K0"_s << u"薯片"_s << QString();
+        QTest::newRow("sale, customer") << u"xsd"_s << u"K1"_s << u"K1"_s << QString() << QString();
+        QTest::newRow("sale, unknown")
+            << u"xsd"_s << u"nobody"_s << QString() << QString() << u"您所输入的编码不存在！"_s;
+        QTest::newRow("sales return, bar code")
+            << u"xtd"_s << u"6901000000028"_s << u"K0"_s << u"薯片"_s << QString();
+        QTest::newRow("sales return, unknown")
+            << u"xtd"_s << u"nobody"_s << QString() << QString() << u"您所输入的编码不存在！"_s;
+    }
+    void scanRightAfterNewKeepsTheCustomer() {
+        QFETCH(QString, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, customer);
+        QFETCH(QString, article);
+        QFETCH(QString, message);
+        std::unique_ptr<LineDocumentWindow> w;
+        if (kind == u"xsd")
+            w = std::make_unique<Txsd>();
+        else
+            w = std::make_unique<Txtd>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1024, 768);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        click(*w, u"SpeedButton2"_s);
+        auto *khbm = w->findChild<QLineEdit *>(u"KHBM"_s);
+        auto *quick = w->findChild<QLineEdit *>(u"TXMXZ"_s);
+        QTRY_COMPARE(w->focusWidget(), khbm);
+        QCOMPARE(khbm->selectedText(), u"K0"_s);
+        QTest::keyClicks(khbm, typed);
+        QTest::keyClick(khbm, Qt::Key_Return);
+        leave(khbm);  // as the focus leaving the box does, whichever window is active
+        QTRY_COMPARE(w->lines()->rowCount(), article.isEmpty() ? 0 : 1);
+        if (!article.isEmpty()) {
+            QCOMPARE(w->lines()->value(0, u"SPMC"_s).toString(), article);
+            QTRY_COMPARE(w->focusWidget(), quick);
+            QCOMPARE(quick->text(), QString());
+        }
+        QCOMPARE(text(*w, u"KHBM"_s), customer);
+        QCOMPARE(text(*w, u"KHMC"_s), customer == u"K0"   ? u"散客"_s
+                                      : customer == u"K1" ? u"张三"_s
+                                                          : QString());
+        QCOMPARE(m_prompt->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        w->setModified(false);
+    }
+
+    // A read that fails is no "not found": it says why, and the lines and the customer stay.
+    void failedReadSaysSoAndChangesNothing_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("table");  // the table that cannot be read
+        QTest::addColumn<QString>("path");
+        QTest::newRow("till scan") << u"xsd"_s << u"bm_sp"_s << u"scan"_s;
+        QTest::newRow("quick selection") << u"xtd"_s << u"bm_sp"_s << u"scan"_s;
+        QTest::newRow("line code, sale") << u"xsd"_s << u"bm_sp"_s << u"line"_s;
+        QTest::newRow("line code, sales return") << u"xtd"_s << u"bm_sp"_s << u"line"_s;
+        QTest::newRow("scan into KHBM") << u"xsd"_s << u"bm_kh"_s << u"party"_s;
+        QTest::newRow("scan into KHBM, sales return") << u"xtd"_s << u"bm_sp"_s << u"party"_s;
+    }
+    void failedReadSaysSoAndChangesNothing() {
+        QFETCH(QString, kind);
+        QFETCH(QString, table);
+        QFETCH(QString, path);
+        std::unique_ptr<LineDocumentWindow> w;
+        if (kind == u"xsd")
+            w = std::make_unique<Txsd>();
+        else
+            w = std::make_unique<Txtd>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        click(*w, u"SpeedButton2"_s);
+        scan(*w, u"6901000000011"_s);
+        QCOMPARE(w->lines()->rowCount(), 1);
+        QVERIFY(m_prompt->texts().isEmpty());
+
+        db().exec(u"alter table "_s + table + u" rename to away"_s);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"快捷选择|读取商品|客户"_s));
+        auto *khbm = w->findChild<QLineEdit *>(u"KHBM"_s);
+        if (path == u"scan") {
+            scan(*w, u"6901000000028"_s);
+        } else if (path == u"line") {
+            RowSetModel *lines = w->lines();
+            lines->setData(lines->index(0, lines->fieldIndex(u"SPBM"_s)), u"B"_s, Qt::EditRole);
+        } else {
+            khbm->setText(u"6901000000028"_s);
+            leave(khbm);
+        }
+        QTRY_VERIFY(!m_prompt->texts().isEmpty());
+        db().exec(u"alter table away rename to "_s + table);
+        QVERIFY2(
+            m_prompt->lastText().startsWith(u"读取失败！\n"_s) && m_prompt->lastText().size() > 6,
+            qPrintable(m_prompt->lastText()));
+        QCOMPARE(m_prompt->texts().size(), 1);
+        QCOMPARE(w->lines()->rowCount(), 1);
+        QCOMPARE(w->lines()->value(0, u"SPBM"_s).toString(), u"A"_s);
+        QCOMPARE(w->lines()->value(0, u"SPMC"_s).toString(), u"可乐"_s);
+        QCOMPARE(text(*w, u"KHBM"_s), u"K0"_s);
+        QCOMPARE(text(*w, u"KHMC"_s), u"散客"_s);
+        w->setModified(false);
+    }
+
     void salesReturnPaysOutWithoutChange() {
         Txtd w;
         QVERIFY(!w.findChild<QWidget *>(u"ZL"_s));

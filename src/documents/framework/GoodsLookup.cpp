@@ -274,8 +274,34 @@ QList<QVariantMap> matches(Database &db, const DocumentKind &kind, const QString
     });
 }
 
-QList<QVariantMap> quickMatch(Database &db, const DocumentKind &kind, const QString &text) {
+QList<QVariantMap> byKey(Database &db, const DocumentKind &kind, const QString &text) {
     QList<QVariantMap> out;
+    // The code, or a bar code in any of its forms (an article may come from both branches, so
+    // three rows tell two articles apart).
+    QString forms = QString(u"?,"_s).repeated(boundForms);
+    forms.chop(1);
+    const QString stock = stockCondition(kind);
+    const QList<QSqlRecord> rows =
+        db.records(u"select * from bm_sp where "_s + stock + db.dialect().caselessEquals(u"bm"_s) +
+                       u" union all select * from bm_sp where "_s + stock + u"txm in ("_s + forms +
+                       u") limit 3"_s,
+                   QVariantList{text} + formValues(text), 3);
+    for (const QSqlRecord &r : rows) {
+        QVariantMap row = recordMap(r);
+        const QString code = row.value(u"bm"_s).toString();
+        const bool seen = std::any_of(out.cbegin(), out.cend(), [&](const QVariantMap &o) {
+            return o.value(u"bm"_s).toString() == code;
+        });
+        if (!seen && out.size() < 2)
+            out << row;
+    }
+    return out;
+}
+
+QList<QVariantMap> quickMatch(Database &db, const DocumentKind &kind, const QString &text) {
+    QList<QVariantMap> out = byKey(db, kind, text);
+    if (!out.isEmpty())
+        return out;
     const auto take = [&out](const QList<QSqlRecord> &rows) {
         for (const QSqlRecord &r : rows) {
             QVariantMap row = recordMap(r);
@@ -287,18 +313,6 @@ QList<QVariantMap> quickMatch(Database &db, const DocumentKind &kind, const QStr
                 out << row;
         }
     };
-    // The key: the code, or a bar code in any of its forms (an article may come from both
-    // branches, so three rows tell two articles apart).
-    QString forms = QString(u"?,"_s).repeated(boundForms);
-    forms.chop(1);
-    const QString stock = stockCondition(kind);
-    take(db.records(u"select * from bm_sp where "_s + stock +
-                        db.dialect().caselessEquals(u"bm"_s) +
-                        u" union all select * from bm_sp where "_s + stock + u"txm in ("_s +
-                        forms + u") limit 3"_s,
-                    QVariantList{text} + formValues(text), 3));
-    if (!out.isEmpty())
-        return out;
     // A search: the first two candidates the index (or the scan) meets decide.
     take(withIndex(db, [&] {
         QVariantList values;

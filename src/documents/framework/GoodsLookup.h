@@ -35,6 +35,10 @@ int count(Database &db, const DocumentKind &kind, const QString &text);
 QList<QVariantMap> matches(Database &db, const DocumentKind &kind, const QString &text,
                            int limit = 0);
 
+// The articles whose code is the text (without regard to case) or whose bar code is one of
+// its barCodeForms, with the kind's stock condition: none, one or two (of several).
+QList<QVariantMap> byKey(Database &db, const DocumentKind &kind, const QString &text);
+
 // What a scan or a typed text at the quick selection adds: none, one or two (of several)
 // articles. A text that is an article's code or one of its bar codes (with the stock condition)
 // answers by key, before any search: that article, or two when several articles carry it.

@@ -85,6 +85,8 @@ DocumentOutcome LineDocument::load(const QString &number) {
         return DocumentOutcome::done();
     m_loading = true;
     m_freshLine = -1;
+    m_newParty.reset();
+    m_filledCodes.clear();
     QString reason;
     try {
         m_store.loadLines(*m_lines, number);
@@ -131,8 +133,10 @@ DocumentOutcome LineDocument::newDocument() {
     m_paymentEntered = false;
     if (DocumentOutcome o = load(*number); !o.ok)
         return o;
-    if (std::optional<DocumentParty> party = defaultParty())
+    if (std::optional<DocumentParty> party = defaultParty()) {
         setParty(party->code, party->name);
+        m_newParty = party;
+    }
     const QString name = operatorEmployeeName();
     if (name.isEmpty())
         return DocumentOutcome::plain(u"请在“基础资料-员工资料”中输入至少一个有姓名的员工"_s);
@@ -287,6 +291,7 @@ DocumentOutcome LineDocument::refuseMissingArticles() {
 
 void LineDocument::close() {
     m_loading = true;
+    m_filledCodes.clear();
     m_lines->clear();
     m_freshLine = -1;
     m_loading = false;
@@ -337,6 +342,8 @@ void LineDocument::setParty(const QString &code, const QString &name) {
         return;
     const bool changed =
         headerValue(m_kind.partyCodeColumn).toString().compare(code, Qt::CaseInsensitive) != 0;
+    if (m_newParty && m_newParty->code.compare(code, Qt::CaseInsensitive) != 0)
+        m_newParty.reset();
     setHeaderValue(m_kind.partyCodeColumn, code);
     if (!m_kind.partyNameColumn.isEmpty())
         setHeaderValue(m_kind.partyNameColumn, name);
@@ -374,6 +381,34 @@ DocumentOutcome LineDocument::enterPartyCode(const QString &code) {
     }
     setParty(QString(), QString());
     return failed.hasMessage() ? failed : DocumentOutcome::plain(u"您所输入的编码不存在！"_s);
+}
+
+LineDocument::PartyEntry LineDocument::enterPartyText(const QString &text) {
+    const QString code = text.trimmed();
+    // A cashier who scans at once after 新增 scans into the customer box.
+    if (m_newParty && m_kind.party == PartyKind::Customer && !code.isEmpty() &&
+        code.compare(m_newParty->code, Qt::CaseInsensitive) != 0) {
+        const DocumentParty kept = *m_newParty;
+        const auto keep = [this, &kept] {
+            setParty(kept.code, kept.name);
+            m_newParty = kept;
+        };
+        try {
+            if (!CustomerTerms::load(m_db, code).found &&
+                !GoodsLookup::byKey(m_db, m_kind, code).isEmpty()) {
+                keep();
+                return {PartyEntry::Scan, DocumentOutcome::done()};
+            }
+        } catch (const DbError &e) {
+            // Neither customer nor article is known: the customer stays, nothing is scanned.
+            logFailure("客户", e.message());
+            keep();
+            return {PartyEntry::Refused,
+                    DocumentOutcome::failure(withReason(u"读取失败！"_s, e.message()))};
+        }
+    }
+    const DocumentOutcome o = enterPartyCode(text);
+    return {o.ok ? PartyEntry::Party : PartyEntry::Refused, o};
 }
 
 // --- lines ---------------------------------------------------------------------------------------
@@ -415,7 +450,11 @@ DocumentOutcome LineDocument::setLineArticle(int row, const QString &code,
         try {
             article = GoodsLookup::article(m_db, code);
         } catch (const DbError &e) {
+            // Not knowing is no "not found": the line stays as it was, its code with it.
             logFailure("读取商品", e.message());
+            if (row >= 0 && row < m_lines->rowCount())
+                m_lines->setValue(row, u"SPBM"_s, filledCode(row));
+            return DocumentOutcome::failure(withReason(u"读取失败！"_s, e.message()));
         }
     }
     if (!article) {
@@ -427,6 +466,7 @@ DocumentOutcome LineDocument::setLineArticle(int row, const QString &code,
     }
     // The line keeps the article's code as stored, so posting finds the article by its key.
     m_lines->setValue(row, u"SPBM"_s, article->value(u"bm"_s));
+    rememberFilledCode(row, article->value(u"bm"_s).toString());
     QVariantMap line = lineMap(row);
     LineArithmetic::fillFromArticle(m_kind.lineRule, *article, lineContext(), source, line);
     setLineMap(row, line);
@@ -434,6 +474,21 @@ DocumentOutcome LineDocument::setLineArticle(int row, const QString &code,
         m_freshLine = -1;
     m_modified = true;
     return DocumentOutcome::done();
+}
+
+QVariant LineDocument::filledCode(int row) const {
+    for (const auto &[line, code] : m_filledCodes) {
+        if (line.isValid() && line.row() == row)
+            return code;
+    }
+    return m_lines->originalValue(row, u"SPBM"_s);
+}
+
+void LineDocument::rememberFilledCode(int row, const QString &code) {
+    m_filledCodes.removeIf([row](const std::pair<QPersistentModelIndex, QString> &entry) {
+        return !entry.first.isValid() || entry.first.row() == row;
+    });
+    m_filledCodes.append({QPersistentModelIndex(m_lines->index(row, 0)), code});
 }
 
 int LineDocument::newLine() {
@@ -548,11 +603,16 @@ LineDocument::QuickResult LineDocument::quickSelect(const QString &text) {
         // The key, else a search, tells none, one or several apart.
         const QList<QVariantMap> rows = GoodsLookup::quickMatch(m_db, m_kind, text);
         if (rows.size() == 1) {
-            result.status = QuickResult::Added;
-            result.outcome = setLineArticle(newLine(), rows.first().value(u"bm"_s).toString(),
+            const int before = m_lines->rowCount();
+            const int row = newLine();
+            result.outcome = setLineArticle(row, rows.first().value(u"bm"_s).toString(),
                                             LineArithmetic::FillSource::QuickSelection);
-            if (result.outcome.ok)
+            if (result.outcome.ok) {
+                result.status = QuickResult::Added;
                 postLines();
+            } else if (m_lines->rowCount() > before && row < m_lines->rowCount()) {
+                m_lines->removeRow(row);  // the line made for it goes with the failure
+            }
         } else if (rows.size() > 1) {
             result.status = QuickResult::Several;
         } else {
@@ -560,7 +620,7 @@ LineDocument::QuickResult LineDocument::quickSelect(const QString &text) {
         }
     } catch (const DbError &e) {
         logFailure("快捷选择", e.message());
-        result.outcome = DocumentOutcome::failure(u"您输入的编码不存！"_s);
+        result.outcome = DocumentOutcome::failure(withReason(u"读取失败！"_s, e.message()));
     }
     return result;
 }

@@ -4,6 +4,9 @@
 #include "data/RowSetModel.h"
 #include "documents/framework/Document.h"
 
+#include <QList>
+#include <QPersistentModelIndex>
+
 #include <functional>
 
 namespace qimora {
@@ -15,10 +18,10 @@ namespace qimora {
 // Lines: an article code set on a line (typed, picked, quick-selected) runs the code rule: the
 // article is looked up without regard to case and fills the line by the kind's LineRule (the
 // line keeps the article's code as stored); an empty code or one that is no article removes the
-// line with "您输入的编码不存！". A changed value runs the kind's line arithmetic. After each
-// change the header totals follow (postLines): ZJE and ZSL from JE and SL (the stock-take from
-// YKJE and YKSL), the sales kinds also ZML and the points JF, then the open amount QK of kinds
-// with a payment column.
+// line with "您输入的编码不存！" (a failed read says "读取失败！" and changes nothing). A changed
+// value runs the kind's line arithmetic. After each change the header totals follow (postLines):
+// ZJE and ZSL from JE and SL (the stock-take from YKJE and YKSL), the sales kinds also ZML and the
+// points JF, then the open amount QK of kinds with a payment column.
 class LineDocument : public Document {
     Q_OBJECT
 
@@ -60,6 +63,19 @@ public:
     // sales kinds also take the price level of the customer's price type); not found, both
     // are emptied and the plain message "您所输入的编码不存在！" returned.
     DocumentOutcome enterPartyCode(const QString &code);
+    // What a text left in the party box turned out to be.
+    struct PartyEntry {
+        enum Status {
+            Party,   // a party (or an empty text): set as enterPartyCode sets it
+            Scan,    // an article's code or bar code: the party stays, the text is a scan
+            Refused  // no party, or the party table could not be read: see the outcome
+        } status = Party;
+        DocumentOutcome outcome;
+    };
+    // The party box's text: while the customer is still the default one 新增 filled in, a text
+    // that is no customer but an article's code or one of its bar codes (found as a scan finds
+    // it by key) is a scan that reached the wrong box; everything else is enterPartyCode.
+    PartyEntry enterPartyText(const QString &text);
     // Sets the party; the sales kinds read the customer's discount for new lines.
     void setParty(const QString &code, const QString &name);
 
@@ -71,7 +87,8 @@ public:
     void setCustomerDiscount(double discount) { m_discount = discount; }
 
     // Sets the article code of a line and runs the code rule; not found (or empty): the line is
-    // removed and "您输入的编码不存！" returned.
+    // removed and "您输入的编码不存！" returned. A failed read says "读取失败！" with the
+    // reason and changes nothing.
     DocumentOutcome setLineArticle(
         int row, const QString &code,
         LineArithmetic::FillSource source = LineArithmetic::FillSource::CodeEntry);
@@ -141,6 +158,13 @@ private:
     double m_discount = 1;
     bool m_loading = false;
     bool m_paymentEntered = false;
+    // The article code each line was filled with, to put back when a code typed over it
+    // could not be looked up (lines loaded unchanged keep theirs as stored).
+    QList<std::pair<QPersistentModelIndex, QString>> m_filledCodes;
+    QVariant filledCode(int row) const;
+    void rememberFilledCode(int row, const QString &code);
+    // The default party 新增 filled in, while it is still the document's party.
+    std::optional<DocumentParty> m_newParty;
 };
 
 }  // namespace qimora

@@ -558,8 +558,11 @@ void LineDocumentWindow::newDocument() {
         afterLoad();
         fillEmployeeList();
         if (kind().hasDefaultParty() && m_partyCode) {
-            if (focusPartyOnNew())
-                m_partyCode->setFocus();
+            if (focusPartyOnNew()) {
+                // Selected: what is typed (or scanned) replaces the default party.
+                m_partyCode->setFocus(Qt::OtherFocusReason);
+                m_partyCode->selectAll();
+            }
             if (!isBlankValue(headerValue(kind().partyCodeColumn)))
                 partyChosen();
         }
@@ -671,12 +674,25 @@ QList<QWidget *> LineDocumentWindow::lockedWhenApproved() const {
 void LineDocumentWindow::partyCodeEntered() {
     if (!m_partyCode || m_partyCode->text().trimmed().isEmpty())
         return;
-    const DocumentOutcome o = m_doc->enterPartyCode(m_partyCode->text());
-    showOutcome(o);
-    if (o.ok)
-        partyChosen();
-    else
-        m_partyCode->setFocus();
+    const QString text = m_partyCode->text();
+    const LineDocument::PartyEntry entry = m_doc->enterPartyText(text);
+    showOutcome(entry.outcome);
+    switch (entry.status) {
+        case LineDocument::PartyEntry::Party:
+            partyChosen();
+            break;
+        case LineDocument::PartyEntry::Scan:
+            // The party box got the scan meant for the quick selection: it goes on there.
+            if (m_quick && m_quick->isEnabled()) {
+                m_quick->setText(text.trimmed());
+                m_quick->setFocus(Qt::OtherFocusReason);
+                quickSelect();
+            }
+            break;
+        case LineDocument::PartyEntry::Refused:
+            m_partyCode->setFocus();
+            break;
+    }
 }
 
 QString LineDocumentWindow::partyPickList() const {

@@ -115,7 +115,8 @@ public:
     void approveDocument();     // 审核通过
     void unapproveDocument();   // 取消审核
     void refreshApprovalState() { m_doc->refreshApprovalState(); }  // RefreshApprovalState
-    void quickSelect();                                             // BitBtn1 / Enter in TXMXZ
+    // BitBtn1 / Enter in TXMXZ: the quick selection with the text of TXMXZ.
+    virtual void quickSelect();
 
     // --- goods lines -------------------------------------------------------------------------
     // Sets the article code of a line and runs the code rule (typed, picked or quick-selected).

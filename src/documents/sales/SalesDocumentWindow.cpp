@@ -97,32 +97,15 @@ void SalesDocumentWindow::lookupCustomer(bool evenIfEmpty) {
     QLineEdit *code = partyCodeBox();
     if (!code || !isLoaded())
         return;
-    if (code->text().trimmed().isEmpty() && !evenIfEmpty)
-        return;
-    CustomerTerms terms;
-    try {
-        terms = CustomerTerms::load(db(), code->text());
-    } catch (const DbError &e) {
-        qCWarning(lcDocuments).noquote() << kind().code << "客户" << e.message();
-        showFailure(withReason(u"读取失败！"_s, e.message()));
+    if (!code->text().trimmed().isEmpty()) {
+        partyCodeEntered();
         return;
     }
-    if (terms.found) {
-        setHeaderValue(kind().partyCodeColumn, terms.code);
-        setHeaderValue(kind().partyNameColumn, terms.name);
-        const int level = LineArithmetic::levelOfPriceType(terms.priceType);
-        if (level >= 0)
-            setPriceLevel(level);
-    } else {
-        Prompt::plain(u"您所输入的编码不存在！"_s);
-        setHeaderValue(kind().partyCodeColumn, QString());
-        setHeaderValue(kind().partyNameColumn, QString());
-        code->setFocus();
-    }
-}
-
-void SalesDocumentWindow::partyCodeEntered() {
-    lookupCustomer(false);
+    if (!evenIfEmpty)
+        return;
+    Prompt::plain(u"您所输入的编码不存在！"_s);
+    document()->setParty(QString(), QString());
+    code->setFocus();
 }
 
 void SalesDocumentWindow::openPartyPick() {

@@ -36,9 +36,10 @@ public:
 
     // LoadCustomerTerms: the terms of the customer whose code is in KHBM.
     void loadCustomerTerms();
-    // KHBMExit: looks the code in KHBM up; found, the name and the price level follow; not
-    // found, "您所输入的编码不存在！" and both boxes emptied. An empty code is looked up only
-    // when evenIfEmpty (after the pick list).
+    // KHBMExit: looks the code in KHBM up as leaving the box does (the document's
+    // enterPartyText); found, the name and the price level follow; not found,
+    // "您所输入的编码不存在！" and both boxes emptied. An empty code is looked up only when
+    // evenIfEmpty (after the pick list).
     void lookupCustomer(bool evenIfEmpty);
 
 protected:
@@ -48,7 +49,6 @@ protected:
     void finishBuild();
 
     void addHeaderControls(FlowLayout *header) override;
-    void partyCodeEntered() override;
     void openPartyPick() override;
     void afterApprovalStateRefreshed() override;
     void afterLoad() override;

@@ -196,11 +196,7 @@ Txsd::Txsd(QWidget *parent) : SalesDocumentWindow(u"xsd"_s, parent) {
     });
     connect(document(), &Document::loaded, this, &Txsd::updateDisplay);
 
-    // The counter's quick selection and approval replace the plain ones of the buttons.
-    if (auto *select = findChild<QPushButton *>(u"BitBtn1"_s)) {
-        disconnect(select, &QPushButton::clicked, this, nullptr);
-        connect(select, &QPushButton::clicked, this, [this] { scan(); });
-    }
+    // The counter's approval replaces the plain one of the button.
     disconnect(approveButton(), &QPushButton::clicked, this, nullptr);
     connect(approveButton(), &QPushButton::clicked, this, &Txsd::approveClicked);
     if (auto *add = findChild<QToolButton *>(u"SpeedButton2"_s)) {
@@ -381,6 +377,7 @@ bool Txsd::addScanned(const QString &code, double quantity, std::optional<double
         linePosted();
         return true;
     }
+    const int before = lines()->rowCount();
     const int row = newLine();
     if (sellingOffline()) {
         if (!m_offline->fillLine(*document(), row, code)) {
@@ -388,6 +385,8 @@ bool Txsd::addScanned(const QString &code, double quantity, std::optional<double
             return false;
         }
     } else if (!setLineArticle(row, code, LineArithmetic::FillSource::QuickSelection)) {
+        if (lines()->rowCount() > before && row < lines()->rowCount())
+            lines()->removeRow(row);  // the line made for the scan goes with it
         return false;
     }
     if (amount) {
@@ -490,7 +489,7 @@ bool Txsd::scan() {
         qCWarning(lcDocuments).noquote() << "xsd 快捷选择" << e.message();
         if (goOffline(e))
             return scan();
-        scanFailed(u"您输入的编码不存！"_s);
+        scanFailed(withReason(u"读取失败！"_s, e.message()));
     }
     return false;
 }

@@ -47,6 +47,7 @@ public:
     // The quick selection at the counter (BitBtn1, Enter in TXMXZ) with the text of TXMXZ.
     // Returns whether a line was added or changed.
     bool scan();
+    void quickSelect() override { scan(); }
     // 审核通过 from the button: asks first when the walk-in customer's sale has nothing received.
     // Once approved, the receipt (使用小票打印格式 ticked and the till's 审核通过后打印小票) and
     // the drawer's pulse (a sale with cash) go to the receipt port in one ReceiptJob; a failure
