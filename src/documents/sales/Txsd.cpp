@@ -68,11 +68,28 @@ protected:
 private:
     QDialog *m_dialog;
 };
-}  // namespace
 
-namespace {
+// A read-only list of sales, a row chosen at a time, in the till's small dialogs.
+QTableWidget *saleList(QDialog *dialog, const QString &name, const QStringList &headers,
+                       qsizetype rows) {
+    auto *table = new QTableWidget(int(rows), int(headers.size()), dialog);
+    table->setObjectName(name);
+    table->setHorizontalHeaderLabels(headers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->hide();
+    return table;
+}
+
 QString amountText(double v) {
     return QString::number(v, 'f', 2);
+}
+
+QTableWidgetItem *amountItem(double amount) {
+    auto *item = new QTableWidgetItem(amountText(amount));
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
 }
 
 bool blank(const QVariant &v) {
@@ -700,21 +717,14 @@ void Txsd::openHeldSales() {
     dialog.setObjectName(u"Tqd"_s);
     dialog.setWindowTitle(u"取单"_s);
     auto *layout = new QVBoxLayout(&dialog);
-    auto *table = new QTableWidget(int(held.size()), 4, &dialog);
-    table->setObjectName(u"QDLB"_s);
-    table->setHorizontalHeaderLabels({u"单号"_s, u"挂单时间"_s, u"客户"_s, u"金额"_s});
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->verticalHeader()->hide();
+    QTableWidget *table = saleList(&dialog, u"QDLB"_s,
+                                   {u"单号"_s, u"挂单时间"_s, u"客户"_s, u"金额"_s}, held.size());
     for (int r = 0; r < held.size(); ++r) {
         const HeldSale &h = held[r];
         table->setItem(r, 0, new QTableWidgetItem(h.id));
         table->setItem(r, 1, new QTableWidgetItem(h.held.toString(u"yyyy-MM-dd hh:mm:ss"_s)));
         table->setItem(r, 2, new QTableWidgetItem(h.customer));
-        auto *amount = new QTableWidgetItem(amountText(h.amount));
-        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        table->setItem(r, 3, amount);
+        table->setItem(r, 3, amountItem(h.amount));
     }
     table->resizeColumnsToContents();
     table->selectRow(int(held.size()) - 1);
@@ -839,20 +849,14 @@ void Txsd::openOfflineSales() {
     dialog.setObjectName(u"Tlxxs"_s);
     dialog.setWindowTitle(u"离线销售"_s);
     auto *layout = new QVBoxLayout(&dialog);
-    auto *table = new QTableWidget(int(sales.size()), 4, &dialog);
-    table->setObjectName(u"LXLB"_s);
-    table->setHorizontalHeaderLabels({u"单号"_s, u"销售时间"_s, u"金额"_s, u"服务器拒收原因"_s});
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->verticalHeader()->hide();
+    QTableWidget *table =
+        saleList(&dialog, u"LXLB"_s, {u"单号"_s, u"销售时间"_s, u"金额"_s, u"服务器拒收原因"_s},
+                 sales.size());
     for (int r = 0; r < sales.size(); ++r) {
         const OfflineSale &sale = sales[r];
         table->setItem(r, 0, new QTableWidgetItem(sale.number));
         table->setItem(r, 1, new QTableWidgetItem(sale.made.toString(u"yyyy-MM-dd hh:mm:ss"_s)));
-        auto *amount = new QTableWidgetItem(amountText(sale.header.value(u"ZJE"_s).toDouble()));
-        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        table->setItem(r, 2, amount);
+        table->setItem(r, 2, amountItem(sale.header.value(u"ZJE"_s).toDouble()));
         table->setItem(r, 3, new QTableWidgetItem(sale.isRefused() ? sale.reason : u"等待上传"_s));
     }
     table->resizeColumnsToContents();
