@@ -1,5 +1,7 @@
 #include "report/Barcode.h"
 
+#include "core/Gtin.h"
+
 namespace qimora::Barcode {
 
 namespace {
@@ -39,10 +41,7 @@ void appendSymbol(QString &out, const char *widths) {
 }  // namespace
 
 int ean13CheckDigit(const QString &twelveDigits) {
-    int sum = 0;
-    for (int i = 0; i < 12; ++i)
-        sum += (twelveDigits[i].unicode() - '0') * (i % 2 == 0 ? 1 : 3);
-    return (10 - sum % 10) % 10;
+    return Gtin::checkDigit(QStringView(twelveDigits).first(12));
 }
 
 QString ean13(const QString &digits, QString *full) {

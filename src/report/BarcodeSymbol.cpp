@@ -1,5 +1,7 @@
 #include "report/BarcodeSymbol.h"
 
+#include "core/Gtin.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -37,12 +39,7 @@ bool allDigits(const QString &s) {
 
 // The EAN/UPC check digit of the digits before it.
 QChar checkDigit(const QString &digits) {
-    int sum = 0;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        const int d = digits.at(digits.size() - 1 - i).digitValue();
-        sum += i % 2 == 0 ? 3 * d : d;
-    }
-    return QChar(u'0' + (10 - sum % 10) % 10);
+    return QChar(u'0' + Gtin::checkDigit(digits));
 }
 
 }  // namespace

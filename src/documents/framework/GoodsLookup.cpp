@@ -1,5 +1,6 @@
 #include "documents/framework/GoodsLookup.h"
 
+#include "core/Gtin.h"
 #include "data/Database.h"
 #include "documents/framework/DocumentLog.h"
 
@@ -163,14 +164,7 @@ QString searchCondition(const Database &db, const DocumentKind &kind, const QStr
 QStringList barCodeForms(const QString &text) {
     static const QList<int> lengths{8, 12, 13, 14};
     QStringList forms{text};
-    if (!lengths.contains(text.size()) ||
-        !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return forms;
-    // GS1: weights 3 and 1 from the digit before the check digit leftwards.
-    int sum = 0;
-    for (qsizetype i = text.size() - 2, w = 3; i >= 0; --i, w = 4 - w)
-        sum += (text.at(i).unicode() - u'0') * w;
-    if ((10 - sum % 10) % 10 != text.back().unicode() - u'0')
+    if (!lengths.contains(text.size()) || !Gtin::hasValidCheckDigit(text))
         return forms;
     QString number = text;
     while (number.size() > 1 && number.startsWith(u'0'))

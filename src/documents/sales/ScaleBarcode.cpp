@@ -1,5 +1,7 @@
 #include "documents/sales/ScaleBarcode.h"
 
+#include "core/Gtin.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace qimora {
@@ -62,10 +64,7 @@ QString ScaleLayout::flagsText(const QStringList &flags) {
 }
 
 int ScaleBarcode::checkDigit(QStringView digits) {
-    int sum = 0;
-    for (qsizetype i = 0; i < digits.size() && i < 12; ++i)
-        sum += (digits[i].unicode() - u'0') * (i % 2 == 0 ? 1 : 3);
-    return (10 - sum % 10) % 10;
+    return Gtin::checkDigit(digits.first(std::min<qsizetype>(digits.size(), 12)));
 }
 
 ScaleBarcode ScaleBarcode::parse(const QString &input, const ScaleLayout &layout) {
