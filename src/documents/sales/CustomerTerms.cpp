@@ -39,4 +39,12 @@ CustomerTerms CustomerTerms::load(Database &db, const QString &code) {
     return t;
 }
 
+bool CustomerTerms::isWalkIn(Database &db, const QString &code) {
+    const QString customer = code.trimmed();
+    if (customer.isEmpty())
+        return false;
+    const QString walkIn = db.scalar(u"select MR_KH from bm_gsxx"_s).toString().trimmed();
+    return !walkIn.isEmpty() && walkIn.compare(customer, Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace qimora

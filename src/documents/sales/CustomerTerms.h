@@ -20,6 +20,9 @@ struct CustomerTerms {
     // The customer of the code, compared without regard to case (code: as stored). An unknown or
     // empty code gives found == false and the neutral terms (discount 1, balance and debt 0).
     static CustomerTerms load(Database &db, const QString &code);
+    // code names the shop's default (walk-in) customer, bm_gsxx.MR_KH, whatever its letter case:
+    // nobody's account. Throws DbError when the company row cannot be read.
+    static bool isWalkIn(Database &db, const QString &code);
 };
 
 }  // namespace qimora

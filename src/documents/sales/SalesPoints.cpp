@@ -1,8 +1,8 @@
 #include "documents/sales/SalesPoints.h"
 
 #include "data/Database.h"
+#include "documents/sales/CustomerTerms.h"
 
-#include <QSqlQuery>
 
 #include <cmath>
 
@@ -17,15 +17,7 @@ double SalesPoints::rate(Database &db) {
 }
 
 double SalesPoints::rate(Database &db, const QString &customer) {
-    QSqlQuery q = db.query(u"select xjf, mr_kh from bm_gsxx"_s);
-    if (!q.next())
-        return 0.0;
-    const QString walkIn = q.value(1).toString().trimmed();
-    if (!walkIn.isEmpty() && walkIn.compare(customer.trimmed(), Qt::CaseInsensitive) == 0)
-        return 0.0;
-    bool ok = false;
-    const double r = q.value(0).toDouble(&ok);
-    return ok ? r : 0.0;
+    return CustomerTerms::isWalkIn(db, customer) ? 0.0 : rate(db);
 }
 
 double SalesPoints::earned(double due, double rate) {

@@ -15,6 +15,7 @@
 #include "documents/printing/PrintService.h"
 #include "documents/printing/ReceiptJob.h"
 #include "documents/printing/ReceiptPrinter.h"
+#include "documents/sales/CustomerTerms.h"
 #include "documents/sales/HeldSales.h"
 #include "documents/sales/SalesPayment.h"
 #include "documents/sales/SalesPoints.h"
@@ -569,12 +570,8 @@ bool Txsd::eventFilter(QObject *watched, QEvent *event) {
 // --- approval, drawer, settings ----------------------------------------------------------------
 
 bool Txsd::isWalkInCustomer() const {
-    const QString code = headerValue(kind().partyCodeColumn).toString().trimmed();
-    if (code.isEmpty())
-        return false;
     try {
-        const QString walkIn = db().scalar(u"select MR_KH from bm_gsxx"_s).toString().trimmed();
-        return !walkIn.isEmpty() && walkIn.compare(code, Qt::CaseInsensitive) == 0;
+        return CustomerTerms::isWalkIn(db(), headerValue(kind().partyCodeColumn).toString());
     } catch (const DbError &e) {
         qCWarning(lcDocuments).noquote() << "xsd 默认客户" << e.message();
         return false;
