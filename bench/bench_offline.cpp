@@ -119,7 +119,7 @@ void BM_HandOver1000Sales(benchmark::State &state) {
                        lines, series);
         }
         state.ResumeTiming();
-        const HandOver::Result r = HandOver::run(server, outbox);
+        const HandOver::Summary r = HandOver::run(server, outbox);
         if (r.posted != 1000)
             state.SkipWithError("not every sale was handed over");
     }

@@ -1,6 +1,7 @@
 #include "data/Database.h"
 
 #include "core/Log.h"
+#include "core/Outcome.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -81,7 +82,7 @@ bool DbError::isDiskFull(const QString &code) {
 }
 
 QString DbError::diskFullText() {
-    return u"磁盘空间不足，保存失败！"_s;
+    return qimora::diskFullText();
 }
 
 QString DbError::withCause(const QString &message, const QString &code) {

@@ -134,7 +134,7 @@ private Q_SLOTS:
         const QList<QVariantMap> approvedLines = DocumentStore(db, k).lines(first.number());
 
         edit(second, 0, qty, 7.0);
-        const DocumentOutcome o = second.save();
+        const Outcome o = second.save();
         QVERIFY(!o.ok);
         QVERIFY2(o.text.startsWith(u"保存失败！\n"_s), qPrintable(o.text));
         QVERIFY(second.isApproved());
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(doc.save().ok);
         db.exec(u"delete from bm_sp where bm='B1'"_s);
         const double debt = k.party == PartyKind::None ? 0 : partyDebt(db, k);
-        const DocumentOutcome o = doc.approve();
+        const Outcome o = doc.approve();
         QVERIFY(!o.ok);
         QCOMPARE(o.text, u"以下商品已不在商品资料中，请删除这些商品行后再审核：\nB1"_s);
         QVERIFY(!doc.isApproved());
@@ -259,7 +259,7 @@ private Q_SLOTS:
         LineDocument doc(db, k);
         QStringList raised;
         connect(&doc, &Document::messageRaised, &doc,
-                [&raised](const DocumentOutcome &o) { raised << o.text; });
+                [&raised](const Outcome &o) { raised << o.text; });
         start(doc);
         const int a = addLine(doc, u"A1"_s);
         const int b = addLine(doc, u"B1"_s);
@@ -547,13 +547,13 @@ private Q_SLOTS:
 
         db.exec(u"alter table rkd_mx rename to rkd_mx_away"_s);
         LineDocument broken(db, k);
-        const DocumentOutcome l = broken.load(id);
+        const Outcome l = broken.load(id);
         db.exec(u"alter table rkd_mx_away rename to rkd_mx"_s);
         QVERIFY(!l.ok);
         QVERIFY2(l.text.startsWith(u"读取单据失败！\n"_s) && l.text.size() > 8, qPrintable(l.text));
         QVERIFY(broken.loadFailed());
         QVERIFY(!broken.approve().ok);
-        const DocumentOutcome s = broken.save();
+        const Outcome s = broken.save();
         QVERIFY(!s.ok);
         QVERIFY(s.text.startsWith(u"保存失败！\n"_s));
         QCOMPARE(DocumentStore(db, k).lines(id).size(), 1);
@@ -562,7 +562,7 @@ private Q_SLOTS:
         start(next);
         addLine(next, u"B1"_s);
         failUpdatesOf(db, u"rkd_zb"_s, u"INSERT"_s);
-        const DocumentOutcome f = next.save();
+        const Outcome f = next.save();
         dropFailure(db, u"rkd_zb"_s, u"INSERT"_s);
         QVERIFY(!f.ok);
         QCOMPARE(f.text.section(u'\n', 0, 0), u"保存失败！"_s);

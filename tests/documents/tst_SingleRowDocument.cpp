@@ -92,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(doc.party(), u"K1"_s);
         doc.setHeaderValue(amountColumn, amount);
 
-        const DocumentOutcome a = doc.approve();
+        const Outcome a = doc.approve();
         QCOMPARE(a.text, u"审核成功！"_s);
         QVERIFY(a.ok);
         QCOMPARE(customer(db, customerColumn), approved);
@@ -107,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(doc.approve().text, u"当前单据已审核，不能重复审核！"_s);
         QCOMPARE(customer(db, customerColumn), approved);
 
-        const DocumentOutcome u = doc.unapprove(u"员工"_s);
+        const Outcome u = doc.unapprove(u"员工"_s);
         QCOMPARE(u.text, u"取消审核成功！"_s);
         QVERIFY(doc.isLoaded());
         QVERIFY(!doc.isApproved());
@@ -125,7 +125,7 @@ private Q_SLOTS:
         doc.setParty(u"K1"_s);
         doc.setHeaderValue(u"JE"_s, 20.0);
         failUpdatesOf(db, u"bm_kh"_s);
-        const DocumentOutcome a = doc.approve();
+        const Outcome a = doc.approve();
         QVERIFY(!a.ok);
         QCOMPARE(a.text, u"审核失败！"_s);
         QVERIFY(doc.isLoaded());
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(doc.closingSave().text, u"请输入项目名称!"_s);
 
         doc.setParty(party);
-        const DocumentOutcome s = doc.saveChecked();
+        const Outcome s = doc.saveChecked();
         QCOMPARE(s.text, u"保存成功！"_s);
         QVERIFY(!doc.isModified());
 
@@ -187,7 +187,7 @@ private Q_SLOTS:
             QVERIFY(again.unapprove(QString()).ok);
         }
         const double balance = customer(db, u"zhye"_s);
-        const DocumentOutcome d = again.remove();
+        const Outcome d = again.remove();
         QCOMPARE(d.text, u"删除成功!"_s);
         QVERIFY(!again.isLoaded());
         QVERIFY(!DocumentStore(db, k).header(id));
@@ -255,13 +255,13 @@ private Q_SLOTS:
 
         db.exec(u"alter table srd_zb rename to srd_old"_s);
         SingleRowDocument broken(db, k);
-        const DocumentOutcome l = broken.load(id);
+        const Outcome l = broken.load(id);
         QVERIFY(!l.ok);
         QVERIFY(l.text.startsWith(u"读取单据失败！\n"_s));
         QVERIFY(broken.loadFailed());
         db.exec(u"alter table srd_old rename to srd_zb"_s);
         broken.setParty(u"别的"_s);
-        const DocumentOutcome s = broken.saveChecked();
+        const Outcome s = broken.saveChecked();
         QVERIFY(!s.ok);
         QVERIFY(s.text.startsWith(u"保存失败！\n"_s));
         QCOMPARE(DocumentStore(db, k).header(id)->value(u"XM"_s).toString(), u"房租"_s);

@@ -190,7 +190,7 @@ void sellOnline(Database &db, const Sale &sale) {
     if (!sale.customer.isEmpty())
         QVERIFY(doc.enterPartyCode(sale.customer).ok);
     addLines(doc, sale, nullptr);
-    const DocumentOutcome o = doc.approve();
+    const Outcome o = doc.approve();
     QVERIFY2(o.ok, qPrintable(o.text));
 }
 
@@ -201,7 +201,7 @@ QString sellOffline(OfflineTill &till, Database &server, const Sale &sale) {
     if (!sale.customer.isEmpty() && !till.setCustomer(doc, sale.customer).ok)
         return {};
     addLines(doc, sale, &till);
-    const DocumentOutcome o = till.approve(doc);
+    const Outcome o = till.approve(doc);
     if (!o.ok) {
         qWarning() << o.text;
         return {};
@@ -256,8 +256,8 @@ int runHandOver(const QString &url, const QString &outboxFile) {
     }
     std::printf("ready\n");
     std::fflush(stdout);
-    const HandOver::Result r =
-        HandOver::run(session.db(), outbox, [](const OfflineSale &, HandOver::Outcome) {
+    const HandOver::Summary r =
+        HandOver::run(session.db(), outbox, [](const OfflineSale &, HandOver::Delivery) {
             std::printf("sent\n");
             std::fflush(stdout);
         });
@@ -414,7 +414,7 @@ private Q_SLOTS:
         QVERIFY(!numbers.contains(QString()));
         QCOMPARE(till.waitingCount(), int(shopDay().size()));
         // Still down: nothing is sent and nothing is lost.
-        HandOver::Result r = HandOver::run(server, till.outbox());
+        HandOver::Summary r = HandOver::run(server, till.outbox());
         QVERIFY(r.unreachable);
         QCOMPARE(till.waitingCount(), int(shopDay().size()));
 
@@ -446,7 +446,7 @@ private Q_SLOTS:
         LocalCopy::refresh(server, options(u"C1"_s).copyFile);
         QVERIFY(m_pg.stop());
         goOffline(till, server);
-        const DocumentOutcome o = [&] {
+        const Outcome o = [&] {
             LineDocument doc(server, xsd());
             till.startSale(doc);
             till.setCustomer(doc, u"K1"_s);
@@ -473,9 +473,9 @@ private Q_SLOTS:
         QVERIFY(m_pg.start());
         backOnline(server);
         const OfflineSale sale = till.outbox().waiting().first();
-        QCOMPARE(HandOver::send(server, sale), HandOver::Outcome::Posted);
-        QCOMPARE(HandOver::send(server, sale), HandOver::Outcome::AlreadyPosted);
-        const HandOver::Result r = HandOver::run(server, till.outbox());
+        QCOMPARE(HandOver::send(server, sale), HandOver::Delivery::Posted);
+        QCOMPARE(HandOver::send(server, sale), HandOver::Delivery::AlreadyPosted);
+        const HandOver::Summary r = HandOver::run(server, till.outbox());
         QCOMPARE(r.alreadyPosted, 1);
         QCOMPARE(r.posted, 0);
         QCOMPARE(till.waitingCount(), 0);
@@ -489,11 +489,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("outcome");
         QTest::addColumn<bool>("underOnlineNumber");
         QTest::newRow("its approval committed")
-            << u"approved"_s << int(HandOver::Outcome::AlreadyPosted) << true;
+            << u"approved"_s << int(HandOver::Delivery::AlreadyPosted) << true;
         QTest::newRow("only its save got through")
-            << u"saved"_s << int(HandOver::Outcome::Posted) << false;
+            << u"saved"_s << int(HandOver::Delivery::Posted) << false;
         QTest::newRow("nothing got through")
-            << QString() << int(HandOver::Outcome::Posted) << false;
+            << QString() << int(HandOver::Delivery::Posted) << false;
     }
     void saleBegunOnlineIsPostedOnce() {
         QFETCH(QString, onServer);
@@ -566,7 +566,7 @@ private Q_SLOTS:
             const QString out = QString::fromUtf8(child.readAllStandardOutput());
             QVERIFY2(!out.contains(u"fail"_s), qPrintable(out));
         }
-        const HandOver::Result r = HandOver::run(server, till.outbox());
+        const HandOver::Summary r = HandOver::run(server, till.outbox());
         QVERIFY2(!r.unreachable && r.refused == 0, qPrintable(r.error));
         QCOMPARE(till.waitingCount(), 0);
         QCOMPARE(server.scalar(u"SELECT COUNT(*) FROM xsd_zb"_s).toInt(), sales);
@@ -635,7 +635,7 @@ private Q_SLOTS:
         backOnline(server);
         server.exec(u"UPDATE bm_sp SET LSJ = 9 WHERE BM = 'A1'"_s);
         server.exec(u"DELETE FROM bm_sp WHERE BM = 'A4'"_s);
-        HandOver::Result r = HandOver::run(server, till.outbox());
+        HandOver::Summary r = HandOver::run(server, till.outbox());
         QCOMPARE(r.posted, 1);
         QCOMPARE(r.refused, 1);
         QCOMPARE(server.scalar(u"SELECT DJ FROM xsd_mx WHERE ID = ?"_s, {keptNumber}).toDouble(),

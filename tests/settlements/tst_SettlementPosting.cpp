@@ -350,7 +350,7 @@ private Q_SLOTS:
         QVERIFY(doc.load(u"k1"_s).ok);
         if (party != u"K1")
             doc.setParty(party, u"客户"_s + party);  // a customer without open documents
-        const DocumentOutcome o = printing ? doc.prepareToPrint() : doc.approve();
+        const Outcome o = printing ? doc.prepareToPrint() : doc.approve();
         QVERIFY(!o.ok);
         QVERIFY2(o.text.contains(text), qPrintable(o.text));
         QVERIFY(!doc.isApproved());
@@ -557,7 +557,7 @@ private Q_SLOTS:
         const QString id = doc.number();
         doc.setParty(customer);
         doc.setHeaderValue(u"JE"_s, amount);
-        const DocumentOutcome o = doc.approve();
+        const Outcome o = doc.approve();
         QCOMPARE(o.ok, message.isEmpty());
         if (!o.ok)
             QCOMPARE(o.text, message);
@@ -592,7 +592,7 @@ private Q_SLOTS:
         QVERIFY(doc.approve().ok);
         const QStringList approved = snapshot(db, touchedTables());
         QVERIFY(doc.load(id).ok);
-        const DocumentOutcome refused = doc.remove();
+        const Outcome refused = doc.remove();
         QVERIFY(!refused.ok);
         QCOMPARE(refused.text, u"当前单据已“收款确认”不能删除！"_s);
         QCOMPARE(snapshot(db, touchedTables()), approved);
@@ -647,12 +647,12 @@ private Q_SLOTS:
         db.exec(u"update "_s + k.headerTable + u" set sh='F' where id=?"_s, {id});
         LineDocument doc(db, k);
         QVERIFY(doc.load(id).ok);
-        const DocumentOutcome removed = doc.remove();
+        const Outcome removed = doc.remove();
         QVERIFY(!removed.ok);
         QCOMPARE(removed.text, deleteText);
         QVERIFY(DocumentStore(db, k).header(id));
         doc.setParty(other, u"另一个"_s);
-        const DocumentOutcome moved = doc.save();
+        const Outcome moved = doc.save();
         QVERIFY(!moved.ok);
         QCOMPARE(moved.text, moveText);
         QCOMPARE(DocumentStore(db, k).header(id)->value(k.partyCodeColumn).toString(), party);
@@ -804,12 +804,12 @@ private Q_SLOTS:
         QCOMPARE(doc.approve().text, u"请输入充值金额！"_s);
         doc.setHeaderValue(u"JE"_s, 200.0);
         failUpdatesOf(db, u"bm_kh"_s);
-        const DocumentOutcome failed = doc.approve();
+        const Outcome failed = doc.approve();
         QVERIFY(!failed.ok);
         QCOMPARE(failed.text, u"审核失败！"_s);
         QVERIFY(!DocumentStore(db, kind("czd")).header(id));  // not even the row
         dropFailure(db, u"bm_kh"_s);
-        const DocumentOutcome done = doc.approve();
+        const Outcome done = doc.approve();
         QCOMPARE(done.text, u"审核成功！"_s);
         QVERIFY(!doc.isLoaded());  // the screen empties
         QCOMPARE(field(db, u"bm_kh"_s, u"zhye"_s, u"K1"_s).toDouble(), 250.0);

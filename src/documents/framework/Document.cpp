@@ -11,13 +11,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qimora {
 
-QString withReason(const QString &text, const QString &reason) {
-    // A full disk names the failure itself: its sentence replaces the general one.
-    if (reason.startsWith(DbError::diskFullText()))
-        return reason;
-    return reason.isEmpty() ? text : text + u'\n' + reason;
-}
-
 bool isBlankValue(const QVariant &v) {
     return !v.isValid() || v.isNull() ||
            (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
@@ -32,17 +25,17 @@ void Document::logFailure(const char *step, const QString &reason) const {
     qCWarning(lcDocuments).noquote() << m_kind.code << m_number << step << reason;
 }
 
-DocumentOutcome Document::loadOutcome(const QString &reason) const {
+Outcome Document::loadOutcome(const QString &reason) const {
     if (!m_loadFailed)
-        return DocumentOutcome::done();
+        return Outcome::done();
     logFailure("读取", reason);
-    return DocumentOutcome::failure(withReason(u"读取单据失败！"_s, reason));
+    return Outcome::failure(withReason(u"读取单据失败！"_s, reason));
 }
 
-void Document::readFailed(const DbError &e, DocumentOutcome *outcome) const {
+void Document::readFailed(const DbError &e, Outcome *outcome) const {
     logFailure("读取", e.message());
     if (outcome)
-        *outcome = DocumentOutcome::failure(withReason(u"读取失败！"_s, e.message()));
+        *outcome = Outcome::failure(withReason(u"读取失败！"_s, e.message()));
 }
 
 bool Document::isApproved() const {
@@ -77,20 +70,20 @@ void Document::resetHeader(const QString &number) {
     m_header.insert(u"ID"_s, number);
 }
 
-std::optional<QString> Document::makeNumber(DocumentOutcome *outcome) const {
+std::optional<QString> Document::makeNumber(Outcome *outcome) const {
     try {
         return DocumentNumber::make(m_db, m_kind);
     } catch (const DbError &e) {
         logFailure("单号", e.message());
         if (outcome)
-            *outcome = DocumentOutcome::failure(withReason(u"生成单号失败！"_s, e.message()));
+            *outcome = Outcome::failure(withReason(u"生成单号失败！"_s, e.message()));
         return std::nullopt;
     }
 }
 
-DocumentOutcome Document::saveFailed(const QString &reason) const {
+Outcome Document::saveFailed(const QString &reason) const {
     logFailure("保存", reason);
-    return DocumentOutcome::failure(withReason(u"保存失败！"_s, reason));
+    return Outcome::failure(withReason(u"保存失败！"_s, reason));
 }
 
 void Document::renumber(const QString &number) {
@@ -99,7 +92,7 @@ void Document::renumber(const QString &number) {
     Q_EMIT numberChanged(number);
 }
 
-DocumentOutcome Document::save() {
+Outcome Document::save() {
     if (!m_loaded || m_number.isEmpty())
         return saveFailed(u"没有单据"_s);
     if (m_loadFailed)
@@ -122,7 +115,7 @@ DocumentOutcome Document::save() {
         }
     } catch (const DocumentStore::Refused &e) {
         logFailure("保存", e.message());
-        return DocumentOutcome::failure(e.message());
+        return Outcome::failure(e.message());
     } catch (const DbError &e) {
         return saveFailed(e.message());
     }
@@ -135,14 +128,14 @@ DocumentOutcome Document::save() {
             u"商品明细和金额没有保存"_s;
         logFailure("保存", reason);
         load(m_number);
-        return DocumentOutcome::failure(withReason(u"保存失败！"_s, reason));
+        return Outcome::failure(withReason(u"保存失败！"_s, reason));
     }
     m_stored = true;
     m_modified = false;
     afterSaved();
     // The open amount was worked out from the stored settlement: show what was stored.
     rereadSettledColumns();
-    return DocumentOutcome::done();
+    return Outcome::done();
 }
 
 void Document::takeApprovedElsewhere(const QString &number) {
@@ -221,7 +214,7 @@ QList<PostingStatement> Document::unapprovalStatements() const {
     return Posting::unapprove(m_kind, m_db.dialect());
 }
 
-std::optional<DocumentParty> Document::findParty(const QString &code, DocumentOutcome *outcome) {
+std::optional<DocumentParty> Document::findParty(const QString &code, Outcome *outcome) {
     if (m_kind.partyTable.isEmpty() || code.trimmed().isEmpty())
         return std::nullopt;
     try {
@@ -236,7 +229,7 @@ std::optional<DocumentParty> Document::findParty(const QString &code, DocumentOu
     return std::nullopt;
 }
 
-std::optional<DocumentParty> Document::defaultParty(DocumentOutcome *outcome) {
+std::optional<DocumentParty> Document::defaultParty(Outcome *outcome) {
     if (!m_kind.hasDefaultParty())
         return std::nullopt;
     try {
@@ -250,7 +243,7 @@ std::optional<DocumentParty> Document::defaultParty(DocumentOutcome *outcome) {
     return std::nullopt;
 }
 
-QStringList Document::employeeNames(DocumentOutcome *outcome) const {
+QStringList Document::employeeNames(Outcome *outcome) const {
     QStringList out;
     try {
         QSqlQuery q = m_db.query(u"select mc from bm_yg"_s);
@@ -262,7 +255,7 @@ QStringList Document::employeeNames(DocumentOutcome *outcome) const {
     return out;
 }
 
-QString Document::operatorEmployeeName(DocumentOutcome *outcome) const {
+QString Document::operatorEmployeeName(Outcome *outcome) const {
     try {
         return m_db
             .scalar(u"select mc from bm_yg where bm=?"_s,

@@ -7,7 +7,7 @@
 // loaded / stored / modified state and the whole life cycle: number, load, save (renumbering when
 // another till took the number), delete, the kind's checks, approve and cancel through
 // ApprovalRunner, and the look-ups of party, employee and default party. It never shows a
-// message: every operation returns a DocumentOutcome (ok, or the text to show and how), and a
+// message: every operation returns a Outcome (ok, or the text to show and how), and a
 // rule that runs from a signal (an article code typed into the grid) emits messageRaised().
 //
 // How a kind gets a document and a window
@@ -24,7 +24,7 @@
 //        LineDocument doc(db, DocumentKinds::get(u"rkd"_s));
 //        doc.newDocument();                    // number, default party, maker
 //        doc.setLineArticle(doc.newLine(), u"A01"_s);
-//        if (DocumentOutcome o = doc.approve(); !o.ok) ... o.text
+//        if (Outcome o = doc.approve(); !o.ok) ... o.text
 // 4. A window binds controls to the document: LineDocumentWindow (seven line kinds) and
 //    SingleRowDocumentWindow (srd zcd czd djf) create the document, show its header values
 //    (headerValueChanged), write edits back with setHeaderValue(), run the tool bar through the
@@ -52,6 +52,7 @@
 #include "core/DocumentKinds.h"
 #include "data/Database.h"
 #include "documents/framework/ApprovalRunner.h"
+#include "core/Outcome.h"
 #include "documents/framework/DocumentStore.h"
 
 #include <QObject>
@@ -62,27 +63,6 @@
 #include <optional>
 
 namespace qimora {
-
-// The result of a life cycle step: whether it succeeded and the message to show, if any.
-struct DocumentOutcome {
-    enum class Message {
-        None,     // nothing to show
-        Success,  // "保存成功！" and the like: caption "提示", OK only, no icon
-        Failure,  // checks and failures: caption "提示", information icon
-        Plain     // a plain message: the application's title
-    };
-    bool ok = true;
-    Message message = Message::None;
-    QString text;
-
-    bool hasMessage() const { return message != Message::None; }
-    static DocumentOutcome done() { return {}; }
-    static DocumentOutcome success(const QString &text) { return {true, Message::Success, text}; }
-    static DocumentOutcome failure(const QString &text) { return {false, Message::Failure, text}; }
-    static DocumentOutcome plain(const QString &text, bool ok = false) {
-        return {ok, Message::Plain, text};
-    }
-};
 
 // A party (customer, supplier, item) found by its code: the code as stored and its name.
 struct DocumentParty {
@@ -125,20 +105,20 @@ public:
     // --- life cycle ------------------------------------------------------------------------
     // MakeDocumentNumber: the next number of the kind for the signed-in operator. nullopt when
     // the database failed (outcome tells why).
-    std::optional<QString> makeNumber(DocumentOutcome *outcome = nullptr) const;
+    std::optional<QString> makeNumber(Outcome *outcome = nullptr) const;
     // Loads the document of the number (nothing stored: a new document under it). An empty
     // number closes the document. A failing read is reported and blocks saving.
-    virtual DocumentOutcome load(const QString &number) = 0;
+    virtual Outcome load(const QString &number) = 0;
     // SaveDocument: writes header (and lines) in one transaction; no checks, no success
     // message. Failure: "保存失败！" and the engine's reason on the next line.
-    DocumentOutcome save();
+    Outcome save();
     // The save button: the kind's save checks, save(), "保存成功！".
-    virtual DocumentOutcome saveChecked() = 0;
+    virtual Outcome saveChecked() = 0;
     // Delete; closes the document on success ("删除成功!").
-    virtual DocumentOutcome remove() = 0;
+    virtual Outcome remove() = 0;
     // 审核通过 / 取消审核 (the operator's name decides the right to cancel).
-    virtual DocumentOutcome approve() = 0;
-    virtual DocumentOutcome unapprove(const QString &operatorName) = 0;
+    virtual Outcome approve() = 0;
+    virtual Outcome unapprove(const QString &operatorName) = 0;
     // RefreshApprovalState: rereads SH (an empty SH counts as "F"); returns whether approved.
     bool refreshApprovalState();
     // Empties the document: nothing loaded, no number.
@@ -153,22 +133,22 @@ public:
 
     // --- look-ups --------------------------------------------------------------------------
     // The kind's party by code, compared without regard to case; nullopt when there is none.
-    std::optional<DocumentParty> findParty(const QString &code, DocumentOutcome *outcome = nullptr);
+    std::optional<DocumentParty> findParty(const QString &code, Outcome *outcome = nullptr);
     // The default party of 新增 (bm_gsxx); nullopt when the kind has none or it is empty.
-    std::optional<DocumentParty> defaultParty(DocumentOutcome *outcome = nullptr);
+    std::optional<DocumentParty> defaultParty(Outcome *outcome = nullptr);
     // mc of every employee in table order (the 经办人 list).
-    QStringList employeeNames(DocumentOutcome *outcome = nullptr) const;
+    QStringList employeeNames(Outcome *outcome = nullptr) const;
     // mc of the employee signed in (DocumentNumber::operatorEmployeeCode); empty when there is
     // none.
-    QString operatorEmployeeName(DocumentOutcome *outcome = nullptr) const;
+    QString operatorEmployeeName(Outcome *outcome = nullptr) const;
 
     // Logs a caught database failure of a step ("保存", "审核") with the engine's reason.
     void logFailure(const char *step, const QString &reason) const;
     // What a load ends with: done, or "读取单据失败！" with the reason when the stored document
     // could not be read.
-    DocumentOutcome loadOutcome(const QString &reason) const;
+    Outcome loadOutcome(const QString &reason) const;
     // A look-up that could not read: logged, and "读取失败！" with the reason in *outcome.
-    void readFailed(const DbError &e, DocumentOutcome *outcome) const;
+    void readFailed(const DbError &e, Outcome *outcome) const;
 
 Q_SIGNALS:
     // A header value was set (by the document or through setHeaderValue).
@@ -180,7 +160,7 @@ Q_SIGNALS:
     // The approval state was read or changed.
     void approvalStateChanged(bool approved);
     // A message of a rule that ran from a signal (no caller to return it to).
-    void messageRaised(const DocumentOutcome &outcome);
+    void messageRaised(const Outcome &outcome);
 
 protected:
     Document(Database &db, const DocumentKind &kind, QObject *parent);
@@ -198,7 +178,7 @@ protected:
     // Runs the approval or cancellation through ApprovalRunner; sets SH in the loaded header.
     ApprovalRunner::Result runApproval(bool approving, const QList<PostingStatement> &statements);
     // "保存失败！" + reason, logged.
-    DocumentOutcome saveFailed(const QString &reason) const;
+    Outcome saveFailed(const QString &reason) const;
 
     Database &m_db;
     const DocumentKind &m_kind;
@@ -212,7 +192,6 @@ protected:
 };
 
 // Text of a failure with the engine's reason on a second line.
-QString withReason(const QString &text, const QString &reason);
 // Empty, null or blank text.
 bool isBlankValue(const QVariant &v);
 

@@ -80,9 +80,9 @@ QList<RowSetColumn> LineDocument::lineColumns(const DocumentKind &kind) {
 
 // --- life cycle ----------------------------------------------------------------------------------
 
-DocumentOutcome LineDocument::load(const QString &number) {
+Outcome LineDocument::load(const QString &number) {
     if (number.isEmpty())
-        return DocumentOutcome::done();
+        return Outcome::done();
     m_loading = true;
     m_freshLine = -1;
     m_newParty.reset();
@@ -125,13 +125,13 @@ DocumentOutcome LineDocument::load(const QString &number) {
     return loadOutcome(reason);
 }
 
-DocumentOutcome LineDocument::newDocument() {
-    DocumentOutcome failed;
+Outcome LineDocument::newDocument() {
+    Outcome failed;
     const std::optional<QString> number = makeNumber(&failed);
     if (!number)
         return failed;
     m_paymentEntered = false;
-    if (DocumentOutcome o = load(*number); !o.ok)
+    if (Outcome o = load(*number); !o.ok)
         return o;
     if (std::optional<DocumentParty> party = defaultParty()) {
         setParty(party->code, party->name);
@@ -139,10 +139,10 @@ DocumentOutcome LineDocument::newDocument() {
     }
     const QString name = operatorEmployeeName();
     if (name.isEmpty())
-        return DocumentOutcome::plain(u"请在“基础资料-员工资料”中输入至少一个有姓名的员工"_s);
+        return Outcome::plain(u"请在“基础资料-员工资料”中输入至少一个有姓名的员工"_s);
     setHeaderValue(u"JBR"_s, name);
     setHeaderValue(u"ZDR"_s, name);
-    return DocumentOutcome::done();
+    return Outcome::done();
 }
 
 int LineDocument::filledLineCount() const {
@@ -159,97 +159,97 @@ int LineDocument::filledLineCount() const {
     return filled;
 }
 
-DocumentOutcome LineDocument::checks(CheckPurpose purpose) const {
+Outcome LineDocument::checks(CheckPurpose purpose) const {
     switch (m_kind.checks) {
         case CheckRule::PartyAndLines: {
             const bool nameEmpty = !m_kind.partyNameColumn.isEmpty() &&
                                    isBlankValue(headerValue(m_kind.partyNameColumn));
             const bool codeEmpty = isBlankValue(headerValue(m_kind.partyCodeColumn));
             if (nameEmpty || codeEmpty)
-                return DocumentOutcome::failure(m_kind.partyMissingText);
+                return Outcome::failure(m_kind.partyMissingText);
             if (filledLineCount() == 0)
-                return DocumentOutcome::failure(m_kind.noLinesText);
-            return DocumentOutcome::done();
+                return Outcome::failure(m_kind.noLinesText);
+            return Outcome::done();
         }
         case CheckRule::LinesOnSave:
             if (purpose == CheckPurpose::Save && filledLineCount() == 0)
-                return {false, DocumentOutcome::Message::Success, m_kind.noLinesText};
-            return DocumentOutcome::done();
+                return {false, Outcome::Message::Success, m_kind.noLinesText};
+            return Outcome::done();
         default:
-            return DocumentOutcome::done();
+            return Outcome::done();
     }
 }
 
-DocumentOutcome LineDocument::saveChecked() {
+Outcome LineDocument::saveChecked() {
     if (!m_loaded)
-        return DocumentOutcome::done();
-    if (DocumentOutcome c = checks(CheckPurpose::Save); !c.ok)
+        return Outcome::done();
+    if (Outcome c = checks(CheckPurpose::Save); !c.ok)
         return c;
-    if (DocumentOutcome s = save(); !s.ok)
+    if (Outcome s = save(); !s.ok)
         return s;
-    return DocumentOutcome::success(u"保存成功！"_s);
+    return Outcome::success(u"保存成功！"_s);
 }
 
-DocumentOutcome LineDocument::prepareToPrint() {
+Outcome LineDocument::prepareToPrint() {
     if (!m_loaded)
-        return {false, DocumentOutcome::Message::None, {}};
-    if (DocumentOutcome c = checks(CheckPurpose::Print); !c.ok)
+        return {false, Outcome::Message::None, {}};
+    if (Outcome c = checks(CheckPurpose::Print); !c.ok)
         return c;
     return save();
 }
 
-DocumentOutcome LineDocument::remove() {
+Outcome LineDocument::remove() {
     if (m_number.isEmpty())
-        return {false, DocumentOutcome::Message::None, {}};
+        return {false, Outcome::Message::None, {}};
     const QString refused = u"当前单据已“收款确认”不能删除！"_s;
     if (isApproved())
-        return DocumentOutcome::plain(refused);
+        return Outcome::plain(refused);
     // A document never saved here has nothing stored to delete: what may be stored under its
     // number is another till's document (the same operator, the same number made on both).
     if (!m_stored) {
         close();
-        return DocumentOutcome::success(u"删除成功!"_s);
+        return Outcome::success(u"删除成功!"_s);
     }
     try {
         if (m_store.remove(m_number) == DocumentStore::DeleteResult::RefusedApproved) {
             refreshApprovalState();
-            return DocumentOutcome::plain(refused);
+            return Outcome::plain(refused);
         }
     } catch (const DocumentStore::Refused &e) {
-        return DocumentOutcome::failure(e.message());
+        return Outcome::failure(e.message());
     } catch (const DbError &e) {
         logFailure("删除", e.message());
-        return DocumentOutcome::failure(withReason(u"删除失败！"_s, e.message()));
+        return Outcome::failure(withReason(u"删除失败！"_s, e.message()));
     }
     close();
-    return DocumentOutcome::success(u"删除成功!"_s);
+    return Outcome::success(u"删除成功!"_s);
 }
 
-DocumentOutcome LineDocument::approve() {
+Outcome LineDocument::approve() {
     if (!m_loaded)
-        return {false, DocumentOutcome::Message::None, {}};
-    if (DocumentOutcome c = checks(CheckPurpose::Approve); !c.ok)
+        return {false, Outcome::Message::None, {}};
+    if (Outcome c = checks(CheckPurpose::Approve); !c.ok)
         return c;
-    if (DocumentOutcome s = save(); !s.ok)
+    if (Outcome s = save(); !s.ok)
         return s;
-    if (DocumentOutcome missing = refuseMissingArticles(); !missing.ok)
+    if (Outcome missing = refuseMissingArticles(); !missing.ok)
         return missing;
     const ApprovalRunner::Result r = runApproval(true, approvalStatements());
     refreshApprovalState();
     if (r.ok())
-        return DocumentOutcome::success(m_kind.approveDoneText);
+        return Outcome::success(m_kind.approveDoneText);
     if (r.status == ApprovalRunner::Result::StateChanged)
-        return DocumentOutcome::failure(u"当前单据已审核，不能重复审核！"_s);
-    return DocumentOutcome::failure(ApprovalRunner(m_db, m_kind).failureText(true, r));
+        return Outcome::failure(u"当前单据已审核，不能重复审核！"_s);
+    return Outcome::failure(ApprovalRunner(m_db, m_kind).failureText(true, r));
 }
 
-DocumentOutcome LineDocument::unapprove(const QString &operatorName) {
+Outcome LineDocument::unapprove(const QString &operatorName) {
     if (!m_loaded)
-        return {false, DocumentOutcome::Message::None, {}};
+        return {false, Outcome::Message::None, {}};
     if (!m_kind.unapproveRight.isEmpty() && !Rights::mayCancelApproval(m_db, operatorName))
-        return DocumentOutcome::plain(u"您没有权限取消审核，请联系管理员！"_s);
+        return Outcome::plain(u"您没有权限取消审核，请联系管理员！"_s);
     if (m_kind.saveBeforeUnapprove) {
-        if (DocumentOutcome s = save(); !s.ok)
+        if (Outcome s = save(); !s.ok)
             return s;
     }
     const ApprovalRunner::Result r = runApproval(false, unapprovalStatements());
@@ -257,20 +257,20 @@ DocumentOutcome LineDocument::unapprove(const QString &operatorName) {
     if (r.ok()) {
         // SH is stored by the runner; this keeps what was edited while approved (date,
         // 经办人, remark). The settled columns were read back first.
-        if (DocumentOutcome s = save(); !s.ok)
-            return DocumentOutcome::failure(withReason(m_kind.unapproveFailedText, s.text));
-        return DocumentOutcome::success(m_kind.unapproveDoneText);
+        if (Outcome s = save(); !s.ok)
+            return Outcome::failure(withReason(m_kind.unapproveFailedText, s.text));
+        return Outcome::success(m_kind.unapproveDoneText);
     }
     if (r.status == ApprovalRunner::Result::StateChanged)
-        return DocumentOutcome::failure(u"当前单据未审核，不能取消审核！"_s);
-    return DocumentOutcome::failure(ApprovalRunner(m_db, m_kind).failureText(false, r));
+        return Outcome::failure(u"当前单据未审核，不能取消审核！"_s);
+    return Outcome::failure(ApprovalRunner(m_db, m_kind).failureText(false, r));
 }
 
-DocumentOutcome LineDocument::refuseMissingArticles() {
+Outcome LineDocument::refuseMissingArticles() {
     // An article deleted from 商品资料 since its line was made would be posted as money without
     // stock: the party's figures would move and the goods go nowhere.
     if (!m_kind.lineColumns.contains(u"SPBM"_s))
-        return DocumentOutcome::done();
+        return Outcome::done();
     QStringList missing;
     try {
         QSqlQuery q = m_db.query(u"select distinct spbm from "_s + m_kind.lineTable +
@@ -281,11 +281,11 @@ DocumentOutcome LineDocument::refuseMissingArticles() {
             missing << q.value(0).toString();
     } catch (const DbError &e) {
         logFailure("审核", e.message());
-        return DocumentOutcome::failure(withReason(m_kind.approveFailedText, e.message()));
+        return Outcome::failure(withReason(m_kind.approveFailedText, e.message()));
     }
     if (missing.isEmpty())
-        return DocumentOutcome::done();
-    return DocumentOutcome::failure(u"以下商品已不在商品资料中，请删除这些商品行后再审核：\n"_s +
+        return Outcome::done();
+    return Outcome::failure(u"以下商品已不在商品资料中，请删除这些商品行后再审核：\n"_s +
                                     missing.join(u'\n'));
 }
 
@@ -354,9 +354,9 @@ void LineDocument::setParty(const QString &code, const QString &name) {
         postLines(true);
 }
 
-DocumentOutcome LineDocument::enterPartyCode(const QString &code) {
+Outcome LineDocument::enterPartyCode(const QString &code) {
     if (code.trimmed().isEmpty())
-        return DocumentOutcome::done();
+        return Outcome::done();
     if (isSalesKind()) {
         CustomerTerms terms;
         try {
@@ -364,23 +364,23 @@ DocumentOutcome LineDocument::enterPartyCode(const QString &code) {
         } catch (const DbError &e) {
             logFailure("客户", e.message());
             setParty(QString(), QString());
-            return DocumentOutcome::failure(withReason(u"读取失败！"_s, e.message()));
+            return Outcome::failure(withReason(u"读取失败！"_s, e.message()));
         }
         if (!terms.found) {
             setParty(QString(), QString());
-            return DocumentOutcome::plain(u"您所输入的编码不存在！"_s);
+            return Outcome::plain(u"您所输入的编码不存在！"_s);
         }
         setParty(terms.code, terms.name);
         setPriceLevel(LineArithmetic::levelOfPriceType(terms.priceType));
-        return DocumentOutcome::done();
+        return Outcome::done();
     }
-    DocumentOutcome failed;
+    Outcome failed;
     if (std::optional<DocumentParty> party = findParty(code, &failed)) {
         setParty(party->code, party->name);
-        return DocumentOutcome::done();
+        return Outcome::done();
     }
     setParty(QString(), QString());
-    return failed.hasMessage() ? failed : DocumentOutcome::plain(u"您所输入的编码不存在！"_s);
+    return failed.hasMessage() ? failed : Outcome::plain(u"您所输入的编码不存在！"_s);
 }
 
 LineDocument::PartyEntry LineDocument::enterPartyText(const QString &text) {
@@ -397,17 +397,17 @@ LineDocument::PartyEntry LineDocument::enterPartyText(const QString &text) {
             if (!CustomerTerms::load(m_db, code).found &&
                 !GoodsLookup::byKey(m_db, m_kind, code).isEmpty()) {
                 keep();
-                return {PartyEntry::Scan, DocumentOutcome::done()};
+                return {PartyEntry::Scan, Outcome::done()};
             }
         } catch (const DbError &e) {
             // Neither customer nor article is known: the customer stays, nothing is scanned.
             logFailure("客户", e.message());
             keep();
             return {PartyEntry::Refused,
-                    DocumentOutcome::failure(withReason(u"读取失败！"_s, e.message()))};
+                    Outcome::failure(withReason(u"读取失败！"_s, e.message()))};
         }
     }
-    const DocumentOutcome o = enterPartyCode(text);
+    const Outcome o = enterPartyCode(text);
     return {o.ok ? PartyEntry::Party : PartyEntry::Refused, o};
 }
 
@@ -443,7 +443,7 @@ LineArithmetic::LineContext LineDocument::lineContext() const {
     return c;
 }
 
-DocumentOutcome LineDocument::setLineArticle(int row, const QString &code,
+Outcome LineDocument::setLineArticle(int row, const QString &code,
                                              LineArithmetic::FillSource source) {
     std::optional<QVariantMap> article;
     if (!code.trimmed().isEmpty()) {
@@ -454,7 +454,7 @@ DocumentOutcome LineDocument::setLineArticle(int row, const QString &code,
             logFailure("读取商品", e.message());
             if (row >= 0 && row < m_lines->rowCount())
                 m_lines->setValue(row, u"SPBM"_s, filledCode(row));
-            return DocumentOutcome::failure(withReason(u"读取失败！"_s, e.message()));
+            return Outcome::failure(withReason(u"读取失败！"_s, e.message()));
         }
     }
     if (!article) {
@@ -462,7 +462,7 @@ DocumentOutcome LineDocument::setLineArticle(int row, const QString &code,
         // post money without stock: it goes.
         if (row >= 0 && row < m_lines->rowCount())
             m_lines->removeRow(row);
-        return DocumentOutcome::failure(u"您输入的编码不存！"_s);
+        return Outcome::failure(u"您输入的编码不存！"_s);
     }
     // The line keeps the article's code as stored, so posting finds the article by its key.
     m_lines->setValue(row, u"SPBM"_s, article->value(u"bm"_s));
@@ -473,7 +473,7 @@ DocumentOutcome LineDocument::setLineArticle(int row, const QString &code,
     if (row == m_freshLine)
         m_freshLine = -1;
     m_modified = true;
-    return DocumentOutcome::done();
+    return Outcome::done();
 }
 
 QVariant LineDocument::filledCode(int row) const {
@@ -588,7 +588,7 @@ void LineDocument::onLineEdited(int row, const QString &field) {
 
 void LineDocument::runCodeRule(int row) {
     const QString code = m_lines->value(row, u"SPBM"_s).toString().trimmed();
-    const DocumentOutcome o = setLineArticle(row, code);
+    const Outcome o = setLineArticle(row, code);
     if (o.ok)
         postLines();
     else
@@ -616,11 +616,11 @@ LineDocument::QuickResult LineDocument::quickSelect(const QString &text) {
         } else if (rows.size() > 1) {
             result.status = QuickResult::Several;
         } else {
-            result.outcome = DocumentOutcome::failure(m_kind.quickNotFoundText);
+            result.outcome = Outcome::failure(m_kind.quickNotFoundText);
         }
     } catch (const DbError &e) {
         logFailure("快捷选择", e.message());
-        result.outcome = DocumentOutcome::failure(withReason(u"读取失败！"_s, e.message()));
+        result.outcome = Outcome::failure(withReason(u"读取失败！"_s, e.message()));
     }
     return result;
 }

@@ -39,30 +39,30 @@ public:
     RowSetModel *lines() const { return m_lines; }
 
     // --- life cycle ------------------------------------------------------------------------
-    DocumentOutcome load(const QString &number) override;
+    Outcome load(const QString &number) override;
     // 新增: the next number (loaded as a new document), the default party, 经办人 and 制单人
     // from the signed-in employee ("请在“基础资料-员工资料”中输入至少一个有姓名的员工" as a
     // plain message when there is none; the new document stays).
-    DocumentOutcome newDocument();
+    Outcome newDocument();
     enum class CheckPurpose { Save, Print, Approve };
     // The kind's checks (party name and code, at least one line, ...).
-    virtual DocumentOutcome checks(CheckPurpose purpose) const;
-    DocumentOutcome saveChecked() override;
+    virtual Outcome checks(CheckPurpose purpose) const;
+    Outcome saveChecked() override;
     // Print: checks and save (the caller prints when ok).
-    DocumentOutcome prepareToPrint();
-    DocumentOutcome remove() override;
+    Outcome prepareToPrint();
+    Outcome remove() override;
     // Checks, save, then SH and the kind's statements in one transaction.
-    DocumentOutcome approve() override;
+    Outcome approve() override;
     // The right to cancel, (the stock-take: save), then SH and the reversing statements; the
     // settled columns are read back and the document saved (the editable columns).
-    DocumentOutcome unapprove(const QString &operatorName) override;
+    Outcome unapprove(const QString &operatorName) override;
     void close() override;
 
     // --- party -----------------------------------------------------------------------------
     // Looks a typed party code up: found, code (as stored) and name go into the header (the
     // sales kinds also take the price level of the customer's price type); not found, both
     // are emptied and the plain message "您所输入的编码不存在！" returned.
-    DocumentOutcome enterPartyCode(const QString &code);
+    Outcome enterPartyCode(const QString &code);
     // What a text left in the party box turned out to be.
     struct PartyEntry {
         enum Status {
@@ -70,7 +70,7 @@ public:
             Scan,    // an article's code or bar code: the party stays, the text is a scan
             Refused  // no party, or the party table could not be read: see the outcome
         } status = Party;
-        DocumentOutcome outcome;
+        Outcome outcome;
     };
     // The party box's text: while the customer is still the default one 新增 filled in, a text
     // that is no customer but an article's code or one of its bar codes (found as a scan finds
@@ -89,7 +89,7 @@ public:
     // Sets the article code of a line and runs the code rule; not found (or empty): the line is
     // removed and "您输入的编码不存！" returned. A failed read says "读取失败！" with the
     // reason and changes nothing.
-    DocumentOutcome setLineArticle(
+    Outcome setLineArticle(
         int row, const QString &code,
         LineArithmetic::FillSource source = LineArithmetic::FillSource::CodeEntry);
     // A new line at the end (an empty line just added and not yet filled is reused).
@@ -112,7 +112,7 @@ public:
     // Quick selection: one match becomes a line, several are for the match list.
     struct QuickResult {
         enum Status { Nothing, Added, Several } status = Nothing;
-        DocumentOutcome outcome;
+        Outcome outcome;
     };
     QuickResult quickSelect(const QString &text);
 
@@ -149,7 +149,7 @@ private:
     void readCustomerDiscount();
     void runCodeRule(int row);
     // Refuses approving lines whose article is no longer in bm_sp.
-    DocumentOutcome refuseMissingArticles();
+    Outcome refuseMissingArticles();
 
     RowSetModel *m_lines = nullptr;
     std::function<bool()> m_defer;

@@ -428,7 +428,7 @@ void LineDocumentWindow::fillLine(int row, const QVariantMap &article,
 
 bool LineDocumentWindow::setLineArticle(int row, const QString &code,
                                         LineArithmetic::FillSource source) {
-    const DocumentOutcome o = m_doc->setLineArticle(row, code, source);
+    const Outcome o = m_doc->setLineArticle(row, code, source);
     showOutcome(o);
     return o.ok;
 }
@@ -535,14 +535,14 @@ void LineDocumentWindow::loadDocument(const QString &id) {
     if (id.isEmpty())
         return;
     m_loading = true;
-    const DocumentOutcome o = m_doc->load(id);
+    const Outcome o = m_doc->load(id);
     m_loading = false;
     afterLoad();
     showOutcome(o);
 }
 
 void LineDocumentWindow::makeDocumentNumber() {
-    DocumentOutcome failed;
+    Outcome failed;
     if (const std::optional<QString> number = m_doc->makeNumber(&failed))
         setDocumentNumber(*number);
     else
@@ -552,7 +552,7 @@ void LineDocumentWindow::makeDocumentNumber() {
 void LineDocumentWindow::newDocument() {
     onNewDocument();
     m_loading = true;
-    const DocumentOutcome o = m_doc->newDocument();
+    const Outcome o = m_doc->newDocument();
     m_loading = false;
     if (m_doc->isLoaded()) {
         afterLoad();
@@ -581,7 +581,7 @@ void LineDocumentWindow::fillEmployeeList() {
 
 bool LineDocumentWindow::saveDocument() {
     collectHeader();
-    const DocumentOutcome o = m_doc->save();
+    const Outcome o = m_doc->save();
     showOutcome(o);
     return o.ok;
 }
@@ -605,7 +605,7 @@ void LineDocumentWindow::saveClicked() {
 }
 
 void LineDocumentWindow::deleteClicked() {
-    const DocumentOutcome o = m_doc->remove();
+    const Outcome o = m_doc->remove();
     showOutcome(o);
     if (o.ok && !m_doc->isLoaded())
         afterDocumentClosed();
@@ -616,7 +616,7 @@ void LineDocumentWindow::printClicked() {
         return;
     commitPartyCode();
     collectHeader();
-    const DocumentOutcome o = m_doc->prepareToPrint();
+    const Outcome o = m_doc->prepareToPrint();
     showOutcome(o);
     if (o.ok)
         printDocument();
@@ -798,17 +798,17 @@ void LineDocumentWindow::showFailure(const QString &text) {
     Prompt::info(text);
 }
 
-void LineDocumentWindow::showOutcome(const DocumentOutcome &outcome) {
+void LineDocumentWindow::showOutcome(const Outcome &outcome) {
     switch (outcome.message) {
-        case DocumentOutcome::Message::None:
+        case Outcome::Message::None:
             return;
-        case DocumentOutcome::Message::Success:
+        case Outcome::Message::Success:
             showSuccess(outcome.text);
             return;
-        case DocumentOutcome::Message::Failure:
+        case Outcome::Message::Failure:
             showFailure(outcome.text);
             return;
-        case DocumentOutcome::Message::Plain:
+        case Outcome::Message::Plain:
             Prompt::plain(outcome.text);
             return;
     }

@@ -147,7 +147,7 @@ public:
     static void showSuccess(const QString &text);  // OK only, no icon
     static void showFailure(const QString &text);  // information icon
     // Shows an outcome's message, if it has one, as its kind says.
-    static void showOutcome(const DocumentOutcome &outcome);
+    static void showOutcome(const Outcome &outcome);
 
 protected:
     LineDocumentWindow(const QString &kindCode, QWidget *parent = nullptr);

@@ -13,9 +13,9 @@ SingleRowDocument::SingleRowDocument(Database &db, const DocumentKind &kind, QOb
 
 SingleRowDocument::~SingleRowDocument() = default;
 
-DocumentOutcome SingleRowDocument::load(const QString &number) {
+Outcome SingleRowDocument::load(const QString &number) {
     if (number.isEmpty())
-        return DocumentOutcome::done();
+        return Outcome::done();
     std::optional<QVariantMap> stored;
     QString reason;
     try {
@@ -42,8 +42,8 @@ DocumentOutcome SingleRowDocument::load(const QString &number) {
     return loadOutcome(reason);
 }
 
-DocumentOutcome SingleRowDocument::newDocument() {
-    DocumentOutcome failed;
+Outcome SingleRowDocument::newDocument() {
+    Outcome failed;
     const std::optional<QString> number = makeNumber(&failed);
     if (!number)
         return failed;
@@ -58,95 +58,95 @@ void SingleRowDocument::setParty(const QString &codeOrItem) {
     setHeaderValue(m_kind.partyCodeColumn, codeOrItem);
 }
 
-DocumentOutcome SingleRowDocument::enterCustomerCode(const QString &code, DocumentParty *found) {
+Outcome SingleRowDocument::enterCustomerCode(const QString &code, DocumentParty *found) {
     if (code.trimmed().isEmpty())
-        return DocumentOutcome::done();
-    DocumentOutcome failed;
+        return Outcome::done();
+    Outcome failed;
     if (std::optional<DocumentParty> party = findParty(code, &failed)) {
         setParty(party->code);
         if (found)
             *found = *party;
-        return DocumentOutcome::done();
+        return Outcome::done();
     }
     setParty(QString());
-    return failed.hasMessage() ? failed : DocumentOutcome::plain(u"您所输入的编码不存在！"_s);
+    return failed.hasMessage() ? failed : Outcome::plain(u"您所输入的编码不存在！"_s);
 }
 
-DocumentOutcome SingleRowDocument::checks() const {
+Outcome SingleRowDocument::checks() const {
     if (isBlankValue(headerValue(m_kind.partyCodeColumn)))
-        return DocumentOutcome::failure(m_kind.partyMissingText);
-    return DocumentOutcome::done();
+        return Outcome::failure(m_kind.partyMissingText);
+    return Outcome::done();
 }
 
-DocumentOutcome SingleRowDocument::saveChecked() {
+Outcome SingleRowDocument::saveChecked() {
     if (!m_loaded)
-        return DocumentOutcome::done();
-    if (DocumentOutcome c = checks(); !c.ok)
+        return Outcome::done();
+    if (Outcome c = checks(); !c.ok)
         return c;
-    if (DocumentOutcome s = save(); !s.ok)
+    if (Outcome s = save(); !s.ok)
         return s;
-    return DocumentOutcome::success(u"保存成功！"_s);
+    return Outcome::success(u"保存成功！"_s);
 }
 
-DocumentOutcome SingleRowDocument::closingSave() {
+Outcome SingleRowDocument::closingSave() {
     if (m_number.isEmpty()) {
         m_modified = false;
-        return DocumentOutcome::done();
+        return Outcome::done();
     }
     if (isBlankValue(headerValue(m_kind.partyCodeColumn)))
-        return DocumentOutcome::failure(u"请输入项目名称!"_s);
+        return Outcome::failure(u"请输入项目名称!"_s);
     return save();
 }
 
-DocumentOutcome SingleRowDocument::remove() {
+Outcome SingleRowDocument::remove() {
     if (m_number.isEmpty())
-        return {false, DocumentOutcome::Message::None, {}};
+        return {false, Outcome::Message::None, {}};
     // Never saved here: what may be stored under the number is another till's document.
     if (!m_stored) {
         close();
-        return DocumentOutcome::success(u"删除成功!"_s);
+        return Outcome::success(u"删除成功!"_s);
     }
     try {
         // An approved recharge or redemption keeps the money or points it posted: it is
         // cancelled first, then deleted.
         if (m_store.remove(m_number) == DocumentStore::DeleteResult::RefusedApproved) {
             refreshApprovalState();
-            return DocumentOutcome::plain(u"当前单据已“收款确认”不能删除！"_s);
+            return Outcome::plain(u"当前单据已“收款确认”不能删除！"_s);
         }
     } catch (const DbError &e) {
         logFailure("删除", e.message());
-        return DocumentOutcome::failure(withReason(u"删除失败！"_s, e.message()));
+        return Outcome::failure(withReason(u"删除失败！"_s, e.message()));
     }
     close();
-    return DocumentOutcome::success(u"删除成功!"_s);
+    return Outcome::success(u"删除成功!"_s);
 }
 
-DocumentOutcome SingleRowDocument::runApprovalStep(bool approving) {
+Outcome SingleRowDocument::runApprovalStep(bool approving) {
     if (!m_kind.hasApproval || !m_loaded)
-        return {false, DocumentOutcome::Message::None, {}};
-    if (DocumentOutcome c = checks(); !c.ok)
+        return {false, Outcome::Message::None, {}};
+    if (Outcome c = checks(); !c.ok)
         return c;
     const QString failedText = approving ? m_kind.approveFailedText : m_kind.unapproveFailedText;
-    if (DocumentOutcome s = save(); !s.ok)
-        return DocumentOutcome::failure(withReason(failedText, s.text.section(u'\n', 1)));
+    if (Outcome s = save(); !s.ok)
+        return Outcome::failure(withReason(failedText, s.text.section(u'\n', 1)));
     const ApprovalRunner::Result r =
         runApproval(approving, approving ? approvalStatements() : unapprovalStatements());
     refreshApprovalState();
     if (r.status == ApprovalRunner::Result::StateChanged)
-        return DocumentOutcome::failure(approving ? u"当前单据已审核，不能重复审核！"_s
+        return Outcome::failure(approving ? u"当前单据已审核，不能重复审核！"_s
                                                   : u"当前单据未审核，不能取消审核！"_s);
     if (!r.ok())
-        return DocumentOutcome::failure(failedText);
+        return Outcome::failure(failedText);
     if (approving && m_kind.closeAfterApproval)
         close();
-    return DocumentOutcome::success(approving ? m_kind.approveDoneText : m_kind.unapproveDoneText);
+    return Outcome::success(approving ? m_kind.approveDoneText : m_kind.unapproveDoneText);
 }
 
-DocumentOutcome SingleRowDocument::approve() {
+Outcome SingleRowDocument::approve() {
     return runApprovalStep(true);
 }
 
-DocumentOutcome SingleRowDocument::unapprove(const QString &) {
+Outcome SingleRowDocument::unapprove(const QString &) {
     return runApprovalStep(false);
 }
 

@@ -29,26 +29,26 @@ public:
     ~SingleRowDocument() override;
     Q_DISABLE_COPY_MOVE(SingleRowDocument)
 
-    DocumentOutcome load(const QString &number) override;
+    Outcome load(const QString &number) override;
     // 新增: the next number, loaded as a new row.
-    DocumentOutcome newDocument();
+    Outcome newDocument();
     // The party or item check of save, approve and cancel.
-    virtual DocumentOutcome checks() const;
-    DocumentOutcome saveChecked() override;
-    DocumentOutcome remove() override;
-    DocumentOutcome approve() override;
-    DocumentOutcome unapprove(const QString &operatorName) override;
-    DocumentOutcome closingSave();
+    virtual Outcome checks() const;
+    Outcome saveChecked() override;
+    Outcome remove() override;
+    Outcome approve() override;
+    Outcome unapprove(const QString &operatorName) override;
+    Outcome closingSave();
 
     // The party code (KH) or item (XM) of the row.
     QString party() const;
     void setParty(const QString &codeOrItem);
     // A customer code typed (czd, djf): the customer as stored, or the plain message
     // "您所输入的编码不存在！" (the code is emptied).
-    DocumentOutcome enterCustomerCode(const QString &code, DocumentParty *found = nullptr);
+    Outcome enterCustomerCode(const QString &code, DocumentParty *found = nullptr);
 
 private:
-    DocumentOutcome runApprovalStep(bool approving);
+    Outcome runApprovalStep(bool approving);
 };
 
 }  // namespace qimora

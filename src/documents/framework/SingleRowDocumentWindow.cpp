@@ -230,7 +230,7 @@ void SingleRowDocumentWindow::partyCodeEntered() {
     if (!box || box->text().trimmed().isEmpty())
         return;
     DocumentParty found;
-    const DocumentOutcome o = m_doc->enterCustomerCode(box->text().trimmed(), &found);
+    const Outcome o = m_doc->enterCustomerCode(box->text().trimmed(), &found);
     if (found.code.isEmpty()) {
         LineDocumentWindow::showOutcome(o);
         box->setFocus();
@@ -258,14 +258,14 @@ void SingleRowDocumentWindow::setDocumentNumber(const QString &id) {
         return;
     }
     m_loading = true;
-    const DocumentOutcome o = m_doc->load(id);
+    const Outcome o = m_doc->load(id);
     m_loading = false;
     LineDocumentWindow::showOutcome(o);
 }
 
 void SingleRowDocumentWindow::newDocument() {
     m_loading = true;
-    const DocumentOutcome o = m_doc->newDocument();
+    const Outcome o = m_doc->newDocument();
     m_loading = false;
     LineDocumentWindow::showOutcome(o);
 }
@@ -352,7 +352,7 @@ void SingleRowDocumentWindow::closeEvent(QCloseEvent *event) {
         }
         if (answer == QMessageBox::Yes) {
             collectHeader();
-            const DocumentOutcome o = m_doc->closingSave();
+            const Outcome o = m_doc->closingSave();
             LineDocumentWindow::showOutcome(o);
             // A failed save keeps the window, so nothing typed is lost; an empty party or item
             // saves nothing and closes.

@@ -74,7 +74,7 @@ void post(Database &server, const OfflineSale &sale) {
     const QString number = freeNumber(server, sale.number);
     LineDocument doc(server, sales());
     // A number nothing is stored under loads as a new, empty sale.
-    if (DocumentOutcome o = doc.load(number); !o.ok)
+    if (Outcome o = doc.load(number); !o.ok)
         throw DbError(o.text);
     for (const QVariantMap &values : sale.lines) {
         const int row = doc.newLine();
@@ -88,7 +88,7 @@ void post(Database &server, const OfflineSale &sale) {
             continue;
         doc.setHeaderValue(it.key(), it.value(), true);
     }
-    const DocumentOutcome approved = doc.approve();
+    const Outcome approved = doc.approve();
     if (!approved.ok)
         throw Refusal{approved.text};
     server.exec(u"UPDATE xsd_zb SET LXID = ? WHERE ID = ?"_s, {sale.saleId, doc.number()});
@@ -106,7 +106,7 @@ bool reachable(Database &server) {
     }
 }
 
-Outcome send(Database &server, const OfflineSale &sale, QString *reason) {
+Delivery send(Database &server, const OfflineSale &sale, QString *reason) {
     const auto because = [reason](const QString &text) {
         if (reason)
             *reason = text;
@@ -118,49 +118,49 @@ Outcome send(Database &server, const OfflineSale &sale, QString *reason) {
             if (!already)
                 post(server, sale);
         });
-        return already ? Outcome::AlreadyPosted : Outcome::Posted;
+        return already ? Delivery::AlreadyPosted : Delivery::Posted;
     } catch (const Refusal &r) {
         // The document reports a lost server as a failed step too: only a server that answers
         // has refused the sale.
         if (!reachable(server)) {
             because(r.reason);
-            return Outcome::Unreachable;
+            return Delivery::Unreachable;
         }
         because(r.reason);
-        return Outcome::Refused;
+        return Delivery::Refused;
     } catch (const DbError &e) {
         because(e.message());
         if (e.isUnreachable() || !reachable(server))
-            return Outcome::Unreachable;
+            return Delivery::Unreachable;
         // Another hand-over of the same sale got in first: the server holds it once.
         if (e.isDuplicateKey() && postedAlready(server, sale.saleId))
-            return Outcome::AlreadyPosted;
-        return Outcome::Refused;
+            return Delivery::AlreadyPosted;
+        return Delivery::Refused;
     }
 }
 
-Result run(Database &server, Outbox &outbox,
-           const std::function<void(const OfflineSale &, Outcome)> &done) {
-    Result result;
+Summary run(Database &server, Outbox &outbox,
+           const std::function<void(const OfflineSale &, Delivery)> &done) {
+    Summary result;
     for (const OfflineSale &sale : outbox.waiting()) {
         QString reason;
-        const Outcome outcome = send(server, sale, &reason);
+        const Delivery outcome = send(server, sale, &reason);
         switch (outcome) {
-            case Outcome::Posted:
+            case Delivery::Posted:
                 ++result.posted;
                 outbox.remove(sale.saleId);
                 break;
-            case Outcome::AlreadyPosted:
+            case Delivery::AlreadyPosted:
                 ++result.alreadyPosted;
                 outbox.remove(sale.saleId);
                 break;
-            case Outcome::Refused:
+            case Delivery::Refused:
                 ++result.refused;
                 qCWarning(lcDocuments).noquote()
                     << "hand-over: sale" << sale.number << "refused:" << reason;
                 outbox.refuse(sale.saleId, reason);
                 break;
-            case Outcome::Unreachable:
+            case Delivery::Unreachable:
                 result.unreachable = true;
                 result.error = reason;
                 return result;

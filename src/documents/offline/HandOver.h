@@ -30,14 +30,14 @@ class Database;
 // the reason; the sales after it go on.
 namespace HandOver {
 
-enum class Outcome {
+enum class Delivery {
     Posted,         // the server took it now
     AlreadyPosted,  // the server had it from an earlier hand-over
     Refused,        // the server refused it; the reason says why
     Unreachable     // the server could not be reached; nothing changed
 };
 
-struct Result {
+struct Summary {
     int posted = 0;
     int alreadyPosted = 0;
     int refused = 0;
@@ -46,14 +46,14 @@ struct Result {
 };
 
 // One sale to the server. Does not touch the outbox. reason: the refusal's (or the loss's) text.
-Outcome send(Database &server, const OfflineSale &sale, QString *reason = nullptr);
+Delivery send(Database &server, const OfflineSale &sale, QString *reason = nullptr);
 
 // Every waiting sale of the outbox, oldest first; each posted one leaves the outbox, each
 // refused one stays with its reason. Stops at the first sale the server cannot be reached for.
 // A failure of the outbox file itself is thrown (DbError). done, when given, hears of each sale
 // once the outbox holds its outcome.
-Result run(Database &server, Outbox &outbox,
-           const std::function<void(const OfflineSale &, Outcome)> &done = {});
+Summary run(Database &server, Outbox &outbox,
+           const std::function<void(const OfflineSale &, Delivery)> &done = {});
 
 // Whether the server answers now (a statement on it succeeds). Never throws.
 bool reachable(Database &server);

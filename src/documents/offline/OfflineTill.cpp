@@ -55,7 +55,7 @@ struct OfflineTill::Worker {
             QString error;
             if (!outbox.isOpen() && !outbox.open(outboxFile, &error))
                 throw DbError(error);
-            const HandOver::Result sent = HandOver::run(server, outbox);
+            const HandOver::Summary sent = HandOver::run(server, outbox);
             if (sent.posted + sent.alreadyPosted + sent.refused > 0)
                 qCInfo(lcDocuments).noquote()
                     << "offline: handed over" << sent.posted + sent.alreadyPosted << "sales,"
@@ -236,7 +236,7 @@ void takeTerms(LineDocument &doc, const CustomerTerms &terms, bool quiet) {
 
 }  // namespace
 
-DocumentOutcome OfflineTill::startSale(LineDocument &doc) {
+Outcome OfflineTill::startSale(LineDocument &doc) {
     CustomerTerms terms;
     QString employee;
     try {
@@ -248,7 +248,7 @@ DocumentOutcome OfflineTill::startSale(LineDocument &doc) {
         employee = m_copy.scalar(u"SELECT MC FROM bm_yg WHERE BM = ?"_s, {code}).toString();
     } catch (const DbError &e) {
         qCWarning(lcDocuments).noquote() << "offline: new sale" << e.message();
-        return DocumentOutcome::failure(withReason(u"读取本地资料失败！"_s, e.message()));
+        return Outcome::failure(withReason(u"读取本地资料失败！"_s, e.message()));
     }
     // An empty sale under a number nothing is stored under. The server's part of loading fails
     // offline and is passed over: the sale is never saved by the document, it goes into the
@@ -264,36 +264,36 @@ DocumentOutcome OfflineTill::startSale(LineDocument &doc) {
     doc.setHeaderValue(u"ZDR"_s, employee, true);
     doc.setPaymentEntered(false);
     doc.setModified(false);
-    return DocumentOutcome::done();
+    return Outcome::done();
 }
 
-DocumentOutcome OfflineTill::setCustomer(LineDocument &doc, const QString &code) {
+Outcome OfflineTill::setCustomer(LineDocument &doc, const QString &code) {
     CustomerTerms terms;
     try {
         terms = CustomerTerms::load(m_copy, code.trimmed());
     } catch (const DbError &e) {
         qCWarning(lcDocuments).noquote() << "offline: customer" << e.message();
-        return DocumentOutcome::failure(withReason(u"读取失败！"_s, e.message()));
+        return Outcome::failure(withReason(u"读取失败！"_s, e.message()));
     }
     if (!terms.found)
-        return DocumentOutcome::plain(u"您所输入的编码不存在！"_s);
+        return Outcome::plain(u"您所输入的编码不存在！"_s);
     takeTerms(doc, terms, false);
-    return DocumentOutcome::done();
+    return Outcome::done();
 }
 
-DocumentOutcome OfflineTill::approve(LineDocument &doc) {
+Outcome OfflineTill::approve(LineDocument &doc) {
     if (!doc.isLoaded())
-        return {false, DocumentOutcome::Message::None, {}};
+        return {false, Outcome::Message::None, {}};
     if (doc.isApproved())
-        return DocumentOutcome::failure(u"当前单据已审核，不能重复审核！"_s);
-    if (DocumentOutcome c = doc.checks(LineDocument::CheckPurpose::Approve); !c.ok)
+        return Outcome::failure(u"当前单据已审核，不能重复审核！"_s);
+    if (Outcome c = doc.checks(LineDocument::CheckPurpose::Approve); !c.ok)
         return c;
     if (doc.filledLineCount() == 0)
-        return DocumentOutcome::failure(doc.kind().noLinesText);
+        return Outcome::failure(doc.kind().noLinesText);
     const double due = doc.headerNumber(u"ZJE"_s);
     const double cash = doc.paymentValue().value_or(0);
     if (due > 0 && cash + 0.005 < due)
-        return DocumentOutcome::failure(
+        return Outcome::failure(
             u"离线销售只收现金：实收不足应收，不能记入客户欠款或使用账户余额"
             u"（客户的账户在服务器上）。"_s);
     QList<QVariantMap> lines;
@@ -321,7 +321,7 @@ DocumentOutcome OfflineTill::approve(LineDocument &doc) {
         sale = m_outbox.add(header, lines, m_outbox.series(m_options.series));
     } catch (const DbError &e) {
         qCWarning(lcDocuments).noquote() << "offline: sale not stored" << e.message();
-        return DocumentOutcome::failure(withReason(doc.kind().approveFailedText, e.message()));
+        return Outcome::failure(withReason(doc.kind().approveFailedText, e.message()));
     }
     for (auto it = sale.header.constBegin(); it != sale.header.constEnd(); ++it) {
         if (it.key() != u"ID" && it.key() != u"SH")
@@ -331,7 +331,7 @@ DocumentOutcome OfflineTill::approve(LineDocument &doc) {
     if (m_worker)
         ++m_worker->generation;
     Q_EMIT waitingChanged(waitingCount());
-    return DocumentOutcome::success(doc.kind().approveDoneText);
+    return Outcome::success(doc.kind().approveDoneText);
 }
 
 int OfflineTill::waitingCount() {

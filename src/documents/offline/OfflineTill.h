@@ -73,13 +73,13 @@ public:
                   LineArithmetic::FillSource source = LineArithmetic::FillSource::QuickSelection);
     // Starts a new sale on doc without the server: the walk-in customer of the copy, today,
     // the signed-in employee as 经办人 and 制单人.
-    DocumentOutcome startSale(LineDocument &doc);
+    Outcome startSale(LineDocument &doc);
     // The customer of code from the copy: code and name, price level and discount of new lines;
     // "您所输入的编码不存在！" when the copy has no such customer.
-    DocumentOutcome setCustomer(LineDocument &doc, const QString &code);
+    Outcome setCustomer(LineDocument &doc, const QString &code);
     // Approves doc into the outbox: the kind's checks, cash only; the sale's number becomes
     // the next of the till's offline series and SH "T".
-    DocumentOutcome approve(LineDocument &doc);
+    Outcome approve(LineDocument &doc);
 
     // Sales in the outbox (waiting or refused).
     int waitingCount();

@@ -13,7 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace qimora {
 
 namespace {
-struct Outcome {
+struct SendState {
     std::unique_ptr<ReceiptTransport> transport;
     bool ok = false;
     QString error;
@@ -22,7 +22,7 @@ struct Outcome {
 
 ReceiptJob *ReceiptJob::start(const QByteArray &bytes, const QString &port, QObject *parent) {
     auto *job = new ReceiptJob(parent);
-    auto outcome = std::make_shared<Outcome>();
+    auto outcome = std::make_shared<SendState>();
     outcome->transport = ReceiptTransport::forPort(port);
     QThread *thread = QThread::create([outcome, bytes] {
         if (outcome->transport)

@@ -670,7 +670,7 @@ bool Txsd::holdSale() {
         showFailure(u"离线销售时不能挂单。"_s);
         return false;
     }
-    const DocumentOutcome checked = document()->checks(LineDocument::CheckPurpose::Save);
+    const Outcome checked = document()->checks(LineDocument::CheckPurpose::Save);
     if (!checked.ok) {
         showOutcome(checked);
         return false;
@@ -789,7 +789,7 @@ void Txsd::partyCodeEntered() {
     }
     if (code->text().trimmed().isEmpty())
         return;
-    const DocumentOutcome o = m_offline->setCustomer(*document(), code->text());
+    const Outcome o = m_offline->setCustomer(*document(), code->text());
     showOutcome(o);
     if (!o.ok)
         code->setFocus();
@@ -822,7 +822,7 @@ void Txsd::newSale() {
 }
 
 void Txsd::approveOffline() {
-    const DocumentOutcome o = m_offline->approve(*document());
+    const Outcome o = m_offline->approve(*document());
     showOutcome(o);
     if (!o.ok)
         return;

@@ -12,21 +12,21 @@ MemberAccountDocument::MemberAccountDocument(Database &db, const DocumentKind &k
 
 MemberAccountDocument::~MemberAccountDocument() = default;
 
-DocumentOutcome MemberAccountDocument::approve() {
+Outcome MemberAccountDocument::approve() {
     return run(true);
 }
 
-DocumentOutcome MemberAccountDocument::unapprove(const QString &) {
+Outcome MemberAccountDocument::unapprove(const QString &) {
     return run(false);  // no right is needed
 }
 
-DocumentOutcome MemberAccountDocument::run(bool approving) {
+Outcome MemberAccountDocument::run(bool approving) {
     if (!m_loaded || m_number.isEmpty())
-        return {false, DocumentOutcome::Message::None, {}};
-    if (DocumentOutcome c = checks(); !c.ok)
+        return {false, Outcome::Message::None, {}};
+    if (Outcome c = checks(); !c.ok)
         return c;
     if (m_loadFailed)
-        return DocumentOutcome::failure(approving ? m_kind.approveFailedText
+        return Outcome::failure(approving ? m_kind.approveFailedText
                                                   : m_kind.unapproveFailedText);
     SettlementApproval approval(m_db, m_kind);
     const SettlementApproval::Result r =
@@ -42,10 +42,10 @@ DocumentOutcome MemberAccountDocument::run(bool approving) {
     }
     refreshApprovalState();
     if (!r.ok())
-        return DocumentOutcome::failure(r.message);
+        return Outcome::failure(r.message);
     if (approving && m_kind.closeAfterApproval)
         close();
-    return DocumentOutcome::success(approving ? m_kind.approveDoneText : m_kind.unapproveDoneText);
+    return Outcome::success(approving ? m_kind.approveDoneText : m_kind.unapproveDoneText);
 }
 
 }  // namespace qimora

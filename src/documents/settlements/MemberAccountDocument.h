@@ -17,11 +17,11 @@ public:
     ~MemberAccountDocument() override;
     Q_DISABLE_COPY_MOVE(MemberAccountDocument)
 
-    DocumentOutcome approve() override;
-    DocumentOutcome unapprove(const QString &operatorName) override;
+    Outcome approve() override;
+    Outcome unapprove(const QString &operatorName) override;
 
 private:
-    DocumentOutcome run(bool approving);
+    Outcome run(bool approving);
 };
 
 }  // namespace qimora

@@ -48,55 +48,55 @@ bool SettlementDocument::hasListedLines() const {
     return false;
 }
 
-DocumentOutcome SettlementDocument::checks(CheckPurpose purpose) const {
+Outcome SettlementDocument::checks(CheckPurpose purpose) const {
     if (purpose == CheckPurpose::Print && m_kind.code == u"skd") {
         if (headerValue(m_kind.partyNameColumn).toString().trimmed().isEmpty())
-            return DocumentOutcome::failure(u"请输入客户姓名!"_s);
+            return Outcome::failure(u"请输入客户姓名!"_s);
         if (!hasListedLines())
-            return DocumentOutcome::failure(m_kind.noLinesText);
+            return Outcome::failure(m_kind.noLinesText);
     }
-    if (DocumentOutcome c = LineDocument::checks(purpose); !c.ok)
+    if (Outcome c = LineDocument::checks(purpose); !c.ok)
         return c;
     if (purpose == CheckPurpose::Approve && !hasListedLines())
-        return DocumentOutcome::failure(m_kind.noLinesText);
+        return Outcome::failure(m_kind.noLinesText);
     if (const QString wrong =
             Settlements::wrongAmountText(m_kind, DocumentStore::linesOf(*lines()));
         !wrong.isEmpty())
-        return DocumentOutcome::failure(wrong);
-    return DocumentOutcome::done();
+        return Outcome::failure(wrong);
+    return Outcome::done();
 }
 
-DocumentOutcome SettlementDocument::approve() {
+Outcome SettlementDocument::approve() {
     if (!m_loaded)
-        return {false, DocumentOutcome::Message::None, {}};
-    if (DocumentOutcome c = checks(CheckPurpose::Approve); !c.ok)
+        return {false, Outcome::Message::None, {}};
+    if (Outcome c = checks(CheckPurpose::Approve); !c.ok)
         return c;
-    if (DocumentOutcome s = save(); !s.ok)
+    if (Outcome s = save(); !s.ok)
         return s;
     const SettlementApproval::Result r = SettlementApproval(m_db, m_kind).approve(m_number);
     if (r.status == SettlementApproval::Result::Failed)
         logFailure("审核", r.error);
     refreshApprovalState();
     if (!r.ok())
-        return DocumentOutcome::failure(r.message);
-    return DocumentOutcome::success(m_kind.approveDoneText);
+        return Outcome::failure(r.message);
+    return Outcome::success(m_kind.approveDoneText);
 }
 
-DocumentOutcome SettlementDocument::unapprove(const QString &operatorName) {
+Outcome SettlementDocument::unapprove(const QString &operatorName) {
     if (!m_loaded)
-        return {false, DocumentOutcome::Message::None, {}};
+        return {false, Outcome::Message::None, {}};
     if (!Rights::mayCancelApproval(m_db, operatorName))
-        return DocumentOutcome::plain(u"您没有权限取消审核，请联系管理员！"_s);
+        return Outcome::plain(u"您没有权限取消审核，请联系管理员！"_s);
     const SettlementApproval::Result r = SettlementApproval(m_db, m_kind).unapprove(m_number);
     if (r.status == SettlementApproval::Result::Failed)
         logFailure("取消审核", r.error);
     refreshApprovalState();
     if (!r.ok())
-        return DocumentOutcome::failure(r.message);
+        return Outcome::failure(r.message);
     // SH is stored by the approval; this keeps what was edited while approved.
-    if (DocumentOutcome s = save(); !s.ok)
+    if (Outcome s = save(); !s.ok)
         return s;
-    return DocumentOutcome::success(m_kind.unapproveDoneText);
+    return Outcome::success(m_kind.unapproveDoneText);
 }
 
 }  // namespace qimora

@@ -24,9 +24,9 @@ public:
     ~SettlementDocument() override;
     Q_DISABLE_COPY_MOVE(SettlementDocument)
 
-    DocumentOutcome checks(CheckPurpose purpose) const override;
-    DocumentOutcome approve() override;
-    DocumentOutcome unapprove(const QString &operatorName) override;
+    Outcome checks(CheckPurpose purpose) const override;
+    Outcome approve() override;
+    Outcome unapprove(const QString &operatorName) override;
 
     // Whether a line names a settled document (a line only typed into does not).
     bool hasListedLines() const;
