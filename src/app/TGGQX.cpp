@@ -1,6 +1,6 @@
 #include "app/TGGQX.h"
 
-#include "app/Rights.h"
+#include "data/Rights.h"
 #include "core/Log.h"
 #include "data/Session.h"
 #include "ui/Prompt.h"

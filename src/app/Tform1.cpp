@@ -1,7 +1,7 @@
 #include "app/Tform1.h"
 
 #include "app/AppInfo.h"
-#include "app/Rights.h"
+#include "data/Rights.h"
 #include "app/ShellLauncher.h"
 #include "app/TDM_CS.h"
 #include "app/TGGQX.h"

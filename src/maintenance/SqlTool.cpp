@@ -1,6 +1,6 @@
 #include "maintenance/SqlTool.h"
 
-#include "app/Rights.h"
+#include "data/Rights.h"
 #include "core/Gbk.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "maintenance/TGGDC.h"
 
-#include "app/Rights.h"
+#include "data/Rights.h"
 #include "core/Settings.h"
 #include "data/Session.h"
 #include "maintenance/MaintenanceLog.h"

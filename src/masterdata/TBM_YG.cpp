@@ -1,6 +1,6 @@
 #include "masterdata/TBM_YG.h"
 
-#include "app/Rights.h"
+#include "data/Rights.h"
 #include "core/InstallSettings.h"
 #include "core/Log.h"
 #include "data/Password.h"

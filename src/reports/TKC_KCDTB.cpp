@@ -1,6 +1,6 @@
 #include "reports/TKC_KCDTB.h"
 
-#include "app/Rights.h"
+#include "data/Rights.h"
 #include "app/Tform1.h"
 #include "core/LineArithmetic.h"
 #include "data/Session.h"

@@ -1,4 +1,4 @@
-#include "app/Rights.h"
+#include "data/Rights.h"
 #include "app/ShellLauncher.h"
 #include "app/Tdl.h"
 #include "app/Tform1.h"

@@ -1,4 +1,4 @@
-#include "app/Rights.h"
+#include "data/Rights.h"
 #include "core/Gbk.h"
 #include "core/IniFile.h"
 #include "core/ProgramFolder.h"

@@ -2,7 +2,7 @@
 
 // Rows written straight into the document tables, as the document windows would have stored
 // them: the reports only read, so their tests need no posting.
-#include "app/Rights.h"
+#include "data/Rights.h"
 #include "data/Database.h"
 #include "data/ReportSums.h"
 #include "support/TestShop.h"

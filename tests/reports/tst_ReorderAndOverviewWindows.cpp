@@ -1,4 +1,4 @@
-#include "app/Rights.h"
+#include "data/Rights.h"
 #include "app/Tform1.h"
 #include "app/WindowCatalog.h"
 #include "core/Settings.h"

@@ -1,6 +1,6 @@
 #include "documents/framework/LineDocument.h"
 
-#include "app/Rights.h"
+#include "data/Rights.h"
 #include "documents/framework/GoodsLookup.h"
 #include "documents/framework/Posting.h"
 #include "documents/sales/CustomerTerms.h"

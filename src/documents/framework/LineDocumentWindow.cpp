@@ -1,7 +1,7 @@
 #include "documents/framework/LineDocumentWindow.h"
 #include "core/FigureText.h"
 
-#include "app/Rights.h"
+#include "data/Rights.h"
 #include "app/Tform1.h"
 #include "data/Database.h"
 #include "data/Session.h"

@@ -1,6 +1,6 @@
 #include "documents/sales/Txsd.h"
 
-#include "app/Rights.h"
+#include "data/Rights.h"
 #include "data/Database.h"
 #include "data/Session.h"
 #include "documents/framework/DocumentLog.h"

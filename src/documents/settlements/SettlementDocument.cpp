@@ -1,6 +1,6 @@
 #include "documents/settlements/SettlementDocument.h"
 
-#include "app/Rights.h"
+#include "data/Rights.h"
 #include "documents/settlements/SettlementApproval.h"
 #include "documents/settlements/Settlements.h"
 

@@ -1,6 +1,6 @@
 #include "documents/settlements/SettlementWindow.h"
 
-#include "app/Rights.h"
+#include "data/Rights.h"
 #include "core/LineArithmetic.h"
 #include "data/Session.h"
 #include "documents/framework/DocumentWindowLayout.h"

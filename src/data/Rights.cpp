@@ -1,4 +1,4 @@
-#include "app/Rights.h"
+#include "data/Rights.h"
 
 #include "data/Database.h"
 
