@@ -8,9 +8,14 @@
 #include "documents/settlements/OpenDocuments.h"
 
 #include <QDate>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+
+#include <functional>
+
+#include <sqlite3.h>
 
 namespace qimora::test {
 
@@ -70,6 +75,46 @@ inline QList<QVariantMap> saveSettlement(Database &db, const char *code, const Q
         h.insert(QStringLiteral("CS"), storedValue ? total : 0.0);
     DocumentStore(db, k).save(h, lines);
     return lines;
+}
+
+// Makes the first update of table (one row) fail the way a deadlock with another till does
+// (PostgreSQL: 40P01; SQLite: a busy file); every later update passes. Returns how often the
+// trigger has run so far, so a test can tell that the failure was met and the work ran again.
+inline std::function<int()> failFirstUpdateTransiently(Database &db, const QString &table) {
+    const QString trigger = QStringLiteral("transient_") + table;
+    if (db.dialect().isPostgres()) {
+        // A sequence stands outside every transaction: the failed attempt's rollback keeps it.
+        db.exec(QStringLiteral("create sequence if not exists qimora_transient_runs"));
+        db.exec(QStringLiteral("select setval('qimora_transient_runs', 1, false)"));
+        db.exec(QStringLiteral(
+            "create or replace function qimora_transient() returns trigger language plpgsql as "
+            "$$ begin if nextval('qimora_transient_runs') = 1 then raise exception "
+            "'deadlock detected' using errcode = '40P01'; end if; return new; end $$"));
+        db.exec(QStringLiteral("create trigger ") + trigger + QStringLiteral(" before update on ") +
+                table + QStringLiteral(" for each row execute function qimora_transient()"));
+        return [&db] {
+            return db.scalar(QStringLiteral("select last_value from qimora_transient_runs"))
+                .toInt();
+        };
+    }
+    // SQLite: a function of this connection that answers SQLITE_BUSY on its first call.
+    static int runs = 0;
+    runs = 0;
+    const QVariant handle = db.handle().driver()->handle();
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3_create_function(
+        connection, "qimora_transient", 0, SQLITE_UTF8, &runs,
+        [](sqlite3_context *context, int, sqlite3_value **) {
+            int *count = static_cast<int *>(sqlite3_user_data(context));
+            if ((*count)++ == 0)
+                sqlite3_result_error_code(context, SQLITE_BUSY);
+            else
+                sqlite3_result_null(context);
+        },
+        nullptr, nullptr);
+    db.exec(QStringLiteral("create trigger ") + trigger + QStringLiteral(" before update on ") +
+            table + QStringLiteral(" begin select qimora_transient(); end"));
+    return [] { return runs; };
 }
 
 inline double figure(Database &db, const QString &table, const QString &column, const QString &id) {

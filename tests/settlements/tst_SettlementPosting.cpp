@@ -416,6 +416,123 @@ private Q_SLOTS:
         QCOMPARE(field(db, u"bm_kh"_s, u"zhqk"_s, u"K1"_s).toDouble(), 0.0);
     }
 
+    // What the receipt is paid with follows its stored lines: a header figure written from a
+    // stale copy never reaches the customer's balance, and cancelling gives back what was posted.
+    void approvalPaysWhatTheStoredLinesSettle_data() {
+        QTest::addColumn<bool>("storedValue");
+        QTest::addColumn<QString>("stale");
+        QTest::addColumn<double>("ss");
+        QTest::addColumn<double>("cs");
+        QTest::addColumn<double>("zhye");
+        // K1 holds 50 of stored value; the listed lines settle 60.
+        QTest::newRow("cash, SS written short")
+            << false << u"update skd_zb set ss=1, cs=0"_s << 60.0 << 0.0 << 50.0;
+        QTest::newRow("stored value, CS written too high")
+            << true << u"update skd_zb set ss=0, cs=999"_s << 0.0 << 60.0 << -10.0;
+        QTest::newRow("stored value, SS left from paying in cash")
+            << true << u"update skd_zb set ss=60, cs=5"_s << 0.0 << 60.0 << -10.0;
+    }
+    void approvalPaysWhatTheStoredLinesSettle() {
+        QFETCH(bool, storedValue);
+        QFETCH(QString, stale);
+        QFETCH(double, ss);
+        QFETCH(double, cs);
+        QFETCH(double, zhye);
+        TestShop shop;
+        Database &db = shop.db();
+        customerWithSaleAndReturn(db);
+        saveSettlement(db, "skd", u"k1"_s, u"K1"_s, {}, storedValue);
+        db.exec(stale);
+        SettlementApproval approval(db, kind("skd"));
+        QVERIFY(approval.approve(u"k1"_s).ok());
+        QCOMPARE(figure(db, u"skd_zb"_s, u"ss"_s, u"k1"_s), ss);
+        QCOMPARE(figure(db, u"skd_zb"_s, u"cs"_s, u"k1"_s), cs);
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhye"_s, u"K1"_s).toDouble(), zhye);
+        QVERIFY(approval.unapprove(u"k1"_s).ok());
+        QCOMPARE(field(db, u"bm_kh"_s, u"zhye"_s, u"K1"_s).toDouble(), 50.0);
+    }
+
+    // The receipt as its window drives it: choosing the customer lists the open documents, the
+    // lines' total is SS, or CS while the stored value is used, and a stored receipt keeps its
+    // choice; a listing that cannot be read says so and changes nothing.
+    void receiptDocumentListsAndSplitsThePayment() {
+        TestShop shop;
+        Database &db = shop.db();
+        customerWithSaleAndReturn(db);
+        const auto paid = [](const SettlementDocument &d) {
+            return QPair<double, double>(d.headerNumber(u"SS"_s), d.headerNumber(u"CS"_s));
+        };
+        using Paid = QPair<double, double>;
+        SettlementDocument doc(db, kind("skd"));
+        QVERIFY(doc.newDocument().ok);
+        doc.setParty(u"K1"_s, u"客户K1"_s);
+        QVERIFY(doc.listOpenDocuments().ok);
+        QCOMPARE(doc.lines()->rowCount(), 2);
+        QCOMPARE(doc.lines()->value(0, u"ID"_s).toString(), doc.number());
+        QCOMPARE(doc.listedParty(), u"K1"_s);
+        QCOMPARE(paid(doc), Paid(60, 0));
+        doc.setUsesStoredValue(true);
+        QCOMPARE(paid(doc), Paid(0, 60));
+        doc.lines()->setValue(0, u"BCSK"_s, 70.0);
+        doc.postLines();
+        QCOMPARE(paid(doc), Paid(0, 30));
+        QVERIFY(doc.save().ok);
+
+        SettlementDocument again(db, kind("skd"));
+        QVERIFY(again.load(doc.number()).ok);
+        QVERIFY(again.usesStoredValue());
+        QCOMPARE(again.listedParty(), u"K1"_s);
+        again.setUsesStoredValue(false);
+        QCOMPARE(paid(again), Paid(30, 0));
+
+        again.setParty(u"K2"_s, u"客户K2"_s);
+        db.exec(u"alter table xtd_zb rename to xtd_zb_away"_s);
+        const Outcome failed = again.listOpenDocuments();
+        db.exec(u"alter table xtd_zb_away rename to xtd_zb"_s);
+        QVERIFY(!failed.ok);
+        QVERIFY2(failed.text.startsWith(u"读取失败！\n"_s), qPrintable(failed.text));
+        QCOMPARE(again.lines()->rowCount(), 2);
+        QCOMPARE(again.lines()->value(0, u"BCSK"_s).toDouble(), 70.0);
+        QCOMPARE(again.listedParty(), u"K1"_s);
+    }
+
+    // A deadlock with another till (or a busy file) in the middle of an approval runs the whole
+    // unit again from its start: the approval succeeds and every figure moves once.
+    void approvalRunsAgainAfterATransientFailure_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<double>("approved");
+        // K1: zhqk 60, zhye 50, syjf 500
+        QTest::newRow("recharge of 200") << u"czd"_s << u"zhye"_s << 250.0;
+        QTest::newRow("redemption of 300 points") << u"djf"_s << u"syjf"_s << 200.0;
+        QTest::newRow("receipt of 60") << u"skd"_s << u"zhqk"_s << 0.0;
+    }
+    void approvalRunsAgainAfterATransientFailure() {
+        QFETCH(QString, code);
+        QFETCH(QString, column);
+        QFETCH(double, approved);
+        TestShop shop;
+        Database &db = shop.db();
+        customerWithSaleAndReturn(db);
+        db.exec(u"update bm_kh set syjf=500 where bm='K1'"_s);
+        const DocumentKind &k = kind(code.toLatin1().constData());
+        const QString id = u"k1"_s;
+        if (code == u"skd")
+            saveSettlement(db, "skd", id, u"K1"_s);
+        const std::function<int()> runs = failFirstUpdateTransiently(db, u"bm_kh"_s);
+        SettlementApproval approval(db, k);
+        const SettlementApproval::Result r =
+            code == u"skd" ? approval.approve(id)
+                           : approval.approve(QVariantMap{{u"ID"_s, id},
+                                                          {u"KH"_s, u"K1"_s},
+                                                          {code == u"djf" ? u"BCJF"_s : u"JE"_s,
+                                                           code == u"djf" ? 300.0 : 200.0}});
+        QVERIFY2(r.ok(), qPrintable(r.message + u' ' + r.error));
+        QVERIFY(runs() >= 2);  // the first attempt met the failure
+        QCOMPARE(field(db, u"bm_kh"_s, column, u"K1"_s).toDouble(), approved);
+        QCOMPARE(DocumentStore(db, k).approvalMark(id), u"T"_s);
+    }
+
     void failingStatementLeavesEverythingUnchanged_data() {
         QTest::addColumn<bool>("approving");
         QTest::addColumn<QString>("table");

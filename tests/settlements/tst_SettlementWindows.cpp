@@ -172,6 +172,41 @@ private Q_SLOTS:
         w->setModified(false);
     }
 
+    // A customer's balance that cannot be read says why, and its box shows no figure.
+    void balanceThatCannotBeReadSaysWhy_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("newButton");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("receipt") << u"YW_SKD"_s << u"SpeedButton2"_s << u"zhye"_s;
+        QTest::newRow("recharge") << u"N3"_s << u"SpeedButton1"_s << u"zhye"_s;
+        QTest::newRow("points redemption") << u"N5"_s << u"SpeedButton1"_s << u"syjf"_s;
+    }
+    void balanceThatCannotBeReadSaysWhy() {
+        QFETCH(QString, action);
+        QFETCH(QString, newButton);
+        QFETCH(QString, column);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        Main main;
+        QWidget *w = main.open(action);
+        QVERIFY(w);
+        click(w, newButton);
+        db.exec(u"alter table bm_kh rename column "_s + column + u" to away"_s);
+        auto *code = child<QLineEdit>(w, u"KHBM"_s);
+        code->setText(u"K1"_s);
+        leave(code);
+        db.exec(u"alter table bm_kh rename column away to "_s + column);
+        QCOMPARE(text(w, u"KHMC"_s), u"客户K1"_s);
+        const QString said = main.prompt.lastText();
+        QVERIFY2(said.startsWith(u"读取失败！\n"_s) && said.contains(column), qPrintable(said));
+        QVERIFY(text(w, u"TYE"_s).isEmpty());
+        if (auto *line = qobject_cast<LineDocumentWindow *>(w))
+            line->setModified(false);
+        else if (auto *row = qobject_cast<SingleRowDocumentWindow *>(w))
+            row->document()->setModified(false);
+    }
+
     // A payment lists while it has no lines; another supplier chosen later changes the header
     // only, and its approval is refused rather than settling G1's receipt against G2.
     void paymentListsOnlyWhileEmpty() {

@@ -1,5 +1,6 @@
 #include "documents/settlements/SettlementApproval.h"
 #include "core/FigureText.h"
+#include "core/LineArithmetic.h"
 
 #include "data/Database.h"
 #include "documents/framework/ApprovalRunner.h"
@@ -99,113 +100,139 @@ QStringList SettlementApproval::staleDocuments(const QString &id) {
     return out;
 }
 
+void SettlementApproval::storePayment(const QString &id, const QList<QVariantMap> &lines) {
+    const SettlementRule *rule = Settlements::rule(m_kind);
+    const std::optional<QVariantMap> header = DocumentStore(m_db, m_kind).header(id);
+    const bool storedValue =
+        rule->storedValue && header && LineArithmetic::number(header->value(u"CS"_s)) != 0;
+    const SettlementPayment paid = Settlements::payment(lines, storedValue);
+    if (rule->storedValue)
+        m_db.exec(u"update "_s + m_kind.headerTable + u" set ss=?, cs=? where id=?"_s,
+                  {paid.cash, paid.storedValue, id});
+    else
+        m_db.exec(u"update "_s + m_kind.headerTable + u" set ss=? where id=?"_s, {paid.cash, id});
+}
+
+SettlementApproval::Result SettlementApproval::post(const QString &id, bool approving) {
+    if (approving && Settlements::rule(m_kind)) {
+        lockSettledDocuments(id);
+        DocumentStore store(m_db, m_kind);
+        if (store.isApproved(id)) {
+            Result changed;
+            changed.status = Result::StateChanged;
+            changed.message = stateChangedText(true);
+            return changed;
+        }
+        if (const QStringList stale = staleDocuments(id); !stale.isEmpty()) {
+            Result r = refused(staleText(stale));
+            r.stale = stale;
+            return r;
+        }
+        // The lines as stored are what is posted, and what is paid follows them.
+        const QList<QVariantMap> lines = store.lines(id);
+        if (const QString wrong = Settlements::wrongAmountText(m_kind, lines); !wrong.isEmpty())
+            return refused(wrong);
+        storePayment(id, lines);
+    }
+    ApprovalRunner runner(m_db, m_kind);
+    const ApprovalRunner::Result r =
+        approving ? runner.approve(id, SettlementPosting::approve(m_kind, m_db.dialect()))
+                  : runner.unapprove(id, SettlementPosting::unapprove(m_kind, m_db.dialect()));
+    Result result;
+    if (r.status == ApprovalRunner::Result::StateChanged) {
+        result.status = Result::StateChanged;
+        result.message = stateChangedText(approving);
+    } else if (!r.ok()) {
+        if (const DbError e(r.error, r.code); e.isTransient())
+            throw e;  // the outermost transaction runs the unit again
+        result.status = Result::Failed;
+        result.error = r.error;
+        result.message = runner.failureText(approving, r);
+    }
+    return result;
+}
+
+SettlementApproval::Result SettlementApproval::failed(const DbError &e, bool approving) const {
+    Result result;
+    result.status = Result::Failed;
+    result.error = e.message();
+    result.message = approving ? m_kind.approveFailedText : m_kind.unapproveFailedText;
+    return result;
+}
+
 SettlementApproval::Result SettlementApproval::run(const QString &id, bool approving) {
     Result result;
-    ApprovalRunner runner(m_db, m_kind);
-    const QList<PostingStatement> statements =
-        approving ? SettlementPosting::approve(m_kind, m_db.dialect())
-                  : SettlementPosting::unapprove(m_kind, m_db.dialect());
     // Thrown out of the transaction to roll it back with the result already said.
     struct Answered {};
     try {
         // The settled documents are locked, then posted: a deadlock with another till (or a busy
         // file) runs the whole unit again from its start when this is the outermost transaction.
         m_db.inTransaction([&] {
-            result = Result{};
-            if (approving && Settlements::rule(m_kind)) {
-                lockSettledDocuments(id);
-                if (DocumentStore(m_db, m_kind).isApproved(id)) {
-                    result.status = Result::StateChanged;
-                    result.message = stateChangedText(true);
-                    throw Answered{};
-                }
-                const QStringList stale = staleDocuments(id);
-                if (!stale.isEmpty()) {
-                    result = refused(staleText(stale));
-                    result.stale = stale;
-                    throw Answered{};
-                }
-                // The lines as stored are what is posted.
-                if (const QString wrong = Settlements::wrongAmountText(
-                        m_kind, DocumentStore(m_db, m_kind).lines(id));
-                    !wrong.isEmpty()) {
-                    result = refused(wrong);
-                    throw Answered{};
-                }
-            }
-            const ApprovalRunner::Result r =
-                approving ? runner.approve(id, statements) : runner.unapprove(id, statements);
-            if (r.status == ApprovalRunner::Result::StateChanged) {
-                result.status = Result::StateChanged;
-                result.message = stateChangedText(approving);
+            result = post(id, approving);
+            if (!result.ok())
                 throw Answered{};
-            }
-            if (!r.ok()) {
-                if (const DbError e(r.error, r.code); e.isTransient())
-                    throw e;
-                result.status = Result::Failed;
-                result.error = r.error;
-                result.message = runner.failureText(approving, r);
-                throw Answered{};
-            }
         });
     } catch (const Answered &) {
     } catch (const DbError &e) {
-        result.status = Result::Failed;
-        result.error = e.message();
-        result.message = approving ? m_kind.approveFailedText : m_kind.unapproveFailedText;
+        result = failed(e, approving);
     }
     return result;
 }
 
 SettlementApproval::Result SettlementApproval::runRow(const QVariantMap &row, bool approving,
                                                       bool asNew) {
-    QString id = row.value(u"ID"_s).toString();
     const QString customer = row.value(u"KH"_s).toString().trimmed();
     if (customer.isEmpty())
         return refused(m_kind.partyMissingText);
     const QString amountColumn = m_kind.code == u"djf" ? u"BCJF"_s : u"JE"_s;
     QVariantMap stored = row;
-    Result result;
-    try {
-        Transaction tx(m_db);
-        if (approving) {
-            const QVariant amount = row.value(amountColumn);
-            if (isEmptyValue(amount))
+    if (approving) {
+        const QVariant amount = row.value(amountColumn);
+        if (isEmptyValue(amount))
+            return refused(missingAmountText(m_kind));
+        // A typed amount that is no number would reach the balance as 0 (or as its leading
+        // digits): it is asked for again.
+        if (amount.typeId() == QMetaType::QString) {
+            const std::optional<double> d = FigureText::parse(amount.toString());
+            if (!d)
                 return refused(missingAmountText(m_kind));
-            // A typed amount that is no number would reach the balance as 0 (or as its leading
-            // digits): it is asked for again.
-            if (amount.typeId() == QMetaType::QString) {
-                const std::optional<double> d = FigureText::parse(amount.toString());
-                if (!d)
-                    return refused(missingAmountText(m_kind));
-                stored.insert(amountColumn, *d);
+            stored.insert(amountColumn, *d);
+        }
+        // A recharge pays money in and a redemption takes points out: an amount of 0 or less
+        // would take stored value out or create points.
+        if (!(stored.value(amountColumn).toDouble() > 0))
+            return refused(nonPositiveText(m_kind));
+    }
+    Result result;
+    struct Answered {};
+    try {
+        // The row, its mark and the balance are one unit: a deadlock with another till (or a
+        // busy file) runs all of it again from its start, the customer's look-up included.
+        m_db.inTransaction([&] {
+            QVariantMap attempt = stored;
+            if (approving) {
+                // The code as stored, whatever the case it was typed in: the balance statement
+                // finds the customer by it.
+                const QVariant code = m_db.scalar(
+                    u"select bm from bm_kh where "_s + m_db.dialect().caselessEquals(u"bm"_s),
+                    {customer});
+                if (isEmptyValue(code)) {
+                    result = refused(unknownCustomerText());
+                    throw Answered{};
+                }
+                attempt.insert(u"KH"_s, code.toString());
             }
-            // A recharge pays money in and a redemption takes points out: an amount of 0 or
-            // less would take stored value out or create points.
-            if (!(stored.value(amountColumn).toDouble() > 0))
-                return refused(nonPositiveText(m_kind));
-            // The code as stored, whatever the case it was typed in: the balance statement
-            // finds the customer by it.
-            const QVariant code = m_db.scalar(
-                u"select bm from bm_kh where "_s + m_db.dialect().caselessEquals(u"bm"_s),
-                {customer});
-            if (isEmptyValue(code))
-                return refused(unknownCustomerText());
-            stored.insert(u"KH"_s, code.toString());
-        }
-        DocumentStore store(m_db, m_kind);
-        store.save(stored, {}, asNew);
-        id = store.savedNumber();
-        result = run(id, approving);
-        if (result.ok()) {
-            tx.commit();
+            DocumentStore store(m_db, m_kind);
+            store.save(attempt, {}, asNew);
+            const QString id = store.savedNumber();
+            result = post(id, approving);
+            if (!result.ok())
+                throw Answered{};
             result.number = id;
-        }
+        });
+    } catch (const Answered &) {
     } catch (const DbError &e) {
-        result.status = Result::Failed;
-        result.error = e.message();
-        result.message = approving ? m_kind.approveFailedText : m_kind.unapproveFailedText;
+        result = failed(e, approving);
     }
     return result;
 }

@@ -9,6 +9,7 @@
 namespace qimora {
 
 class Database;
+class DbError;
 
 // Approval and cancellation of the settlement and member-account kinds as one unit each.
 //
@@ -25,9 +26,16 @@ class Database;
 // A line whose 本次收款 goes against its document (Settlements::wrongAmountText) refuses the
 // approval too.
 //
+// What the receipt or payment is paid with (SS, and CS on the receipt) is worked out again from
+// the stored lines inside the approving transaction (Settlements::payment; the stored CS says
+// whether the stored value is used), so a header figure a window wrote never reaches a balance.
+//
 // czd / djf (approve(row), unapprove(row)): the row is saved, SH changed and the balance (or the
 // points) moved in ONE transaction. An approval needs an amount above 0 and an existing
 // customer; cancelling takes back whatever was posted.
+//
+// Each unit, when it is the outermost transaction, runs again from its start after a deadlock, a
+// serialization failure or a busy file (Database::inTransaction); only a real failure is Failed.
 class SettlementApproval {
 public:
     struct Result {
@@ -71,6 +79,12 @@ public:
 private:
     Result run(const QString &id, bool approving);
     Result runRow(const QVariantMap &row, bool approving, bool asNew);
+    // The checks and statements of one stored document inside the caller's transaction; a
+    // transient failure is thrown (DbError) for the outermost transaction to start over.
+    Result post(const QString &id, bool approving);
+    // SS (and CS) of a receipt or payment from its stored lines.
+    void storePayment(const QString &id, const QList<QVariantMap> &lines);
+    Result failed(const DbError &e, bool approving) const;
     void lockSettledDocuments(const QString &id);
 
     Database &m_db;

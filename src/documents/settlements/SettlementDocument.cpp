@@ -1,6 +1,7 @@
 #include "documents/settlements/SettlementDocument.h"
 
 #include "data/Rights.h"
+#include "documents/settlements/OpenDocuments.h"
 #include "documents/settlements/SettlementApproval.h"
 #include "documents/settlements/Settlements.h"
 
@@ -39,6 +40,62 @@ void SettlementDocument::afterSaved() {
 
 SettlementDocument::~SettlementDocument() = default;
 
+Outcome SettlementDocument::load(const QString &number) {
+    const Outcome o = LineDocument::load(number);
+    m_listedParty =
+        lines()->rowCount() > 0 ? headerValue(m_kind.partyCodeColumn).toString() : QString();
+    const SettlementRule *rule = Settlements::rule(m_kind);
+    m_usesStoredValue = rule && rule->storedValue && headerNumber(u"CS"_s) != 0;
+    return o;
+}
+
+void SettlementDocument::close() {
+    m_listedParty.clear();
+    m_usesStoredValue = false;
+    LineDocument::close();
+}
+
+Outcome SettlementDocument::listOpenDocuments() {
+    const QString party = headerValue(m_kind.partyCodeColumn).toString();
+    QList<QVariantMap> open;
+    try {
+        open = OpenDocuments::list(m_db, m_kind, party);
+    } catch (const DbError &e) {
+        Outcome failed;
+        readFailed(e, &failed);
+        return failed;
+    }
+    m_listedParty = party;
+    RowSetModel *m = lines();
+    m->clear();
+    for (QVariantMap line : open) {
+        line.insert(u"ID"_s, m_number);
+        setLineMap(m->appendRow(), line);
+    }
+    setModified(true);
+    postLines();
+    return Outcome::done();
+}
+
+void SettlementDocument::setUsesStoredValue(bool on) {
+    const SettlementRule *rule = Settlements::rule(m_kind);
+    if (!rule || !rule->storedValue || isApproved())
+        return;
+    m_usesStoredValue = on;
+    setModified(true);
+    updatePayment();
+}
+
+void SettlementDocument::updatePayment() {
+    if (isApproved())
+        return;  // what was posted stays what is shown
+    const SettlementPayment paid =
+        Settlements::payment(DocumentStore::linesOf(*lines()), m_usesStoredValue);
+    setHeaderValue(u"SS"_s, paid.cash, true);
+    if (m_kind.headerColumns.contains(u"CS"_s))
+        setHeaderValue(u"CS"_s, paid.storedValue, true);
+}
+
 bool SettlementDocument::hasListedLines() const {
     const RowSetModel *m = lines();
     for (int r = 0; r < m->rowCount(); ++r) {
@@ -71,6 +128,7 @@ Outcome SettlementDocument::approve() {
         return {false, Outcome::Message::None, {}};
     if (Outcome c = checks(CheckPurpose::Approve); !c.ok)
         return c;
+    updatePayment();
     if (Outcome s = save(); !s.ok)
         return s;
     const SettlementApproval::Result r = SettlementApproval(m_db, m_kind).approve(m_number);

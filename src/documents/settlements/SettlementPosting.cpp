@@ -67,14 +67,6 @@ PostingStatement storedValue(const DocumentKind &kind, const SettlementRule &rul
             2};
 }
 
-QString headerValue(const DocumentKind &kind, const QString &column) {
-    return u"(select coalesce("_s + column + u",0) from "_s + kind.headerTable + u" where id=?)"_s;
-}
-
-QString headerCustomer(const DocumentKind &kind) {
-    return u" where bm=(select kh from "_s + kind.headerTable + u" where id=?)"_s;
-}
-
 QList<PostingStatement> statements(const DocumentKind &kind, bool settling) {
     if (const SettlementRule *rule = Settlements::rule(kind)) {
         QList<PostingStatement> out;
@@ -85,21 +77,12 @@ QList<PostingStatement> statements(const DocumentKind &kind, bool settling) {
             out << storedValue(kind, *rule, settling);
         return out;
     }
-    const QString in = settling ? u"+"_s : u"-"_s;
-    const QString out = settling ? u"-"_s : u"+"_s;
-    if (kind.code == u"czd") {
-        return {{u"update bm_kh set zhye="_s +
-                     kept(u"coalesce(zhye,0)"_s + in + headerValue(kind, u"je"_s)) +
-                     headerCustomer(kind),
-                 2}};
-    }
-    if (kind.code == u"djf") {
-        return {{u"update bm_kh set syjf="_s +
-                     kept(u"coalesce(syjf,0)"_s + out + headerValue(kind, u"bcjf"_s)) +
-                     u",dxjf="_s + kept(u"coalesce(dxjf,0)"_s + in + headerValue(kind, u"bcjf"_s)) +
-                     headerCustomer(kind),
-                 3}};
-    }
+    // The member-account kinds post what the goods kinds' posting has for them.
+    const Posting::Sign sign = settling ? Posting::Sign::Plus : Posting::Sign::Minus;
+    if (kind.code == u"czd")
+        return {Posting::customerBalance(kind, sign)};
+    if (kind.code == u"djf")
+        return {Posting::customerPointsRedeemed(kind, sign)};
     return {};
 }
 

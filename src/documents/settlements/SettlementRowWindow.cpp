@@ -5,7 +5,9 @@
 #include "app/Tform1.h"
 #include "core/LineArithmetic.h"
 #include "data/Database.h"
+#include "documents/framework/LineDocumentWindow.h"
 #include "documents/settlements/MemberAccountDocument.h"
+#include "documents/settlements/Settlements.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -118,14 +120,11 @@ void SettlementRowWindow::partyChosen(const DocumentParty &party) {
 }
 
 void SettlementRowWindow::showBalance(const QString &code) {
-    QVariant balance;
-    try {
-        balance = db().scalar(
-            u"select "_s + (isPoints() ? u"syjf"_s : u"zhye"_s) + u" from bm_kh where bm=?"_s,
-            {code});
-    } catch (const DbError &) {
-    }
-    m_balance->setText(amountText(balance));
+    const Result<std::optional<double>> balance = Settlements::customerFigure(
+        db(), code, isPoints() ? CustomerFigure::PointsLeft : CustomerFigure::StoredValue);
+    m_balance->setText(balance && *balance ? amountText(**balance) : QString());
+    if (!balance)
+        LineDocumentWindow::showOutcome(balance.failure());
 }
 
 void SettlementRowWindow::receivePick(const QString &listName, const QVariantMap &picked) {

@@ -1,11 +1,10 @@
 #include "documents/settlements/SettlementWindow.h"
 
 #include "data/Rights.h"
-#include "core/LineArithmetic.h"
 #include "data/Session.h"
 #include "documents/framework/DocumentWindowLayout.h"
-#include "documents/settlements/OpenDocuments.h"
 #include "documents/settlements/SettlementDocument.h"
+#include "documents/settlements/Settlements.h"
 #include "ui/DBNavigator.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompt.h"
@@ -50,10 +49,8 @@ void SettlementWindow::buildSettlement() {
         m_useStored = new QCheckBox(u"使用预存款抵扣欠款"_s, this);
         m_useStored->setObjectName(u"CheckBox3"_s);
         row->addWidget(m_useStored);
-        connect(m_useStored, &QCheckBox::clicked, this, [this] {
-            setModified(true);
-            updatePaymentFields();
-        });
+        connect(m_useStored, &QCheckBox::clicked, this,
+                [this](bool on) { settlement()->setUsesStoredValue(on); });
         m_useStored->installEventFilter(this);
     }
     row->addStretch();
@@ -115,27 +112,19 @@ void SettlementWindow::addBottomControls(FlowLayout *row) {
     }
 }
 
-void SettlementWindow::updatePaymentFields() {
-    if (isApproved())
-        return;  // what was posted stays what is shown
-    const double total = OpenDocuments::settledTotal(DocumentStore::linesOf(*lines()));
-    const bool stored = m_useStored && m_useStored->isChecked();
-    setHeaderValue(u"SS"_s, stored ? 0.0 : total, true);
-    if (isReceipt(kind()))
-        setHeaderValue(u"CS"_s, stored ? total : 0.0, true);
+SettlementDocument *SettlementWindow::settlement() const {
+    return static_cast<SettlementDocument *>(document());
 }
 
 void SettlementWindow::showBalance() {
     if (!m_balance)
         return;
     const QString code = headerValue(kind().partyCodeColumn).toString();
-    QVariant balance;
-    try {
-        balance = db().scalar(u"select zhye from bm_kh where bm=?"_s, {code});
-    } catch (const DbError &) {
-    }
-    m_balance->setText(balance.isNull() ? QString()
-                                        : QString::number(LineArithmetic::number(balance), 'f', 2));
+    const Result<std::optional<double>> balance =
+        Settlements::customerFigure(db(), code, CustomerFigure::StoredValue);
+    m_balance->setText(balance && *balance ? QString::number(**balance, 'f', 2) : QString());
+    if (!balance)
+        showOutcome(balance.failure());
 }
 
 void SettlementWindow::partyChosen() {
@@ -143,7 +132,7 @@ void SettlementWindow::partyChosen() {
     if (!isLoaded() || isApproved())
         return;
     // The payment lists only while it has no lines; later choices change the header only.
-    if (!isReceipt(kind()) && static_cast<SettlementDocument *>(document())->hasListedLines())
+    if (!isReceipt(kind()) && settlement()->hasListedLines())
         return;
     listOpenDocuments();
 }
@@ -151,52 +140,27 @@ void SettlementWindow::partyChosen() {
 void SettlementWindow::partyCodeEntered() {
     // Walking through the code box again keeps the lines and the amounts typed on them; only
     // another code lists again.
-    if (lines()->rowCount() > 0 && partyCodeBox()->text() == m_listedFor)
+    if (lines()->rowCount() > 0 && partyCodeBox()->text() == settlement()->listedParty())
         return;
     LineDocumentWindow::partyCodeEntered();
 }
 
 void SettlementWindow::listOpenDocuments() {
-    const QString party = headerValue(kind().partyCodeColumn).toString();
-    m_listedFor = party;
-    QList<QVariantMap> open;
-    try {
-        open = OpenDocuments::list(db(), kind(), party);
-    } catch (const DbError &e) {
-        showFailure(e.message());
-        return;
-    }
-    // Every line not saved is dropped, and a saved one listed again replaces itself: a document
-    // is on the receipt once.
-    lines()->clear();
-    const QString id = documentNumber();
-    for (QVariantMap line : open) {
-        line.insert(u"ID"_s, id);
-        setLineMap(lines()->appendRow(), line);
-    }
-    if (lines()->rowCount() > 0)
+    const Outcome o = settlement()->listOpenDocuments();
+    if (o.ok && lines()->rowCount() > 0)
         grid()->setCurrentRow(0);
-    setModified(true);
-    linePosted();
+    showOutcome(o);
 }
 
 void SettlementWindow::afterLoad() {
-    m_listedFor =
-        lines()->rowCount() > 0 ? headerValue(kind().partyCodeColumn).toString() : QString();
-    if (m_useStored) {
-        m_useStored->setChecked(LineArithmetic::number(headerValue(u"CS"_s)) != 0);
-    }
+    if (m_useStored)
+        m_useStored->setChecked(settlement()->usesStoredValue());
     if (m_balance) {
         if (lines()->rowCount() == 0)
             m_balance->clear();
         else
             showBalance();
     }
-}
-
-void SettlementWindow::onNewDocument() {
-    if (m_useStored)
-        m_useStored->setChecked(false);
 }
 
 void SettlementWindow::afterDocumentClosed() {

@@ -2,6 +2,8 @@
 
 #include "core/LineArithmetic.h"
 #include "data/Database.h"
+#include "documents/framework/DocumentLog.h"
+#include "documents/settlements/OpenDocuments.h"
 
 #include <QSqlQuery>
 
@@ -94,6 +96,25 @@ QString wrongAmountText(const DocumentKind &settlementKind, const QList<QVariant
         }
     }
     return {};
+}
+
+SettlementPayment payment(const QList<QVariantMap> &lines, bool usesStoredValue) {
+    const double total = OpenDocuments::settledTotal(lines);
+    return usesStoredValue ? SettlementPayment{0.0, total} : SettlementPayment{total, 0.0};
+}
+
+Result<std::optional<double>> customerFigure(Database &db, const QString &code,
+                                             CustomerFigure figure) {
+    const QString column = figure == CustomerFigure::PointsLeft ? u"syjf"_s : u"zhye"_s;
+    try {
+        const QVariant v = db.scalar(u"select "_s + column + u" from bm_kh where bm=?"_s, {code});
+        if (v.isNull() || v.toString().trimmed().isEmpty())
+            return std::optional<double>();
+        return std::optional<double>(LineArithmetic::number(v));
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "bm_kh" << code << column << e.message();
+        return Outcome::failure(u"读取失败！"_s, e.message());
+    }
 }
 
 QString refusalText(const DocumentKind &kind, const SettledState &state, bool deleting) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DocumentKinds.h"
+#include "core/Outcome.h"
 
 #include <QList>
 #include <QString>
@@ -39,6 +40,19 @@ struct SettledState {
     bool isSettled() const { return !numbers.isEmpty() || settled != 0; }
 };
 
+// What a settlement is paid with: its header's SS (cash, 实收 / 实付) and CS (the customer's
+// stored value used, 预存抵扣; the receipt only).
+struct SettlementPayment {
+    double cash = 0;         // SS
+    double storedValue = 0;  // CS
+};
+
+// The customer figures the settlement screens show beside the customer.
+enum class CustomerFigure {
+    StoredValue,  // zhye, the stored-value balance (预存款, 余额)
+    PointsLeft    // syjf, the points left to redeem (总积分)
+};
+
 namespace Settlements {
 
 // The rule of skd or fkd; nullptr for any other kind.
@@ -55,6 +69,15 @@ SettledState settledState(Database &db, const DocumentKind &kind, const QString 
 // receipt by an amount of 0 or more, a return (listed negative) by 0 or less. The refusal for the
 // first line that goes the other way ("单据…的本次收款不能小于零！"), empty when there is none.
 QString wrongAmountText(const DocumentKind &settlementKind, const QList<QVariantMap> &lines);
+
+// SS and CS of a settlement from its lines: the settled total (OpenDocuments::settledTotal) is
+// paid out of the stored value when the receipt uses it ("使用预存款抵扣欠款"), else in cash.
+SettlementPayment payment(const QList<QVariantMap> &lines, bool usesStoredValue);
+
+// The figure of the customer of that code; nullopt when there is no such customer or the figure
+// is empty. A failed read is logged and says "读取失败！" with the reason.
+Result<std::optional<double>> customerFigure(Database &db, const QString &code,
+                                             CustomerFigure figure);
 
 // The refusal of deleting a settled document ("当前单据已由收款单…结算，不能删除！") or of changing
 // its party ("…不能更换客户！" / "…不能更换供货商！").
