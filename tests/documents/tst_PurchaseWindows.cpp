@@ -6,6 +6,7 @@
 #include "documents/framework/Txspx.h"
 #include "documents/purchasing/Tpdd.h"
 #include "documents/purchasing/Trkd.h"
+#include "documents/purchasing/Tthd.h"
 #include "support/ScriptedPrompt.h"
 #include "ui/CategoryTree.h"
 #include "ui/DataGrid.h"
@@ -22,7 +23,8 @@ using namespace Qt::Literals::StringLiterals;
 using namespace qimora;
 using namespace qimora::test;
 
-// The purchase receipt and stock-take windows, offscreen, as the operator uses them.
+// The purchase receipt, purchase return and stock-take windows, offscreen, as the operator uses
+// them.
 class tst_PurchaseWindows : public QObject {
     Q_OBJECT
 
@@ -96,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>(&w, u"YS"_s)->text(), u"50.00"_s);
         QCOMPARE(child<QLineEdit>(&w, u"WF"_s)->text(), u"50.00"_s);
 
-        w.SFEnter();  // entering the empty payment box proposes the total
+        w.enterPayment();  // entering the empty payment box proposes the total
         QCOMPARE(child<QLineEdit>(&w, u"SF"_s)->text(), u"50.00"_s);
         QCOMPARE(child<QLineEdit>(&w, u"WF"_s)->text(), u"0.00"_s);
         child<QLineEdit>(&w, u"SF"_s)->setText(u"29.5"_s);
@@ -501,6 +503,43 @@ private Q_SLOTS:
         QVERIFY(!child<QPushButton>(&w, u"BitBtn_fsh"_s)->isEnabled());
         QCOMPARE(stock(db, u"A1"_s, u"kcsl"_s), 10.0);
         QCOMPARE(DocumentStore(db, w.kind()).approvalMark(w.documentNumber()), u"F"_s);
+    }
+
+    // A document settled by a payment whose approval was cancelled since: typing a payment leaves
+    // the settled part settled, so the open amount shown is the one its save would store.
+    void typedPaymentKeepsWhatWasSettled_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("paymentBox");
+        QTest::newRow("purchase receipt") << u"rkd"_s << u"SF"_s;
+        QTest::newRow("purchase return") << u"thd"_s << u"ss"_s;
+    }
+    void typedPaymentKeepsWhatWasSettled() {
+        QFETCH(QString, code);
+        QFETCH(QString, paymentBox);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        ScriptedPrompt prompt;
+        // 600 due, 0 paid at once, 100 settled later.
+        db.exec(
+            u"insert into "_s + code +
+                u"_zb (id,rq,ghsbm,ghsmc,zje,qk,hk,sh) values ('d1',?,'G1','供货商一',600,500,100,'F')"_s,
+            {QDate(2024, 3, 5)});
+        std::unique_ptr<LineDocumentWindow> w;
+        if (code == u"rkd")
+            w = std::make_unique<Trkd>();
+        else
+            w = std::make_unique<Tthd>();
+        child<QLineEdit>(w.get(), u"Edit_id"_s)->setText(u"d1"_s);
+        QCOMPARE(child<QLineEdit>(w.get(), u"WF"_s)->text(), u"500.00"_s);
+        auto *box = child<QLineEdit>(w.get(), paymentBox);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &in);  // nothing paid at once: 0 stays what was paid
+        QCOMPARE(box->text(), u"0.00"_s);
+        QCOMPARE(child<QLineEdit>(w.get(), u"WF"_s)->text(), u"500.00"_s);
+        box->setText(u"200"_s);
+        QCOMPARE(child<QLineEdit>(w.get(), u"WF"_s)->text(), u"300.00"_s);
+        w->setModified(false);
     }
 
     void stockTakeGenerateCountApprove() {

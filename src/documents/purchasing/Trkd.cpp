@@ -3,6 +3,7 @@
 #include "documents/framework/DocumentWindowLayout.h"
 #include "documents/framework/PaymentEntry.h"
 #include "documents/printing/LabelPrint.h"
+#include "documents/purchasing/PurchaseDocument.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,10 @@ Trkd::Trkd(QWidget *parent) : LineDocumentWindow(u"rkd"_s, parent) {
 }
 
 Trkd::~Trkd() = default;
+
+LineDocument *Trkd::createDocument(RowSetModel *lines) {
+    return new PurchaseDocument(db(), kind(), this, lines);
+}
 
 void Trkd::addBottomControls(FlowLayout *row) {
     m_paid = new QLineEdit(this);
@@ -50,8 +55,8 @@ void Trkd::addBottomControls(FlowLayout *row) {
     bindHeader(u"QK"_s, open, true);
     bindHeader(u"ZSL"_s, quantity);
     m_payment = new PaymentEntry(m_paid);
-    connect(m_payment, &PaymentEntry::entered, this, &Trkd::SFEnter);
-    connect(m_payment, &PaymentEntry::changed, this, &Trkd::SFChange);
+    connect(m_payment, &PaymentEntry::entered, this, &Trkd::enterPayment);
+    connect(m_payment, &PaymentEntry::changed, this, &Trkd::updatePaymentFields);
 }
 
 bool Trkd::paymentEntered() const {
@@ -63,27 +68,9 @@ void Trkd::onNewDocument() {
         m_payment->clearMark();
 }
 
-void Trkd::SFEnter() {
+void Trkd::enterPayment() {
     m_payment->mark();
-    const QVariant total = headerValue(u"ZJE"_s);
-    const bool hasTotal = total.isValid() && !total.isNull() && !total.toString().isEmpty();
-    if (hasTotal && m_paid->text().trimmed().isEmpty())
-        setHeaderValue(u"SF"_s, LineArithmetic::number(total));
-    else if (!hasTotal)
-        setHeaderValue(u"SF"_s, 0.0);
-    SFChange();
-}
-
-void Trkd::SFChange() {
-    if (!paymentEntered())
-        return;
-    const QVariant total = headerValue(u"ZJE"_s);
-    if (!total.isValid() || total.isNull() || total.toString().isEmpty())
-        setHeaderValue(u"QK"_s, 0.0, true);
-    else
-        setHeaderValue(u"QK"_s,
-                       LineArithmetic::openAmount(LineArithmetic::number(total), paymentValue()),
-                       true);
+    static_cast<PurchaseDocument *>(document())->enterPayment();
 }
 
 }  // namespace qimora

@@ -2,6 +2,7 @@
 
 #include "documents/framework/DocumentWindowLayout.h"
 #include "documents/framework/PaymentEntry.h"
+#include "documents/purchasing/PurchaseDocument.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,10 @@ Tthd::Tthd(QWidget *parent) : LineDocumentWindow(u"thd"_s, parent) {
 }
 
 Tthd::~Tthd() = default;
+
+LineDocument *Tthd::createDocument(RowSetModel *lines) {
+    return new PurchaseDocument(db(), kind(), this, lines);
+}
 
 void Tthd::addBottomControls(FlowLayout *row) {
     auto box = [this, row](const QString &name, const QString &label, const QString &column,
@@ -37,33 +42,14 @@ void Tthd::addBottomControls(FlowLayout *row) {
     box(u"ZSL"_s, QString(), u"ZSL"_s, true)->setVisible(false);
 
     m_payment = new PaymentEntry(m_cash);
-    connect(m_payment, &PaymentEntry::entered, this, &Tthd::cashEntered);
-    connect(m_payment, &PaymentEntry::changed, this, &Tthd::cashChanged);
+    connect(m_payment, &PaymentEntry::entered, this,
+            [this] { static_cast<PurchaseDocument *>(document())->enterPayment(); });
+    connect(m_payment, &PaymentEntry::changed, this, &Tthd::updatePaymentFields);
 }
 
 void Tthd::onNewDocument() {
     if (m_payment)
         m_payment->clearMark();
-}
-
-// ssEnter: an empty box takes the amount due (0 while nothing is due).
-void Tthd::cashEntered() {
-    const QVariant due = headerValue(u"ZJE"_s);
-    const bool hasDue = due.isValid() && !due.isNull() && !due.toString().isEmpty();
-    if (!hasDue)
-        setHeaderValue(kind().paymentColumn, 0.0);
-    else if (!paymentValue())
-        setHeaderValue(kind().paymentColumn, headerNumber(u"ZJE"_s));
-}
-
-// ssChange, once the box was entered: QK = ZJE - SS, never below 0.
-void Tthd::cashChanged() {
-    const QVariant due = headerValue(u"ZJE"_s);
-    if (!due.isValid() || due.isNull() || due.toString().isEmpty()) {
-        setHeaderValue(u"QK"_s, 0.0);
-        return;
-    }
-    updatePaymentFields();
 }
 
 }  // namespace qimora
