@@ -17,7 +17,10 @@
 //    control with its objectName: tool bar SpeedButton2/1/3/4/6/5, header Edit_id,
 //    DBDateTimeEditEh2, KHBM, khxz, KHMC (kinds with a party), JBR, zdr, DBMemo1, quick
 //    selection TXMXZ / BitBtn1, DBNavigator1, grid DBGridEh1 (kinds with goods lines),
-//    CheckBox1, CheckBox2, BitBtn_sh, BitBtn_fsh.
+//    CheckBox1, CheckBox2, BitBtn_sh, BitBtn_fsh. Several of these names stand for another
+//    action on the single-row screens (SpeedButton1 is 保存 here and 新增 there, BitBtn1 the
+//    quick selection here and 审核通过 there): the table in SingleRowDocumentWindow.h lists
+//    every name the two bases share and what each means in either.
 // 2. What is data comes from the kind's row of DocumentKinds, the rules from the document.
 //    The window hooks are about controls only:
 //      partyLabel()           "供货商：" / "客    户："

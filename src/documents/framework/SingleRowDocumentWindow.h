@@ -25,6 +25,27 @@
 //    lockedWhenApproved() are disabled while the loaded document is approved. Ctrl with the
 //    keypad 0 opens the main window's stock detail (BB_KCMX).
 // 4. The window's class name is the kind's windowClass (pick lists deliver by it).
+//
+// The same objectName, another action
+// -----------------------------------
+// The given names of the two document screens were chosen screen by screen, so one name does
+// not always mean one action in both bases (tests and scripts find the controls by them, so
+// they stay as given):
+//
+//   objectName     LineDocumentWindow             SingleRowDocumentWindow
+//   SpeedButton1   保存[&S]                       新增[&A]
+//   SpeedButton2   新增[&A]                       保存[&S]
+//   SpeedButton3   删除[&D]                       退出[&E]
+//   SpeedButton4   设计[&J]                       设计[&J]
+//   SpeedButton5   退出[&E]                       打印[&P]
+//   SpeedButton6   打印[&P]                       删除[&D]
+//   BitBtn1        "选 择" (the quick selection)  审核通过
+//   BitBtn2        "生 成" (Tpdd)                 取消审核
+//   approval       BitBtn_sh / BitBtn_fsh          BitBtn1 / BitBtn2
+//   number, date   Edit_id, DBDateTimeEditEh2     Edit_ID, RQ
+//
+// DBMemo1 is the remark in both. Within the line base, CheckBox3 is the kind's own box:
+// "含库存为零商品" on the stock-take (Tpdd), "使用预存款抵扣欠款" on the receipt (Tskd).
 
 #include "documents/framework/DocumentWindow.h"
 #include "documents/framework/SingleRowDocument.h"
