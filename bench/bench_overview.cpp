@@ -95,7 +95,7 @@ void BM_BelowMinimumStockDetail(benchmark::State &state) {
     auto *below = window.findChild<QCheckBox *>(u"CheckBox2"_s);
     below->setChecked(true);
     for (auto _ : state) {
-        window.CheckBox2Click();
+        window.listAsTicked();
         benchmark::DoNotOptimize(window.rowSet()->rowCount());
     }
     state.counters["rows"] = window.rowSet()->rowCount();

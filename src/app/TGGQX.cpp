@@ -1,7 +1,8 @@
 #include "app/TGGQX.h"
 
-#include "data/Rights.h"
 #include "core/Log.h"
+#include "core/Outcome.h"
+#include "data/Rights.h"
 #include "data/Session.h"
 #include "ui/Prompt.h"
 
@@ -76,14 +77,14 @@ TGGQX::TGGQX(QWidget *parent) : QWidget(parent) {
     layout->addLayout(top);
     layout->addLayout(groups);
 
-    connect(save, &QToolButton::clicked, this, &TGGQX::SpeedButton2Click);
+    connect(save, &QToolButton::clicked, this, &TGGQX::saveRights);
     connect(quit, &QToolButton::clicked, this, [this] {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
             sub->close();
         else
             close();
     });
-    connect(m_employee, &QComboBox::activated, this, &TGGQX::YG_1Select);
+    connect(m_employee, &QComboBox::activated, this, &TGGQX::showChosenEmployee);
 
     loadNames();
     loadEmployee(m_employee->currentText());
@@ -104,7 +105,7 @@ void TGGQX::loadNames() {
         m_employee->setEditText(Session::current().operatorName());
     } catch (const DbError &e) {
         qCWarning(lcDb) << "employee names not read:" << e.message();
-        Prompt::error(e.message(), Prompt::defaultCaption(), this);
+        Prompt::error(withReason(u"读取失败！"_s, e.message()), Prompt::defaultCaption(), this);
     }
 }
 
@@ -117,15 +118,15 @@ void TGGQX::loadEmployee(const QString &name) {
             it.value()->setChecked(Rights::boxTicked(it.key(), strings));
     } catch (const DbError &e) {
         qCWarning(lcDb) << "rights of" << name << "not read:" << e.message();
-        Prompt::error(e.message(), Prompt::defaultCaption(), this);
+        Prompt::error(withReason(u"读取失败！"_s, e.message()), Prompt::defaultCaption(), this);
     }
 }
 
-void TGGQX::YG_1Select() {
+void TGGQX::showChosenEmployee() {
     loadEmployee(m_employee->currentText());
 }
 
-void TGGQX::SpeedButton2Click() {
+void TGGQX::saveRights() {
     QSet<QString> ticked;
     for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
         if (it.value()->isChecked())
@@ -139,7 +140,7 @@ void TGGQX::SpeedButton2Click() {
         }
     } catch (const DbError &e) {
         qCWarning(lcDb) << "rights of" << name << "not saved:" << e.message();
-        Prompt::error(u"保存失败！\n"_s + e.message(), Prompt::defaultCaption(), this);
+        Prompt::error(withReason(u"保存失败！"_s, e.message()), Prompt::defaultCaption(), this);
         return;
     }
     Prompt::info(u"保存成功！"_s, Prompt::defaultCaption(), this);

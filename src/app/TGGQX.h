@@ -20,8 +20,8 @@ public:
 private:
     void loadNames();
     void loadEmployee(const QString &name);
-    void YG_1Select();
-    void SpeedButton2Click();
+    void showChosenEmployee();  // YG_1
+    void saveRights();          // SpeedButton2 "保存"
 
     QComboBox *m_employee = nullptr;
     QHash<QString, QCheckBox *> m_boxes;

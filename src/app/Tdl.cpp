@@ -5,6 +5,7 @@
 #include "app/SignIn.h"
 #include "core/InstallSettings.h"
 #include "core/Log.h"
+#include "core/Outcome.h"
 #include "core/ProgramFolder.h"
 #include "data/AccountSet.h"
 #include "data/Session.h"
@@ -154,7 +155,7 @@ Tdl::Tdl(QWidget *parent) : QDialog(parent) {
 
     for (QWidget *w : std::initializer_list<QWidget *>{m_name, m_password, m_remember, m_birthdays})
         w->installEventFilter(this);
-    connect(signInButton, &QPushButton::clicked, this, &Tdl::BitBtn4Click);
+    connect(signInButton, &QPushButton::clicked, this, &Tdl::trySignIn);
     connect(quitButton, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(kWidth, sizeHint().height());
 }
@@ -185,7 +186,7 @@ bool Tdl::eventFilter(QObject *watched, QEvent *event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void Tdl::BitBtn4Click() {
+void Tdl::trySignIn() {
     if (!m_ready)
         return;
     const QString login = m_name->text();
@@ -195,7 +196,7 @@ void Tdl::BitBtn4Click() {
         result = m_signIn->attempt(login, m_password->text(), remembered);
     } catch (const DbError &e) {
         qCWarning(lcDb) << "sign-in lookup failed:" << Log::withoutSecrets(e.message());
-        Prompt::error(e.message(), Prompt::defaultCaption(), this);
+        Prompt::error(withReason(u"读取失败！"_s, e.message()), Prompt::defaultCaption(), this);
         return;
     }
     switch (result) {

@@ -35,7 +35,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void BitBtn4Click();
+    void trySignIn();  // BitBtn4
 
     Settings m_settings;
     std::unique_ptr<SignIn> m_signIn;

@@ -1,7 +1,6 @@
 #include "app/Tform1.h"
 
 #include "app/AppInfo.h"
-#include "data/Rights.h"
 #include "app/ShellLauncher.h"
 #include "app/TDM_CS.h"
 #include "app/TGGQX.h"
@@ -11,8 +10,10 @@
 #include "app/WindowCatalog.h"
 #include "core/InstallSettings.h"
 #include "core/Log.h"
+#include "core/Outcome.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "data/Rights.h"
 #include "data/Session.h"
 #include "ui/Prompt.h"
 
@@ -222,7 +223,7 @@ Tform1::Tform1(SignInMode mode, QWidget *parent) : QMainWindow(parent) {
     setWindowTitle(AppInfo::productCaption() + u"  "_s + AppInfo::version());
     m_operatorPanel->setText(u"操作员："_s + Session::current().operatorName());
     refreshCompany();
-    Timer1Timer();
+    updateClock();
     m_timer->start();
 }
 
@@ -373,7 +374,7 @@ void Tform1::buildFrame() {
     m_timer = new QTimer(this);
     m_timer->setObjectName(u"Timer1"_s);
     m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, &Tform1::Timer1Timer);
+    connect(m_timer, &QTimer::timeout, this, &Tform1::updateClock);
 
     setWindowIcon(badge(u"Q"_s, QColor(0xff, 0xa0, 0x00), 64));
     resize(1180, 760);
@@ -503,7 +504,7 @@ void Tform1::runEntry(const QString &name) {
     if (name == u"BZ_TC"_s) {
         close();
     } else if (name == u"N8"_s) {
-        N8Click();
+        startUpdater();
     } else if (name == u"XT_PB"_s) {
         ShellLauncher::startProgram(u"xdg-screensaver"_s, {u"activate"_s});
     } else if (name == u"N2"_s) {
@@ -524,7 +525,7 @@ void Tform1::runEntry(const QString &name) {
     }
 }
 
-void Tform1::N8Click() {
+void Tform1::startUpdater() {
     const auto answer =
         Prompt::show({Prompt::defaultCaption(), u"升级前需要先退出软件，是否现在退出？"_s,
                       QMessageBox::Information, QMessageBox::Yes | QMessageBox::No,
@@ -611,7 +612,7 @@ QString Tform1::clockText(const QDateTime &moment) {
            moment.time().toString(timeFormat.trimmed()) + u' ' + weekdayName(moment.date());
 }
 
-void Tform1::Timer1Timer() {
+void Tform1::updateClock() {
     m_clockPanel->setText(clockText(QDateTime::currentDateTime()));
 }
 
@@ -623,7 +624,7 @@ void Tform1::ApplyMenuRights() {
     } catch (const DbError &e) {
         known = false;
         qCWarning(lcDb) << "menu rights not read:" << e.message();
-        Prompt::error(e.message(), Prompt::defaultCaption(), this);
+        Prompt::error(withReason(u"读取失败！"_s, e.message()), Prompt::defaultCaption(), this);
     }
     m_denied.clear();
     for (const RightEntry &e : Rights::table()) {
@@ -637,7 +638,7 @@ void Tform1::ApplyMenuRights() {
     }
 }
 
-void Tform1::FormShow() {
+void Tform1::applyRightsAndRemind() {
     ApplyMenuRights();
     // The messages of the sign-in first, then the birthday reminder, which stays above the
     // other windows and would cover them.
@@ -652,7 +653,7 @@ void Tform1::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     if (!m_shown && m_signedIn) {
         m_shown = true;
-        FormShow();
+        applyRightsAndRemind();
     }
 }
 

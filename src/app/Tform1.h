@@ -74,9 +74,10 @@ private:
     void buildFrame();
     void runEntry(const QString &name);
     void showKeptAlive(const QString &className, const QString &actionName);
-    void FormShow();
-    void Timer1Timer();
-    void N8Click();
+    // Once the signed-in window shows: the menu rights, the sign-in reminder, the birthdays.
+    void applyRightsAndRemind();
+    void updateClock();   // Timer1: the clock panel
+    void startUpdater();  // N8 "软件升级"
     void showImportExport();
     void setBackground(const QPixmap &picture);
 

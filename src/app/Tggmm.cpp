@@ -60,7 +60,7 @@ Tggmm::Tggmm(QWidget *parent) : QDialog(parent) {
 
     for (QLineEdit *edit : {m_old, m_new})
         edit->installEventFilter(this);
-    connect(ok, &QPushButton::clicked, this, &Tggmm::BitBtn1Click);
+    connect(ok, &QPushButton::clicked, this, &Tggmm::changePassword);
     connect(quit, &QPushButton::clicked, this, &QDialog::hide);
 }
 
@@ -75,7 +75,7 @@ bool Tggmm::eventFilter(QObject *watched, QEvent *event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void Tggmm::BitBtn1Click() {
+void Tggmm::changePassword() {
     const QString caption = u"提示："_s;
     try {
         const auto result =

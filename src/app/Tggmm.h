@@ -18,7 +18,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void BitBtn1Click();
+    void changePassword();  // BitBtn1
 
     QLineEdit *m_old = nullptr;
     QLineEdit *m_new = nullptr;

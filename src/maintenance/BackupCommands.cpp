@@ -36,7 +36,7 @@ QString serverNote() {
            u"（如 pg_dump、pg_restore、VACUUM）。"_s;
 }
 
-void XT_ZTBFClick(QWidget *mainWindow) {
+void backUpAccountSet(QWidget *mainWindow) {
     if (onServer())
         return;
     const QString name = FileChooser::save(mainWindow, u"账套备份"_s,
@@ -56,7 +56,7 @@ void XT_ZTBFClick(QWidget *mainWindow) {
     Prompt::info(ok ? u"备份成功！"_s : u"备份失败，请重试！\n"_s + reason);
 }
 
-void XT_ZTHFClick(QWidget *mainWindow) {
+void restoreAccountSet(QWidget *mainWindow) {
     if (onServer())
         return;
     const QString name = FileChooser::open(mainWindow, u"账套恢复"_s,
@@ -81,7 +81,7 @@ void XT_ZTHFClick(QWidget *mainWindow) {
         Prompt::info(u"恢复失败，请重试!\n"_s + reason);
 }
 
-void XT_YSXFClick(QWidget *) {
+void compactAccountSet(QWidget *) {
     if (onServer())
         return;
     if (Prompt::ask(u"您确信要压缩、修复帐套吗？"_s, QMessageBox::Yes | QMessageBox::No,
@@ -117,9 +117,9 @@ void exitBackup(QWidget *) {
 }
 
 void registerCommands() {
-    WindowCatalog::addCommand(u"XT_ZTBF"_s, &XT_ZTBFClick);
-    WindowCatalog::addCommand(u"XT_ZTHF"_s, &XT_ZTHFClick);
-    WindowCatalog::addCommand(u"XT_YSXF"_s, &XT_YSXFClick);
+    WindowCatalog::addCommand(u"XT_ZTBF"_s, &backUpAccountSet);
+    WindowCatalog::addCommand(u"XT_ZTHF"_s, &restoreAccountSet);
+    WindowCatalog::addCommand(u"XT_YSXF"_s, &compactAccountSet);
     WindowCatalog::addCommand(WindowCatalog::exitBackupCommand(), &exitBackup);
 }
 

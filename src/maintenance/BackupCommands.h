@@ -10,9 +10,9 @@ namespace qimora {
 // closes, with their messages. They work on data/data.db of the program folder; on a PostgreSQL
 // account set they say that the server's own backup applies.
 namespace BackupCommands {
-void XT_ZTBFClick(QWidget *mainWindow);
-void XT_ZTHFClick(QWidget *mainWindow);
-void XT_YSXFClick(QWidget *mainWindow);
+void backUpAccountSet(QWidget *mainWindow);   // XT_ZTBF
+void restoreAccountSet(QWidget *mainWindow);  // XT_ZTHF
+void compactAccountSet(QWidget *mainWindow);  // XT_YSXF
 void exitBackup(QWidget *mainWindow);
 // Registers the four with the main window's catalogue.
 void registerCommands();

@@ -164,12 +164,8 @@ QByteArray DatWriter::finish() {
 
 namespace DatFile {
 
-bool decode(const QByteArray &bytes, TableData *data, QString *error) {
-    auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
+Result<TableData> decode(const QByteArray &bytes) {
+    auto fail = [](const QString &why) { return Result<TableData>(Outcome::failure(why)); };
     if (bytes.size() < qsizetype(sizeof kMagic) ||
         std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0)
         return fail(u"不是本程序导出的数据文件"_s);
@@ -275,8 +271,7 @@ bool decode(const QByteArray &bytes, TableData *data, QString *error) {
     }
     if (in.remaining() != 0)
         return fail(damaged());
-    *data = std::move(out);
-    return true;
+    return out;
 }
 
 }  // namespace DatFile

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Outcome.h"
 #include "maintenance/TableData.h"
 
 #include <QByteArray>
@@ -62,9 +63,9 @@ namespace DatFile {
 inline constexpr int version = 1;
 inline constexpr int maxColumns = 4096;
 
-// Reads a whole file; false with the reason (in Chinese, for the operator) when it is no file of
-// this format or is damaged. data is only changed on success.
-bool decode(const QByteArray &bytes, TableData *data, QString *error);
+// Reads a whole file; the reason (in Chinese, for the operator) when it is no file of this
+// format or is damaged.
+Result<TableData> decode(const QByteArray &bytes);
 
 }  // namespace DatFile
 

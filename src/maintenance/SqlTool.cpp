@@ -54,8 +54,10 @@ bool isWordChar(QChar c) {
 // The statements of a text as the engine splits them, each with its literals and quoted names
 // emptied and its comments blanked, so that what is left shows only its keywords. An unterminated
 // literal or comment runs to the end of the text (the engine refuses it).
-// *firstEnd receives the place of the ';' that ends the first statement, or -1.
-QStringList bareStatements(const QString &sql, Engine engine, qsizetype *firstEnd = nullptr) {
+// *firstEnd receives the place of the ';' that ends the first statement, or -1. With keepNames a
+// quoted name keeps its text (without the quotes), so that the name it stands for can be looked at.
+QStringList bareStatements(const QString &sql, Engine engine, qsizetype *firstEnd = nullptr,
+                           bool keepNames = false) {
     if (firstEnd)
         *firstEnd = -1;
     const bool pg = engine == Engine::PostgreSQL;
@@ -112,8 +114,14 @@ QStringList bareStatements(const QString &sql, Engine engine, qsizetype *firstEn
             skipQuoted(u'\'', true, escaped);
             current += u"''"_s;
         } else if (c == u'"' || (!pg && (c == u'`' || c == u'['))) {
+            const qsizetype start = i;
             skipQuoted(c == u'[' ? QChar(u']') : c, c != u'[', false);
-            current += u"\"\""_s;
+            if (keepNames) {
+                // A blank on each side keeps a quoted name a word of its own.
+                current += u' ' + sql.mid(start + 1, qMax<qsizetype>(0, i - start - 2)) + u' ';
+            } else {
+                current += u"\"\""_s;
+            }
         } else if (pg && c == u'$' && !isWordChar(before) && !next.isDigit()) {
             // A dollar-quoted string: $tag$ ... $tag$ (the tag may be empty).
             qsizetype end = i + 1;
@@ -165,6 +173,68 @@ void readOnly(Database &db, const std::function<void()> &work) {
     db.exec(u"PRAGMA query_only = OFF"_s);
 }
 
+// Server functions that reach outside the account set (the server's files, other databases) or
+// run a text as a statement, where no look at the statement can see what they run.
+bool reachesOutside(const QString &word) {
+    static const QStringList names{u"lo_import"_s,
+                                   u"lo_export"_s,
+                                   u"pg_read_file"_s,
+                                   u"pg_read_binary_file"_s,
+                                   u"pg_stat_file"_s,
+                                   u"pg_logdir_ls"_s,
+                                   u"query_to_xml"_s,
+                                   u"query_to_xmlschema"_s,
+                                   u"query_to_xml_and_xmlschema"_s,
+                                   u"ts_stat"_s};
+    // pg_ls_dir and the other listings of a server folder, dblink and dblink_exec, ..., and
+    // adminpack's pg_file_write and its siblings.
+    static const QStringList families{u"pg_ls_"_s, u"dblink"_s, u"pg_file_"_s};
+    if (names.contains(word))
+        return true;
+    for (const QString &family : families)
+        if (word.startsWith(family))
+            return true;
+    return false;
+}
+
+// The words of a statement (names, keywords, numbers), in lower case.
+QStringList words(const QString &statement) {
+    QStringList out;
+    QString word;
+    for (const QChar c : statement) {
+        if (isWordChar(c)) {
+            word += c.toLower();
+        } else if (!word.isEmpty()) {
+            out << word;
+            word.clear();
+        }
+    }
+    if (!word.isEmpty())
+        out << word;
+    return out;
+}
+
+// What a CREATE or ALTER statement makes that the tool never makes: a function or procedure
+// (its body is a text that runs later), an extension or language (which brings such functions), a
+// foreign server or table (another database), or the server's own settings file (ALTER SYSTEM).
+QString refusedDefinition(const QStringList &words) {
+    if (words.isEmpty())
+        return {};
+    if (words.first() == u"alter"_s)
+        return words.size() > 1 && words.at(1) == u"system"_s ? u"ALTER SYSTEM"_s : QString();
+    if (words.first() != u"create"_s)
+        return {};
+    static const QStringList skipped{u"or"_s, u"replace"_s, u"trusted"_s, u"procedural"_s};
+    static const QStringList never{u"function"_s, u"procedure"_s, u"extension"_s,
+                                   u"language"_s, u"server"_s,    u"foreign"_s};
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        if (skipped.contains(words.at(i)))
+            continue;
+        return never.contains(words.at(i)) ? u"CREATE "_s + words.at(i).toUpper() : QString();
+    }
+    return {};
+}
+
 }  // namespace
 
 QString refusal(const QString &sql, Engine engine) {
@@ -176,7 +246,7 @@ QString refusal(const QString &sql, Engine engine) {
     static const QStringList never{u"BEGIN"_s,    u"START"_s,  u"COMMIT"_s,    u"END"_s,
                                    u"ROLLBACK"_s, u"ABORT"_s,  u"SAVEPOINT"_s, u"RELEASE"_s,
                                    u"ATTACH"_s,   u"DETACH"_s, u"PRAGMA"_s,    u"SET"_s,
-                                   u"RESET"_s,    u"VACUUM"_s, u"COPY"_s};
+                                   u"RESET"_s,    u"VACUUM"_s, u"COPY"_s,      u"DO"_s};
     const QString first = statements.first();
     qsizetype end = 0;
     while (end < first.size() && first.at(end).isLetter())
@@ -184,6 +254,17 @@ QString refusal(const QString &sql, Engine engine) {
     const QString keyword = first.left(end).toUpper();
     if (never.contains(keyword))
         return u"数据分析工具不执行 %1 语句"_s.arg(keyword);
+
+    // The names a statement uses, quoted ones included ("pg_read_file"(...)); PostgreSQL's
+    // U&"..." names may spell any name in escapes and are not run at all.
+    if (first.contains(u"U&\"\""_s, Qt::CaseInsensitive))
+        return u"数据分析工具不执行含 U& 转义名称的语句"_s;
+    const QStringList named = words(bareStatements(sql, engine, nullptr, true).value(0));
+    if (const QString what = refusedDefinition(named); !what.isEmpty())
+        return u"数据分析工具不执行 %1 语句"_s.arg(what);
+    for (const QString &word : named)
+        if (reachesOutside(word))
+            return u"数据分析工具不执行访问服务器文件或其他数据库的函数 %1"_s.arg(word);
     return {};
 }
 

@@ -23,6 +23,12 @@ namespace qimora {
 // expression or a query runs read-only (SQLite: PRAGMA query_only; PostgreSQL: a READ ONLY
 // transaction with a statement timeout, rolled back afterwards), so a text that only looks like a
 // query ("drop table bm_xm -- select") changes nothing. A change runs in a transaction of its own.
+//
+// Whatever the kind, a statement that names a server function reaching outside the account set
+// (the server's files: pg_read_file, lo_export, pg_ls_dir ...; other databases: dblink) or running
+// a text as a statement (query_to_xml, ts_stat, DO), or that creates functions, extensions,
+// languages or foreign servers, or changes the server's settings file (ALTER SYSTEM), is refused:
+// quoted names count as the names they are, literals and comments do not.
 namespace SqlTool {
 
 enum class Kind { Expression, Query, Change };

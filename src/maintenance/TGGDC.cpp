@@ -123,7 +123,7 @@ TGGDC::TGGDC(QWidget *parent) : QDialog(parent) {
                                                        m_export, m_excel, m_dat})
         w->installEventFilter(this);
     connect(image, &QToolButton::clicked, this, &TGGDC::chooseFolder);
-    connect(start, &QPushButton::clicked, this, &TGGDC::SpeedButton1Click);
+    connect(start, &QPushButton::clicked, this, &TGGDC::transfer);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -158,7 +158,7 @@ void TGGDC::chooseFolder() {
         m_folder->setText(QDir::toNativeSeparators(chosen).left(255));
 }
 
-void TGGDC::SpeedButton1Click() {
+void TGGDC::transfer() {
     try {
         if (!Rights::mayUse(db(), Session::current().operatorCode(), u"XT_DRDC"_s)) {
             Prompt::warning(Rights::importExportRefusal(), u"提示："_s, this);

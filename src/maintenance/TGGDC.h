@@ -23,7 +23,7 @@ public:
     Q_DISABLE_COPY_MOVE(TGGDC)
 
     // "开始".
-    void SpeedButton1Click();
+    void transfer();  // SpeedButton1: the import or export chosen
 
     void done(int result) override;
 

@@ -85,10 +85,10 @@ TSQL_YJ::TSQL_YJ(QWidget *parent) : QDialog(parent) {
     resize(760, 540);
 
     m_statement->installEventFilter(this);
-    connect(open, &QPushButton::clicked, this, &TSQL_YJ::BitBtn1Click);
-    connect(save, &QPushButton::clicked, this, &TSQL_YJ::BitBtn2Click);
-    connect(run, &QPushButton::clicked, this, &TSQL_YJ::BitBtn3Click);
-    connect(clear, &QPushButton::clicked, this, &TSQL_YJ::BitBtn4Click);
+    connect(open, &QPushButton::clicked, this, &TSQL_YJ::openFile);
+    connect(save, &QPushButton::clicked, this, &TSQL_YJ::saveFile);
+    connect(run, &QPushButton::clicked, this, &TSQL_YJ::runStatement);
+    connect(clear, &QPushButton::clicked, this, &TSQL_YJ::clearFocusedText);
     connect(quit, &QPushButton::clicked, this, &QDialog::hide);
 }
 
@@ -103,14 +103,14 @@ bool TSQL_YJ::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_statement && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            BitBtn3Click();
+            runStatement();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TSQL_YJ::BitBtn3Click() {
+void TSQL_YJ::runStatement() {
     const QString text = m_statement->toPlainText();
     if (text.trimmed().isEmpty())
         return;
@@ -143,7 +143,7 @@ void TSQL_YJ::BitBtn3Click() {
     }
 }
 
-void TSQL_YJ::BitBtn1Click() {
+void TSQL_YJ::openFile() {
     const QString name = FileChooser::open(this, u"打开"_s, ProgramFolder::path(), kFilter);
     if (name.isEmpty())
         return;
@@ -157,7 +157,7 @@ void TSQL_YJ::BitBtn1Click() {
     m_file = name;
 }
 
-void TSQL_YJ::BitBtn2Click() {
+void TSQL_YJ::saveFile() {
     if (m_file.isEmpty()) {
         QString name = FileChooser::save(this, u"保存为"_s, ProgramFolder::path(), kFilter);
         if (name.isEmpty())
@@ -173,7 +173,7 @@ void TSQL_YJ::BitBtn2Click() {
             u"无法保存文件 %1：%2"_s.arg(QDir::toNativeSeparators(m_file), out.errorString()));
 }
 
-void TSQL_YJ::BitBtn4Click() {
+void TSQL_YJ::clearFocusedText() {
     (m_statement->hasFocus() ? m_statement : m_result)->clear();
 }
 

@@ -16,10 +16,10 @@ public:
     explicit TSQL_YJ(QWidget *parent = nullptr);
     Q_DISABLE_COPY_MOVE(TSQL_YJ)
 
-    void BitBtn1Click();  // 打 开
-    void BitBtn2Click();  // 保 存
-    void BitBtn3Click();  // 执 行
-    void BitBtn4Click();  // 删 除
+    void openFile();          // BitBtn1 "打 开"
+    void saveFile();          // BitBtn2 "保 存"
+    void runStatement();      // BitBtn3 "执 行", Enter in the statement box
+    void clearFocusedText();  // BitBtn4 "删 除"
     QString currentFile() const { return m_file; }
 
 protected:

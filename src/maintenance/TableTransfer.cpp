@@ -4,6 +4,7 @@
 #include "data/ReportSums.h"
 #include "data/Schema.h"
 #include "maintenance/DatFile.h"
+#include "maintenance/MaintenanceLog.h"
 #include "maintenance/TableData.h"
 #include "maintenance/XlsTableReader.h"
 #include "report/XlsWriter.h"
@@ -151,10 +152,8 @@ void exportExcel(Database &db, const TableDef &def, const QString &file) {
                 continue;
             switch (type) {
                 case ColumnType::Text:
-                    // An empty text stays an empty cell: FreeXL refuses a workbook whose shared
-                    // strings hold an empty one.
-                    if (const QString text = v.toString(); !text.isEmpty())
-                        sheet.setString(r, int(i), text, general);
+                    // An empty text is a text cell too, told apart from no value (no cell).
+                    sheet.setString(r, int(i), v.toString(), general);
                     break;
                 case ColumnType::Decimal: {
                     // A number cell holds a double: a figure a double cannot hold to its last
@@ -422,22 +421,22 @@ QVariant columnValue(const QVariant &v, const ColumnDef &c) {
     return v;
 }
 
-TableData readSource(const QString &file, Format format, const TableDef &def) {
-    TableData data;
-    QString why;
-    if (format == Format::Excel) {
-        if (!XlsTableReader::read(file, u"Sheet1"_s, &data, &why))
-            throw DbError(why);
-        return data;
-    }
+Result<TableData> readFile(const QString &file, Format format) {
+    if (format == Format::Excel)
+        return XlsTableReader::read(file, u"Sheet1"_s);
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
-        throw DbError(in.errorString());
-    if (!DatFile::decode(in.readAll(), &data, &why))
-        throw DbError(why);
-    if (!data.table.isEmpty() && data.table.compare(def.name, Qt::CaseInsensitive) != 0)
-        throw DbError(u"文件保存的是数据表 %1，不是 %2"_s.arg(data.table, def.name));
-    return data;
+        return Outcome::failure(in.errorString());
+    return DatFile::decode(in.readAll());
+}
+
+TableData readSource(const QString &file, Format format, const TableDef &def) {
+    Result<TableData> data = readFile(file, format);
+    if (!data)
+        throw DbError(data.failure().text);
+    if (!data->table.isEmpty() && data->table.compare(def.name, Qt::CaseInsensitive) != 0)
+        throw DbError(u"文件保存的是数据表 %1，不是 %2"_s.arg(data->table, def.name));
+    return std::move(data).value();
 }
 
 QString failure(const QString &table, const QString &file, const QString &why) {
@@ -529,8 +528,9 @@ bool importTable(Database &db, const QString &table, const QString &file, Format
                 return;
             try {
                 db.exec(u"PRAGMA cache_size = %1"_s.arg(before));
-            } catch (const DbError &) {
+            } catch (const DbError &e) {
                 // The connection's next open sets its size afresh.
+                qCWarning(lcMaintenance) << "cache size not restored:" << e.message();
             }
         }
     } cache(db);

@@ -1,5 +1,6 @@
 #include "maintenance/Tup.h"
 
+#include "core/Outcome.h"
 #include "data/SchemaUpgrade.h"
 #include "data/Session.h"
 #include "maintenance/MaintenanceLog.h"
@@ -75,7 +76,7 @@ Tup::Tup(QWidget *parent) : QDialog(parent) {
     m_memo->hide();
     m_outcome->hide();
 
-    connect(start, &QPushButton::clicked, this, &Tup::BitBtn3Click);
+    connect(start, &QPushButton::clicked, this, &Tup::upgrade);
     connect(quit, &QPushButton::clicked, this, &QDialog::hide);
     compact();
 }
@@ -122,12 +123,12 @@ void Tup::refreshPlan() {
         m_plan = plannedSteps(db());
     } catch (const DbError &e) {
         qCWarning(lcMaintenance) << "upgrade plan:" << e.message();
-        m_plan = {e.message()};
+        m_plan = {withReason(u"读取失败！"_s, e.message())};
     }
     m_memo->setPlainText(m_plan.isEmpty() ? u"帐套已是最新版本，无需升级。"_s : m_plan.join(u'\n'));
 }
 
-void Tup::BitBtn3Click() {
+void Tup::upgrade() {
     QStringList done;
     QString failure;
     {

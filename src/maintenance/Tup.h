@@ -19,7 +19,7 @@ public:
     Q_DISABLE_COPY_MOVE(Tup)
 
     // "开 始".
-    void BitBtn3Click();
+    void upgrade();  // BitBtn3
     // Ctrl+F12: the statement list and the outcome list.
     void showLists();
 

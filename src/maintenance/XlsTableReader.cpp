@@ -79,12 +79,8 @@ QVariant cellValue(const FreeXL_CellValue &cell) {
 
 }  // namespace
 
-bool readInProcess(const QString &file, const QString &sheet, TableData *data, QString *error) {
-    auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
+Result<TableData> readInProcess(const QString &file, const QString &sheet) {
+    auto fail = [](const QString &why) { return Result<TableData>(Outcome::failure(why)); };
     // FreeXL says only that it could not read what is no compound document at all (a text file,
     // an .xlsx): the signature tells the operator more.
     {
@@ -145,8 +141,7 @@ bool readInProcess(const QString &file, const QString &sheet, TableData *data, Q
         }
         out.rows << std::move(row);
     }
-    *data = std::move(out);
-    return true;
+    return out;
 }
 
 namespace {
@@ -269,26 +264,24 @@ bool writeAll(int fd, const QByteArray &bytes) {
 
 }  // namespace
 
-bool read(const QString &file, const QString &sheet, TableData *data, QString *error) {
+Result<TableData> read(const QString &file, const QString &sheet) {
 #ifdef Q_OS_UNIX
     // FreeXL trusts lengths a damaged or crafted workbook gives, so it reads in a process of its
     // own: whatever a file does to that process, the program's memory and its account set are
     // not touched, and a reading that dies or hangs is a refused file.
     int fds[2];
     if (::pipe(fds) != 0)
-        return readInProcess(file, sheet, data, error);
+        return readInProcess(file, sheet);
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(fds[0]);
         ::close(fds[1]);
-        return readInProcess(file, sheet, data, error);
+        return readInProcess(file, sheet);
     }
     if (child == 0) {
         ::close(fds[0]);
-        TableData t;
-        QString why;
-        const bool ok = readInProcess(file, sheet, &t, &why);
-        const QByteArray reply = ok ? '1' + encode(t) : '0' + why.toUtf8();
+        const Result<TableData> t = readInProcess(file, sheet);
+        const QByteArray reply = t ? '1' + encode(*t) : '0' + t.failure().text.toUtf8();
         ::_exit(writeAll(fds[1], reply) ? 0 : 1);
     }
     ::close(fds[1]);
@@ -317,21 +310,14 @@ bool read(const QString &file, const QString &sheet, TableData *data, QString *e
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     const bool exited = !hung && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (exited && reply.startsWith('0')) {
-        if (error)
-            *error = QString::fromUtf8(reply.mid(1));
-        return false;
-    }
+    if (exited && reply.startsWith('0'))
+        return Outcome::failure(QString::fromUtf8(reply.mid(1)));
     TableData t;
-    if (!exited || !reply.startsWith('1') || !decode(reply.mid(1), &t)) {
-        if (error)
-            *error = u"Excel 文件已损坏，无法读取"_s;
-        return false;
-    }
-    *data = std::move(t);
-    return true;
+    if (!exited || !reply.startsWith('1') || !decode(reply.mid(1), &t))
+        return Outcome::failure(u"Excel 文件已损坏，无法读取"_s);
+    return t;
 #else
-    return readInProcess(file, sheet, data, error);
+    return readInProcess(file, sheet);
 #endif
 }
 

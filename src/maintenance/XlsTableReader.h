@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Outcome.h"
 #include "maintenance/TableData.h"
 
 #include <QString>
@@ -17,13 +18,13 @@ namespace qimora {
 // program itself is never touched.
 namespace XlsTableReader {
 
-// False with the reason (in Chinese, for the operator) when the file is no workbook, is damaged,
-// has no worksheet of that name or no column names. data is only changed on success.
-bool read(const QString &file, const QString &sheet, TableData *data, QString *error);
+// The table, or the reason (in Chinese, for the operator) when the file is no workbook, is
+// damaged, has no worksheet of that name or no column names.
+Result<TableData> read(const QString &file, const QString &sheet);
 
 // The same reading in this process, without the child: what the child runs, and what a fuzz
 // target runs to see the reading itself.
-bool readInProcess(const QString &file, const QString &sheet, TableData *data, QString *error);
+Result<TableData> readInProcess(const QString &file, const QString &sheet);
 
 }  // namespace XlsTableReader
 

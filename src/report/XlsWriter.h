@@ -9,8 +9,9 @@
 namespace qimora {
 
 // A compact writer of Excel 97-2003 workbooks (BIFF8 in a compound document) with one sheet:
-// strings (shared string table), numbers, cell styles (font, number format, thin borders,
-// alignment), merged ranges and column widths. Cells are added row by row.
+// strings (shared string table; an empty text as a LABEL record FreeXL reads back), numbers, cell
+// styles (font, number format, thin borders, alignment), merged ranges and column widths. Cells
+// are added row by row.
 class XlsWriter {
 public:
     enum HAlign { General = 0, Left = 1, Center = 2, Right = 3 };

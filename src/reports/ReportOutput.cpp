@@ -14,17 +14,18 @@ using namespace Qt::Literals::StringLiterals;
 namespace qimora::ReportOutput {
 
 QString templateProblem(Database &db, const QString &code) {
-    PrintService service(db);
-    const QString file = service.templateFile(code);
-    if (file.trimmed().isEmpty())
+    const Result<QString> path = PrintService(db).templatePath(code);
+    if (!path)
+        return u"the print formats of print code %1 cannot be read: %2"_s.arg(code,
+                                                                              path.failure().text);
+    if (path->isEmpty())
         return u"no template is set for print code %1"_s.arg(code);
-    const QString path = service.templatePath(code);
-    if (!QFileInfo(path).isFile())
-        return u"template %1 of print code %2 does not exist"_s.arg(path, code);
+    if (!QFileInfo(*path).isFile())
+        return u"template %1 of print code %2 does not exist"_s.arg(*path, code);
     ReportEngine engine;
-    engine.loadTemplate(path);
+    engine.loadTemplate(*path);
     if (!engine.loadError().isEmpty())
-        return u"template %1 of print code %2 cannot be loaded: %3"_s.arg(path, code,
+        return u"template %1 of print code %2 cannot be loaded: %3"_s.arg(*path, code,
                                                                           engine.loadError());
     return {};
 }

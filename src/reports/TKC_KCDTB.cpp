@@ -105,13 +105,13 @@ TKC_KCDTB::TKC_KCDTB(QWidget *parent)
     connect(saveButton, &QToolButton::clicked, this, &TKC_KCDTB::save);
     connect(print, &QToolButton::clicked, this, &TKC_KCDTB::printList);
     connect(design, &QToolButton::clicked, this, &TKC_KCDTB::designFormats);
-    connect(m_showZero, &QCheckBox::clicked, this, &TKC_KCDTB::CheckBox1Click);
-    connect(m_belowMinimum, &QCheckBox::clicked, this, &TKC_KCDTB::CheckBox2Click);
+    connect(m_showZero, &QCheckBox::clicked, this, &TKC_KCDTB::listAsTicked);
+    connect(m_belowMinimum, &QCheckBox::clicked, this, &TKC_KCDTB::listAsTicked);
     reorder->setEnabled(mayReorder);
     connect(reorder, &QToolButton::clicked, this, qOverload<>(&TKC_KCDTB::makePurchaseReceipt));
-    connect(m_tree, &CategoryTree::categorySelected, this, &TKC_KCDTB::TV_LBChange);
+    connect(m_tree, &CategoryTree::categorySelected, this, &TKC_KCDTB::listCategory);
     // A click on the tree recomputes the totals of the listed articles.
-    connect(m_tree, &QTreeWidget::itemClicked, this, &TKC_KCDTB::TV_LBClick);
+    connect(m_tree, &QTreeWidget::itemClicked, this, &TKC_KCDTB::showTotals);
     connect(m_filter, &QLineEdit::textChanged, m_model, &RowSetModel::setFilterText);
     enterMovesOn(this, m_filter);
 
@@ -122,7 +122,7 @@ TKC_KCDTB::TKC_KCDTB(QWidget *parent)
     }
     m_tree->expandAll();
     m_tree->selectKey(CategoryTree::rootKey());
-    TV_LBChange(CategoryTree::rootKey());
+    listCategory(CategoryTree::rootKey());
 }
 
 TKC_KCDTB::~TKC_KCDTB() = default;
@@ -131,7 +131,7 @@ QSize TKC_KCDTB::sizeHint() const {
     return QSize(qMax(900, m_grid->contentWidth() + m_tree->maximumWidth() + 40), 600);
 }
 
-void TKC_KCDTB::TV_LBChange(const QString &categoryKey) {
+void TKC_KCDTB::listCategory(const QString &categoryKey) {
     if (m_belowMinimum->isChecked()) {
         m_belowKey = categoryKey;
         list(ReorderPoints::belowMinimum(categoryKey));
@@ -140,21 +140,13 @@ void TKC_KCDTB::TV_LBChange(const QString &categoryKey) {
     list(StockDetail::categoryRows(categoryKey, m_showZero->isChecked()));
 }
 
-void TKC_KCDTB::CheckBox1Click() {
+void TKC_KCDTB::listAsTicked() {
     if (m_belowMinimum->isChecked()) {
-        CheckBox2Click();
+        m_belowKey.clear();
+        list(ReorderPoints::belowMinimum());
         return;
     }
     list(StockDetail::allRows(m_showZero->isChecked()));
-}
-
-void TKC_KCDTB::CheckBox2Click() {
-    if (!m_belowMinimum->isChecked()) {
-        CheckBox1Click();
-        return;
-    }
-    m_belowKey.clear();
-    list(ReorderPoints::belowMinimum());
 }
 
 QString TKC_KCDTB::makePurchaseReceipt() {
@@ -218,7 +210,7 @@ void TKC_KCDTB::list(const ListStatement &rows) {
     // The footer always describes the articles listed, whichever way they were listed. It is
     // summed first: on a server a statement run while the list's rows still arrive makes the
     // connection take in all of them (the list reads a screen).
-    TV_LBClick();
+    showTotals();
     try {
         Database &db = Session::current().db();
         const ListStatement read = StockDetail::withholding(db, rows, m_withheld);
@@ -228,13 +220,13 @@ void TKC_KCDTB::list(const ListStatement &rows) {
         m_model->clear();
         m_rows = {};
         Prompt::error(e.message());
-        TV_LBClick();
+        showTotals();
     }
     if (m_model->rowCount() > 0)
         m_grid->setCurrentRow(0);
 }
 
-void TKC_KCDTB::TV_LBClick() {
+void TKC_KCDTB::showTotals() {
     ListTotals totals;
     if (!m_rows.sql.isEmpty()) {
         try {

@@ -34,10 +34,11 @@ public:
     DataGrid *grid() const { return m_grid; }
     CategoryTree *tree() const { return m_tree; }
 
-    void TV_LBChange(const QString &categoryKey);
-    void TV_LBClick();
-    void CheckBox1Click();
-    void CheckBox2Click();
+    void listCategory(const QString &categoryKey);  // TV_LB: a category chosen
+    void showTotals();                              // the footer of the articles listed
+    // CheckBox1 (zero stock) and CheckBox2 (below minimum): every article, or those below
+    // their minimum, as the two ticks say.
+    void listAsTicked();
     // 生成进货单: asks for the supplier (the company's default supplier first), then
     // makePurchaseReceipt(). Returns the new receipt's number, empty when none was made.
     QString makePurchaseReceipt();

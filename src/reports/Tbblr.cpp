@@ -148,7 +148,7 @@ Tbblr::Tbblr(QWidget *parent) : QWidget(parent) {
     }
     layout->addWidget(summary);
 
-    connect(sum, &QToolButton::clicked, this, &Tbblr::SpeedButton1Click);
+    connect(sum, &QToolButton::clicked, this, &Tbblr::computeFigures);
     connect(quit, &QToolButton::clicked, this, &QWidget::close);
     connect(m_detail, &QCheckBox::toggled, this, &Tbblr::showDetail);
     for (QWidget *w : std::initializer_list<QWidget *>{m_from, m_to, m_detail})
@@ -166,7 +166,7 @@ void Tbblr::showDetail(bool on) {
         frame->setFixedSize(frame->sizeHint());
 }
 
-void Tbblr::SpeedButton1Click() {
+void Tbblr::computeFigures() {
     ProfitFigures figures;
     QString error;
     try {

@@ -22,7 +22,7 @@ public:
     ~Tbblr() override;
     Q_DISABLE_COPY_MOVE(Tbblr)
 
-    void SpeedButton1Click();
+    void computeFigures();  // SpeedButton1
     QLineEdit *figure(int box) const { return m_edits.at(size_t(box)); }
 
 private:

@@ -114,7 +114,7 @@ private Q_SLOTS:
         shop.db().exec(u"update bm_gsxx set GSMC=?"_s, {u"好邻居超市"_s});
         ScriptedPrompt prompt;
         PrintService service(shop.db());
-        QCOMPARE(service.templateFile(u"xsd"_s), u"xsd.frf"_s);
+        QCOMPARE(service.templateFile(u"xsd"_s).valueOr(u"<读取失败>"_s), u"xsd.frf"_s);
         PrintJob job;
         job.code = u"xsd"_s;
         job.header = saleHeader();
@@ -246,6 +246,44 @@ private Q_SLOTS:
         QVERIFY(!prompt.saw(u"打印成功"_s));
         QVERIFY(m_printed.isEmpty());
         QCOMPARE(previews.opened, 0);
+    }
+
+    // A print format or company row that cannot be read is no missing format: nothing is
+    // printed and the reason is shown; a list says it prints as a table instead.
+    void unreadableFormatOrCompanyPrintsNothing_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("requireFormat");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("formats, document") << u"gg_dj"_s << false << int(PrintService::Failed);
+        QTest::newRow("formats, list") << u"gg_dj"_s << true << int(PrintService::NoFormat);
+        QTest::newRow("company, document") << u"bm_gsxx"_s << false << int(PrintService::Failed);
+    }
+    void unreadableFormatOrCompanyPrintsNothing() {
+        QFETCH(QString, table);
+        QFETCH(bool, requireFormat);
+        QFETCH(int, outcome);
+        TestShop shop;
+        AccountSet::installDefaultFiles();
+        shop.db().exec(u"DROP TABLE "_s + table);
+        ScriptedPrompt prompt;
+        PreviewCloser previews;
+        PrintJob job;
+        job.code = u"xsd"_s;
+        job.header = saleHeader();
+        job.rows = saleLines();
+        job.mode = PrintMode::Direct;
+        job.requireFormat = requireFormat;
+        QCOMPARE(int(PrintService(shop.db()).print(job)), outcome);
+        QCOMPARE(prompt.messages().size(), 1);
+        QVERIFY2(prompt.lastText().startsWith(u"读取失败！\n"_s) && prompt.lastText().size() > 6,
+                 qPrintable(prompt.lastText()));
+        QCOMPARE(prompt.lastText().endsWith(u"改为按表格打印。"_s), requireFormat);
+        QVERIFY(m_printed.isEmpty());
+        QCOMPARE(previews.opened, 0);
+        const Result<QString> file = PrintService(shop.db()).templateFile(u"xsd"_s);
+        QCOMPARE(file.ok(), table != u"gg_dj"_s);
+        if (!file)
+            QVERIFY(!file.failure().ok && file.failure().text.startsWith(u"读取失败！"_s));
     }
 
     // Without any printer a direct print opens the preview (its PDF) instead; that is said once
@@ -547,12 +585,40 @@ private Q_SLOTS:
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.save());
         QCOMPARE(prompt.lastText(), u"保存成功！"_s);
-        QCOMPARE(PrintService(shop.db()).templateFile(u"xsd"_s), u"小票格式.frf"_s);
+        QCOMPARE(PrintService(shop.db()).templateFile(u"xsd"_s).valueOr(u"<读取失败>"_s),
+                 u"小票格式.frf"_s);
         QCOMPARE(shop.db().scalar(u"select count(*) from gg_dj where dm=?"_s, {u"xtd"_s}).toInt(),
                  1);
         prompt.clear();
         dialog.close();
         QVERIFY(prompt.messages().isEmpty());
+    }
+
+    // A list that cannot be read says why and saves nothing over the rows it could not show;
+    // a save that fails says why.
+    void formatDialogSaysWhyItCannotReadOrSave() {
+        TestShop shop;
+        Database &db = shop.db();
+        ScriptedPrompt prompt;
+        TGG_DJ shown(db, u"xsd"_s);
+        QCOMPARE(shown.grid()->rowCount(), 1);
+        db.exec(u"ALTER TABLE gg_dj RENAME TO gg_dj_kept"_s);
+        QVERIFY(!shown.save());
+        QVERIFY2(prompt.lastText().startsWith(u"保存失败！\n"_s) && prompt.lastText().size() > 6,
+                 qPrintable(prompt.lastText()));
+
+        prompt.clear();
+        TGG_DJ unread(db, u"xsd"_s);
+        QCOMPARE(prompt.messages().size(), 1);
+        QVERIFY2(prompt.lastText().startsWith(u"读取失败！\n"_s) && prompt.lastText().size() > 6,
+                 qPrintable(prompt.lastText()));
+        QCOMPARE(unread.grid()->rowCount(), 0);
+        db.exec(u"ALTER TABLE gg_dj_kept RENAME TO gg_dj"_s);
+        QVERIFY(unread.addFormat());
+        unread.grid()->item(0, 1)->setText(u"other.frf"_s);
+        QVERIFY(!unread.save());
+        QVERIFY(!unread.save(true));
+        QCOMPARE(PrintService(db).templateFile(u"xsd"_s).valueOr(u"<读取失败>"_s), u"xsd.frf"_s);
     }
 
     // A code without a gg_dj row gets one by "增加"; a second one is refused (DM is the key);
@@ -570,7 +636,7 @@ private Q_SLOTS:
             QVERIFY(dialog.save(true));
         }
         PrintService service(shop.db());
-        QCOMPARE(service.templateFile(code), code + u".frf"_s);
+        QCOMPARE(service.templateFile(code).valueOr(u"<读取失败>"_s), code + u".frf"_s);
         QVERIFY_THROWS_EXCEPTION(
             DbError, shop.db().exec(u"insert into gg_dj (DM, MC, DZ) values (?, ?, ?)"_s,
                                     {code, u"x"_s, u"y.frf"_s}));
@@ -581,7 +647,7 @@ private Q_SLOTS:
         prompt.answer(QMessageBox::Yes);
         QVERIFY(dialog.deleteCurrent());
         QVERIFY(dialog.save(true));
-        QCOMPARE(service.templateFile(code), QString());
+        QCOMPARE(service.templateFile(code).valueOr(u"<读取失败>"_s), QString());
     }
 
     // Labels of a receipt: one per received piece (rounded up, capped) or one per article, with
@@ -635,16 +701,17 @@ private Q_SLOTS:
         TLabelPrint dialog(shop.db(), {{u"01"_s, 1}}, {{u"01"_s, 3}});
         QCOMPARE(dialog.windowTitle(), u"打印商品标签"_s);
         QVERIFY(dialog.findChild<QRadioButton *>(u"perPiece"_s)->isChecked());
-        QCOMPARE(dialog.rows().size(), 3);
+        QCOMPARE(dialog.rows()->size(), 3);
         dialog.findChild<QRadioButton *>(u"perArticle"_s)->setChecked(true);
         dialog.findChild<QComboBox *>(u"priceLevel"_s)->setCurrentIndex(1);
-        const QList<QVariantMap> rows = dialog.rows();
+        const QList<QVariantMap> rows = *dialog.rows();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().value(u"JG"_s).toDouble(), 2.8);
         dialog.print();  // the default printer, then the plain message
         QCOMPARE(m_printed.size(), 1);
         QCOMPARE(prompt.lastText(), u"打印成功"_s);
-        QCOMPARE(PrintService(shop.db()).templateFile(u"spbq"_s), u"spbq.frf"_s);
+        QCOMPARE(PrintService(shop.db()).templateFile(u"spbq"_s).valueOr(u"<读取失败>"_s),
+                 u"spbq.frf"_s);
 
         // A receipt not yet approved prints no labels.
         prompt.clear();
@@ -698,7 +765,7 @@ private Q_SLOTS:
     void folderPartOfFormatNameIsIgnored() {
         TestShop shop;
         shop.db().exec(u"update gg_dj set DZ=? where dm=?"_s, {u"../../etc/passwd"_s, u"xsd"_s});
-        QCOMPARE(PrintService(shop.db()).templatePath(u"xsd"_s),
+        QCOMPARE(PrintService(shop.db()).templatePath(u"xsd"_s).valueOr(u"<读取失败>"_s),
                  ProgramFolder::file(u"PrintFormat/passwd"_s));
     }
 };

@@ -51,9 +51,9 @@ private Q_SLOTS:
         test::TestShop shop;
         test::ScriptedPrompt prompt;
         test::ScriptedFiles files;
-        BackupCommands::XT_ZTBFClick(nullptr);
-        BackupCommands::XT_ZTHFClick(nullptr);
-        BackupCommands::XT_YSXFClick(nullptr);
+        BackupCommands::backUpAccountSet(nullptr);
+        BackupCommands::restoreAccountSet(nullptr);
+        BackupCommands::compactAccountSet(nullptr);
         BackupCommands::exitBackup(nullptr);
         QCOMPARE(prompt.texts(), QStringList(4, BackupCommands::serverNote()));
         QVERIFY(files.requests().isEmpty());
@@ -72,7 +72,7 @@ private Q_SLOTS:
 
         // The proposed name is the day's date; ".bak" is always appended.
         files.answer(shop.file(u"backup/x.bak"_s));
-        BackupCommands::XT_ZTBFClick(nullptr);
+        BackupCommands::backUpAccountSet(nullptr);
         QCOMPARE(files.requests().last().kind, FileRequest::Save);
         QVERIFY(files.requests().last().directory.endsWith(Backup::datedName()));
         QCOMPARE(prompt.lastText(), u"备份成功！"_s);
@@ -83,7 +83,7 @@ private Q_SLOTS:
         // A second backup of the name keeps the first one.
         setCompanyName(db, u"改过的"_s);
         files.answer(shop.file(u"backup/x.bak"_s));
-        BackupCommands::XT_ZTBFClick(nullptr);
+        BackupCommands::backUpAccountSet(nullptr);
         const QStringList both =
             QDir(shop.file(u"backup"_s)).entryList({u"x.bak*.bak"_s}, QDir::Files, QDir::Name);
         QCOMPARE(both.size(), 2);
@@ -97,13 +97,13 @@ private Q_SLOTS:
 
         // Restoring asks first; "no" leaves the account set alone.
         files.answer(backup);
-        BackupCommands::XT_ZTHFClick(nullptr);
+        BackupCommands::restoreAccountSet(nullptr);
         QCOMPARE(prompt.lastText(), u"恢复将替换当前帐套，是否继续？"_s);
         QCOMPARE(companyName(db), u"改过的"_s);
 
         files.answer(backup);
         prompt.answer(QMessageBox::Yes);
-        BackupCommands::XT_ZTHFClick(nullptr);
+        BackupCommands::restoreAccountSet(nullptr);
         QCOMPARE(files.requests().last().kind, FileRequest::Open);
         QCOMPARE(prompt.lastText().section(u'\n', 0, 0), u"成功恢复数据！"_s);
         QVERIFY(db.isOpen());
@@ -127,8 +127,8 @@ private Q_SLOTS:
 
         // Cancelled dialogs do nothing.
         prompt.clear();
-        BackupCommands::XT_ZTBFClick(nullptr);
-        BackupCommands::XT_ZTHFClick(nullptr);
+        BackupCommands::backUpAccountSet(nullptr);
+        BackupCommands::restoreAccountSet(nullptr);
         QVERIFY(prompt.messages().isEmpty());
     }
 
@@ -254,7 +254,7 @@ private Q_SLOTS:
 
         files.answer(chosen);
         prompt.answer(QMessageBox::Yes);  // replace the account set
-        BackupCommands::XT_ZTHFClick(nullptr);
+        BackupCommands::restoreAccountSet(nullptr);
         QCOMPARE(prompt.messages().size(), 2);
         const QStringList text = prompt.lastText().split(u'\n');
         QCOMPARE(text.value(0), u"恢复失败，请重试!"_s);
@@ -349,7 +349,7 @@ private Q_SLOTS:
         test::ScriptedPrompt prompt;
         test::ScriptedFiles files;
         files.answer(shop.file(u"no/such/folder/x"_s));
-        BackupCommands::XT_ZTBFClick(nullptr);
+        BackupCommands::backUpAccountSet(nullptr);
         const QStringList text = prompt.lastText().split(u'\n');
         QCOMPARE(text.value(0), u"备份失败，请重试！"_s);
         QVERIFY2(!text.value(1).trimmed().isEmpty(), qPrintable(prompt.lastText()));
@@ -395,12 +395,12 @@ private Q_SLOTS:
                     {u"X%1"_s.arg(i), QString(400, u'x'), false});
         db.exec(u"delete from bm_xm"_s);
 
-        BackupCommands::XT_YSXFClick(nullptr);  // No: nothing happens
+        BackupCommands::compactAccountSet(nullptr);  // No: nothing happens
         QCOMPARE(prompt.texts(), QStringList{u"您确信要压缩、修复帐套吗？"_s});
         QCOMPARE(prompt.last().defaultButton, QMessageBox::No);
 
         prompt.answer(QMessageBox::Yes);
-        BackupCommands::XT_YSXFClick(nullptr);
+        BackupCommands::compactAccountSet(nullptr);
         QCOMPARE(prompt.lastText(), u"帐套压缩修复成功！"_s);
         QVERIFY(db.isOpen());
         QCOMPARE(companyName(db), u"一号店"_s);
@@ -438,7 +438,7 @@ private Q_SLOTS:
         QVERIFY(!Backup::compact(db, dataFile, &reason));
         QVERIFY2(reason.contains(u"其它程序"_s), qPrintable(reason));
         prompt.answer(QMessageBox::Yes);
-        BackupCommands::XT_YSXFClick(nullptr);
+        BackupCommands::compactAccountSet(nullptr);
         QVERIFY(prompt.lastText().startsWith(u"帐套压缩修复失败，原因："_s));
         QVERIFY(db.isOpen());
         setCompanyName(otherTill, u"三号店"_s);
@@ -448,7 +448,7 @@ private Q_SLOTS:
 
         // A backup while the other till writes.
         files.answer(shop.file(u"backup/y"_s));
-        BackupCommands::XT_ZTBFClick(nullptr);
+        BackupCommands::backUpAccountSet(nullptr);
         QCOMPARE(prompt.lastText(), u"备份成功！"_s);
 
         // Once the other till has left, restoring works.
@@ -589,7 +589,7 @@ private Q_SLOTS:
             BackupCommands::exitBackup(nullptr);
         } else if (by == u"manual") {
             files.answer(shop.file(u"backup/"_s + Backup::datedName()));
-            BackupCommands::XT_ZTBFClick(nullptr);
+            BackupCommands::backUpAccountSet(nullptr);
         } else {
             shop.db().close();
             Database db;

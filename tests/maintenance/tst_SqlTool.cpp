@@ -39,6 +39,9 @@ private Q_SLOTS:
         QTest::newRow("query without rows")
             << u"select BM from bm_sp where BM = 'none'"_s << R::NoRows << u""_s;
         QTest::newRow("bad query") << u"select nothing from nowhere"_s << R::Failed << u""_s;
+        QTest::newRow("a function's name in a literal or a comment")
+            << u"select BM from bm_kh where BZ <> 'pg_read_file' /* lo_export */"_s << R::Appended
+            << u"<title>\n<=>\nK1"_s;
         QTest::newRow("one statement ending in ;")
             << u"select BM from bm_kh where BZ <> ';' ; -- the end"_s << R::Appended
             << u"<title>\n<=>\nK1"_s;
@@ -95,6 +98,40 @@ private Q_SLOTS:
         QTest::newRow("set") << u"set search_path to public -- select"_s << true;
         QTest::newRow("change with a second statement")
             << u"update bm_kh set bz = 'x'; drop table bm_xm"_s << true;
+        // Server functions that read or write the server's files or reach other databases, in
+        // any kind of statement, however spelt.
+        QTest::newRow("read a server file") << u"select pg_read_file('/etc/hostname')"_s << true;
+        QTest::newRow("read a server file as bytes")
+            << u"pg_read_binary_file('/etc/hostname')"_s << true;
+        QTest::newRow("list a server folder")
+            << u"select * from pg_catalog.PG_LS_DIR('.')"_s << true;
+        QTest::newRow("stat a server file") << u"select pg_stat_file('/etc/hostname')"_s << true;
+        QTest::newRow("quoted name") << u"select \"pg_read_file\"('/etc/hostname')"_s << true;
+        QTest::newRow("escaped name")
+            << u"select U&\"pg\\005fread_file\"('/etc/hostname')"_s << true;
+        QTest::newRow("import a server file")
+            << u"select lo_import('/etc/hostname') -- lo_unlink after"_s << true;
+        QTest::newRow("export to a server file")
+            << u"select lo_export(lo_from_bytea(0, 'x'), '%1')"_s << true;
+        QTest::newRow("a change that reads a file")
+            << u"update bm_kh set bz = pg_read_file('/etc/hostname')"_s << true;
+        QTest::newRow("another database")
+            << u"select * from dblink('dbname=postgres', 'select 1') as t(x int)"_s << true;
+        QTest::newRow("a query run from a text")
+            << u"select query_to_xml('select pg_read_file(''/etc/hostname'')', true, true, '')"_s
+            << true;
+        QTest::newRow("a block run from a text")
+            << u"do $$ begin update bm_kh set bz = 'x'; "
+               u"perform lo_export(lo_from_bytea(0, 'x'), '%1'); end $$"_s
+            << true;
+        QTest::newRow("a function made to run later")
+            << u"create or replace function f() returns void language sql as "
+               u"$$ update bm_kh set bz = pg_read_file('/etc/hostname') $$"_s
+            << true;
+        QTest::newRow("an extension")
+            << u"create extension if not exists dblink -- update"_s << true;
+        QTest::newRow("the server's settings file")
+            << u"alter system set log_min_messages = 'debug1'"_s << true;
     }
     void hostileTextsLeaveTheAccountSetAsItWas() {
         QFETCH(QString, text);
@@ -108,6 +145,10 @@ private Q_SLOTS:
                                      u"where schemaname = current_schema()"_s
                                    : u"select count(*) from sqlite_master where type = 'table'"_s;
         const int before = db.scalar(tables).toInt();
+        const int largeObjects =
+            db.dialect().isPostgres()
+                ? db.scalar(u"select count(*) from pg_catalog.pg_largeobject_metadata"_s).toInt()
+                : 0;
         const QString outside = shop.file(u"copy.db"_s);
         const SqlTool::Result r =
             SqlTool::run(db, text.contains(u"%1"_s) ? text.arg(outside) : text);
@@ -120,6 +161,18 @@ private Q_SLOTS:
         QCOMPARE(db.scalar(u"select BZ from bm_kh where BM = 'K1'"_s).toString(), u"老顾客"_s);
         QVERIFY(!QFile::exists(outside));
         QCOMPARE(db.transactionDepth(), 0);
+        if (db.dialect().isPostgres()) {
+            QCOMPARE(
+                db.scalar(u"select count(*) from pg_catalog.pg_largeobject_metadata"_s).toInt(),
+                largeObjects);
+            QCOMPARE(
+                db.scalar(u"select count(*) from pg_catalog.pg_proc where proname = 'f'"_s).toInt(),
+                0);
+            QCOMPARE(db.scalar(u"select count(*) from pg_catalog.pg_extension "
+                               u"where extname = 'dblink'"_s)
+                         .toInt(),
+                     0);
+        }
         // No transaction, read-only mode or search path is left behind for the next save.
         Transaction tx(db);
         db.exec(u"update bm_xm set MC = ? where BM = 'X1'"_s, {u"租金"_s});

@@ -122,12 +122,7 @@ private Q_SLOTS:
         test::TestShop shop;
         Database &db = shop.db();
         seed(db);
-        auto before = snapshot(db);
-        if (format == Format::Excel) {
-            // A workbook FreeXL reads holds no empty text: an empty cell comes back as none.
-            for (QStringList &rows : before)
-                rows.replaceInStrings(u"|\"\""_s, u"|<null>"_s);
-        }
+        const auto before = snapshot(db);
         const QString folder = shop.file(u"out"_s);
         QCOMPARE(TableTransfer::exportAll(db, folder, format, {}), QString());
         for (const QString &t : TableTransfer::listedTables(db))
@@ -170,8 +165,7 @@ private Q_SLOTS:
             row("the last day of February 1900", u"SR"_s, QDate(1900, 2, 28));
             row("the first day of March 1900", u"SR"_s, QDate(1900, 3, 1));
             row("a day of today", u"SR"_s, QDate(2024, 1, 15));
-            if (format == Format::Dat)
-                row("an empty text", u"BZ"_s, QString(u""_s));
+            row("an empty text", u"BZ"_s, QString(u""_s));
             row("no text", u"BZ"_s, QVariant());
             row("a text of blanks", u"BZ"_s, QString(u"  "_s));
             row("eighteen digits", u"ZHQK"_s, QString(u"12345678901234.5678"_s));

@@ -104,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(window.grid()->footerText(u"BM"_s), u"合计:(2条)"_s);
         below->click();
         QCOMPARE(listedCodes(window.rowSet()), (QStringList{u"A1"_s, u"A2"_s}));
-        window.TV_LBChange(u"02"_s);
+        window.listCategory(u"02"_s);
         QCOMPARE(listedCodes(window.rowSet()), QStringList{u"A2"_s});
         below->click();
         QCOMPARE(listedCodes(window.rowSet()), (QStringList{u"A1"_s, u"A3"_s}));

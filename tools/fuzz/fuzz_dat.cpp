@@ -7,15 +7,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    qimora::TableData table;
-    QString error;
-    if (qimora::DatFile::decode(bytes, &table, &error)) {
-        if (table.columns.size() != table.types.size())
+    const qimora::Result<qimora::TableData> table = qimora::DatFile::decode(bytes);
+    if (table) {
+        if (table->columns.size() != table->types.size())
             std::abort();
-        for (const QVariantList &row : table.rows)
-            if (row.size() != table.columns.size())
+        for (const QVariantList &row : table->rows)
+            if (row.size() != table->columns.size())
                 std::abort();
-    } else if (error.isEmpty()) {
+    } else if (table.failure().text.isEmpty()) {
         std::abort();
     }
     return 0;

@@ -22,19 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             std::abort();
         out.write(reinterpret_cast<const char *>(data), qint64(size));
     }
-    qimora::TableData table;
-    QString error;
 #ifdef QIMORA_FUZZ_IN_PROCESS
-    const bool ok =
-        qimora::XlsTableReader::readInProcess(path, QStringLiteral("Sheet1"), &table, &error);
+    const qimora::Result<qimora::TableData> table =
+        qimora::XlsTableReader::readInProcess(path, QStringLiteral("Sheet1"));
 #else
-    const bool ok = qimora::XlsTableReader::read(path, QStringLiteral("Sheet1"), &table, &error);
+    const qimora::Result<qimora::TableData> table =
+        qimora::XlsTableReader::read(path, QStringLiteral("Sheet1"));
 #endif
-    if (ok) {
-        for (const QVariantList &row : table.rows)
-            if (row.size() != table.columns.size())
+    if (table) {
+        for (const QVariantList &row : table->rows)
+            if (row.size() != table->columns.size())
                 std::abort();
-    } else if (error.isEmpty()) {
+    } else if (table.failure().text.isEmpty()) {
         std::abort();
     }
     return 0;

@@ -1,5 +1,7 @@
 #include "documents/printing/LabelPrint.h"
 
+#include "core/Log.h"
+#include "core/Outcome.h"
 #include "data/Database.h"
 #include "documents/printing/PrintService.h"
 #include "ui/Prompt.h"
@@ -164,32 +166,37 @@ TLabelPrint::TLabelPrint(Database &db, const QList<LabelRequest> &perArticle,
     layout->addLayout(buttons);
 }
 
-QList<QVariantMap> TLabelPrint::rows() const {
+Result<QList<QVariantMap>> TLabelPrint::rows() const {
     const bool piece = m_pieceButton && m_pieceButton->isChecked();
     try {
         return LabelPrint::labelRows(m_db, piece ? m_perPiece : m_perArticle,
                                      m_price->currentIndex());
     } catch (const DbError &e) {
-        Prompt::error(e.message());
-        return {};
+        qCWarning(lcPrint).noquote() << "label rows not read:" << e.message();
+        return Outcome::failure(u"读取失败！"_s, e.message());
     }
 }
 
 namespace {
-void run(Database &db, const QList<QVariantMap> &rows, PrintMode mode, QWidget *parent) {
-    if (rows.isEmpty() && mode != PrintMode::Design) {
+void run(Database &db, const Result<QList<QVariantMap>> &rows, PrintMode mode, QWidget *parent) {
+    if (!rows) {
+        Prompt::error(rows.failure().text, Prompt::defaultCaption(), parent);
+        return;
+    }
+    if (rows->isEmpty() && mode != PrintMode::Design) {
         Prompt::info(u"没有可打印标签的商品。"_s);
         return;
     }
     try {
         LabelPrint::ensureFormat(db);
     } catch (const DbError &e) {
-        Prompt::error(e.message());
+        qCWarning(lcPrint).noquote() << "label print format not stored:" << e.message();
+        Prompt::error(withReason(u"保存失败！"_s, e.message()), Prompt::defaultCaption(), parent);
         return;
     }
     PrintJob job;
     job.code = QString::fromUtf16(LabelPrint::kCode);
-    job.rows = rows;
+    job.rows = *rows;
     job.mode = mode;
     PrintService(db).print(job, parent);
 }
@@ -218,7 +225,8 @@ void printReceiptLabels(Database &db, const QString &id, bool approved, QWidget 
         TLabelPrint dialog(db, perArticle, perPiece.isEmpty() ? perArticle : perPiece, parent);
         dialog.exec();
     } catch (const DbError &e) {
-        Prompt::error(e.message());
+        qCWarning(lcPrint).noquote() << "lines of receipt" << id << "not read:" << e.message();
+        Prompt::error(withReason(u"读取失败！"_s, e.message()), Prompt::defaultCaption(), parent);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Outcome.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -52,7 +54,8 @@ public:
                 const QList<LabelRequest> &perPiece = {}, QWidget *parent = nullptr);
     Q_DISABLE_COPY_MOVE(TLabelPrint)
 
-    QList<QVariantMap> rows() const;
+    // The label rows of the choices made, or why they could not be read.
+    Result<QList<QVariantMap>> rows() const;
     void preview();
     void print();
     void design();

@@ -1,6 +1,7 @@
 #include "documents/printing/PrintService.h"
 
 #include "core/Log.h"
+#include "core/Outcome.h"
 #include "core/ProgramFolder.h"
 #include "data/Database.h"
 #include "documents/printing/ReceiptPrinter.h"
@@ -20,35 +21,38 @@ namespace qimora {
 
 PrintService::PrintService(Database &db) : m_db(db) {}
 
-QString PrintService::templateFile(const QString &code) {
+Result<QString> PrintService::templateFile(const QString &code) {
     try {
         QSqlQuery q = m_db.query(u"select DZ from gg_dj where dm=?"_s, {code});
-        if (q.next()) {
-            // DZ names a file inside PrintFormat; any folder part is dropped.
-            return QFileInfo(q.value(0).toString().trimmed()).fileName();
-        }
-    } catch (const DbError &) {
+        // DZ names a file inside PrintFormat; any folder part is dropped.
+        return q.next() ? QFileInfo(q.value(0).toString().trimmed()).fileName() : QString();
+    } catch (const DbError &e) {
+        qCWarning(lcPrint).noquote() << "print formats of" << code << "not read:" << e.message();
+        return qimora::Outcome::failure(u"读取失败！"_s, e.message());
     }
-    return {};
 }
 
-QString PrintService::templatePath(const QString &code) {
-    const QString file = templateFile(code);
-    return file.isEmpty() ? QString() : ProgramFolder::file(u"PrintFormat/"_s + file);
+Result<QString> PrintService::templatePath(const QString &code) {
+    const Result<QString> file = templateFile(code);
+    if (!file)
+        return file;
+    return file->isEmpty() ? QString() : ProgramFolder::file(u"PrintFormat/"_s + *file);
 }
 
-QVariantMap PrintService::companyRow() {
-    QVariantMap row;
+Result<QVariantMap> PrintService::companyRow() {
     try {
+        QVariantMap row;
         QSqlQuery q = m_db.query(u"select * from bm_gsxx"_s);
         if (q.next()) {
             const QSqlRecord rec = q.record();
             for (int i = 0; i < rec.count(); ++i)
                 row.insert(rec.fieldName(i).toUpper(), q.value(i));
         }
-    } catch (const DbError &) {
+        return row;
+    } catch (const DbError &e) {
+        qCWarning(lcPrint).noquote() << "company row not read:" << e.message();
+        return qimora::Outcome::failure(u"读取失败！"_s, e.message());
     }
-    return row;
 }
 
 namespace {
@@ -68,30 +72,32 @@ QString PrintService::damagedMessage(const QString &path, const QString &reason)
 }
 
 PrintService::Outcome PrintService::print(const PrintJob &job, QWidget *parent) {
-    QString file;
-    bool hasRow = false;
-    try {
-        QSqlQuery q = m_db.query(u"select DZ from gg_dj where dm=?"_s, {job.code});
-        if (q.next()) {
-            hasRow = true;
-            file = QFileInfo(q.value(0).toString().trimmed()).fileName();
+    const Result<QString> path = templatePath(job.code);
+    if (!path) {
+        // A format that cannot be read is no missing format: nothing is printed from it.
+        if (job.requireFormat) {
+            Prompt::warning(path.failure().text + u"\n改为按表格打印。"_s);
+            return NoFormat;
         }
-    } catch (const DbError &e) {
-        qCWarning(lcPrint).noquote()
-            << "print formats of" << job.code << "not read:" << e.message();
+        Prompt::error(path.failure().text);
+        return Failed;
     }
-    const QString path = file.isEmpty() ? QString() : ProgramFolder::file(u"PrintFormat/"_s + file);
-    if (job.requireFormat && (!hasRow || file.isEmpty() || !QFileInfo(path).isFile()))
+    if (job.requireFormat && !QFileInfo(*path).isFile())
         return NoFormat;
+    const Result<QVariantMap> company = companyRow();
+    if (!company) {
+        Prompt::error(company.failure().text);
+        return Failed;
+    }
 
     ReportEngine engine;
     // A missing file keeps the empty template: an empty report is printed, nothing complains.
-    engine.loadTemplate(path);
+    engine.loadTemplate(*path);
     if (!engine.loadError().isEmpty() && job.mode != PrintMode::Design) {
         // A damaged file is no empty report: nothing is printed (a list prints as a table).
         qCWarning(lcPrint).noquote()
-            << "template" << path << "of" << job.code << "is damaged:" << engine.loadError();
-        const QString message = damagedMessage(path, engine.loadError());
+            << "template" << *path << "of" << job.code << "is damaged:" << engine.loadError();
+        const QString message = damagedMessage(*path, engine.loadError());
         if (job.requireFormat) {
             Prompt::warning(message + u"\n改为按表格打印。"_s);
             return NoFormat;
@@ -99,14 +105,14 @@ PrintService::Outcome PrintService::print(const PrintJob &job, QWidget *parent) 
         Prompt::error(message);
         return Failed;
     }
-    if (job.mode == PrintMode::Design && file.isEmpty())
+    if (job.mode == PrintMode::Design && path->isEmpty())
         engine.setTemplatePath(ProgramFolder::file(u"PrintFormat/"_s + job.code + u".frf"_s));
     if (job.lines.model)
         engine.data().setMaster(job.lines);
     else
         engine.data().setMasterRows(job.rows);
     engine.data().setHeader(job.header);
-    engine.data().setDataset(u"BM_GSXX"_s, companyRow());
+    engine.data().setDataset(u"BM_GSXX"_s, *company);
 
     switch (job.mode) {
         case PrintMode::Design:
@@ -143,12 +149,20 @@ PrintService::Outcome PrintService::print(const PrintJob &job, QWidget *parent) 
 }
 
 void PrintService::design(const QString &code, QWidget *parent) {
-    QString file = templateFile(code);
-    if (file.isEmpty())
-        file = code + u".frf"_s;
+    const Result<QString> file = templateFile(code);
+    if (!file) {
+        Prompt::error(file.failure().text);
+        return;
+    }
+    const Result<QVariantMap> company = companyRow();
+    if (!company) {
+        Prompt::error(company.failure().text);
+        return;
+    }
     ReportEngine engine;
-    engine.loadTemplate(ProgramFolder::file(u"PrintFormat/"_s + file));
-    engine.data().setDataset(u"BM_GSXX"_s, companyRow());
+    engine.loadTemplate(
+        ProgramFolder::file(u"PrintFormat/"_s + (file->isEmpty() ? code + u".frf"_s : *file)));
+    engine.data().setDataset(u"BM_GSXX"_s, *company);
     designReport(engine, parent);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Outcome.h"
 #include "documents/printing/ReceiptPrinter.h"
 #include "report/TableSource.h"
 
@@ -47,10 +48,10 @@ public:
     explicit PrintService(Database &db);
 
     // DZ of the first gg_dj row of the code ("select dm,mc,dz from gg_dj where dm=? order by
-    // mc,dz"), empty when there is none.
-    QString templateFile(const QString &code);
+    // mc,dz"), empty when there is none; "读取失败！" with the reason when gg_dj cannot be read.
+    Result<QString> templateFile(const QString &code);
     // The full path PrintFormat/<DZ> in the program folder (empty DZ: empty).
-    QString templatePath(const QString &code);
+    Result<QString> templatePath(const QString &code);
 
     // Loads the code's template, binds the lines (the data band), the header values (the
     // document's own fields, also as dataset "ZB") and the company row bm_gsxx (dataset
@@ -59,7 +60,9 @@ public:
     // nothing). A damaged template file prints nothing: "打印格式文件已损坏：" with the reason
     // (with requireFormat, saying the list prints as a table, NoFormat). Direct printing without
     // any printer opens the preview instead, saying "没有可用的打印机" once in a run of the
-    // program. An engine or printer error is shown and Failed returned.
+    // program. An engine or printer error is shown and Failed returned, and so is a gg_dj or
+    // company row that cannot be read ("读取失败！" with the reason; nothing is printed, a list
+    // with requireFormat says it prints as a table and gets NoFormat).
     Outcome print(const PrintJob &job, QWidget *parent = nullptr);
     // The message of a damaged template file.
     static QString damagedMessage(const QString &path, const QString &reason);
@@ -80,8 +83,8 @@ public:
     bool printReceipt(const QVariantMap &header, const QList<QVariantMap> &lines,
                       int currentLine = 0, const ReceiptOptions &options = {});
 
-    // The company row bm_gsxx as a map (empty when there is none).
-    QVariantMap companyRow();
+    // The company row bm_gsxx as a map (empty when there is none), or why it cannot be read.
+    Result<QVariantMap> companyRow();
 
 private:
     Database &m_db;

@@ -1,5 +1,7 @@
 #include "documents/printing/TGG_DJ.h"
 
+#include "core/Log.h"
+#include "core/Outcome.h"
 #include "core/ProgramFolder.h"
 #include "data/Database.h"
 #include "documents/printing/PrintService.h"
@@ -101,8 +103,13 @@ void TGG_DJ::load() {
         QSqlQuery q = m_db.query(u"select MC, DZ from gg_dj where dm=?"_s, {m_code});
         while (q.next())
             addRow(q.value(0).toString(), q.value(1).toString());
-    } catch (const DbError &) {
-        // An unreadable list shows empty, as any list that fails to open.
+    } catch (const DbError &e) {
+        // An unreadable list is no list without formats: it says so, and "保存" would write the
+        // empty grid over the rows it could not show.
+        qCWarning(lcPrint).noquote() << "print formats of" << m_code << "not read:" << e.message();
+        m_grid->setRowCount(0);
+        m_readFailed = true;
+        Prompt::error(withReason(u"读取失败！"_s, e.message()), Prompt::defaultCaption(), this);
     }
     if (m_grid->rowCount() > 0)
         m_grid->setCurrentCell(0, kMc);
@@ -156,14 +163,24 @@ void TGG_DJ::designCurrent() {
     dz = QFileInfo(dz).fileName();
     if (dz.isEmpty())
         dz = m_code + u".frf"_s;
+    // The company row is open while a template prints: its fields are offered in the designer.
+    const Result<QVariantMap> company = PrintService(m_db).companyRow();
+    if (!company) {
+        Prompt::error(company.failure().text, Prompt::defaultCaption(), this);
+        return;
+    }
     ReportEngine engine;
     engine.loadTemplate(ProgramFolder::file(u"PrintFormat/"_s + dz));
-    // The company row is open while a template prints: its fields are offered in the designer.
-    engine.data().setDataset(u"BM_GSXX"_s, PrintService(m_db).companyRow());
+    engine.data().setDataset(u"BM_GSXX"_s, *company);
     designReport(engine, this);
 }
 
 bool TGG_DJ::save(bool quiet) {
+    if (m_readFailed) {
+        if (!quiet)
+            Prompt::warning(u"打印格式没有读出，不能保存。"_s, Prompt::defaultCaption(), this);
+        return false;
+    }
     try {
         Transaction tx(m_db);
         m_db.exec(u"delete from gg_dj where dm=?"_s, {m_code});
@@ -173,9 +190,11 @@ bool TGG_DJ::save(bool quiet) {
             m_db.exec(u"insert into gg_dj (DM, MC, DZ) values (?, ?, ?)"_s, {m_code, mc, dz});
         }
         tx.commit();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qCWarning(lcPrint).noquote() << "print formats of" << m_code << "not saved:" << e.message();
         if (!quiet)
-            Prompt::warning(u"保存失败！"_s);
+            Prompt::warning(withReason(u"保存失败！"_s, e.message()), Prompt::defaultCaption(),
+                            this);
         return false;
     }
     m_modified = false;

@@ -30,7 +30,8 @@ public:
     void chooseFile();
     // "设计".
     void designCurrent();
-    // "保存": true when written ("保存成功！"), false after a rollback ("保存失败！").
+    // "保存": true when written ("保存成功！"), false after a rollback ("保存失败！" with the
+    // reason) or when the rows could not be read in the first place.
     bool save(bool quiet = false);
     QTableWidget *grid() const { return m_grid; }
 
@@ -47,6 +48,7 @@ private:
     QTableWidget *m_grid = nullptr;
     bool m_modified = false;
     bool m_loading = false;
+    bool m_readFailed = false;  // the rows could not be read: nothing is saved over them
 };
 
 }  // namespace qimora
