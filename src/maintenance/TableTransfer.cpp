@@ -153,7 +153,7 @@ void exportExcel(Database &db, const TableDef &def, const QString &file) {
             switch (type) {
                 case ColumnType::Text:
                     // An empty text is a text cell too, told apart from no value (no cell).
-                    sheet.setString(r, int(i), v.toString(), general);
+                    sheet.setExactString(r, int(i), v.toString(), general);
                     break;
                 case ColumnType::Decimal: {
                     // A number cell holds a double: a figure a double cannot hold to its last

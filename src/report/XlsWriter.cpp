@@ -237,19 +237,25 @@ void XlsWriter::cellHeader(quint16 type, quint16 length, int row, int col, int s
     m_lastCol = std::max(m_lastCol, col);
 }
 
+void XlsWriter::setExactString(int row, int col, const QString &text, int style) {
+    if (row < 0 || row >= kMaxRows || col < 0 || col >= kMaxCols)
+        return;
+    if (!text.isEmpty()) {
+        setString(row, col, text, style);
+        return;
+    }
+    cellHeader(0x0204, 10, row, col, style);  // LABEL
+    put16(m_cells, 1);
+    m_cells.append(char(0));  // compressed: one byte a character
+    m_cells.append(char(0));
+}
+
 void XlsWriter::setString(int row, int col, const QString &text, int style) {
     if (row < 0 || row >= kMaxRows || col < 0 || col >= kMaxCols)
         return;
     const QString t = text.left(32767);
     if (t.isEmpty()) {
-        // FreeXL refuses a workbook holding a text of no characters, in the shared string table
-        // or anywhere else, and a cell left out reads as no value. An empty text is therefore a
-        // LABEL record of one U+0000 character: the spreadsheet programs show an empty cell,
-        // and FreeXL's text ends at it, which reads back as the empty text.
-        cellHeader(0x0204, 10, row, col, style);
-        put16(m_cells, 1);
-        m_cells.append(char(0));  // compressed: one byte a character
-        m_cells.append(char(0));
+        setBlank(row, col, style);
         return;
     }
     auto it = m_sstIndex.constFind(t);

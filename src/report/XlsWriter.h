@@ -29,7 +29,14 @@ public:
     int addStyle(int font, const QString &numFormat, bool border, HAlign h = General,
                  VAlign v = Bottom);
 
+    // An empty text leaves an empty cell (a blank one with its style), as a spreadsheet user
+    // expects of a report.
     void setString(int row, int col, const QString &text, int style);
+    // A text that must come back as itself, the empty text included (a table's export read
+    // again by the import): FreeXL refuses a text of no characters anywhere in a workbook and
+    // reads a missing cell as no value, so the empty text is written as one U+0000 character,
+    // which spreadsheet programs show as an empty cell and FreeXL reads back as ''.
+    void setExactString(int row, int col, const QString &text, int style);
     void setNumber(int row, int col, double value, int style);
     // An empty cell that still carries its style (borders).
     void setBlank(int row, int col, int style);

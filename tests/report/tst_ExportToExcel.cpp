@@ -217,6 +217,25 @@ private Q_SLOTS:
         QCOMPARE(rows[5999][1].number, 5999 * 0.25);
     }
 
+    void xlsEmptyTexts() {
+        // A report's empty text is an empty cell; a text that must come back as itself keeps
+        // '' apart from no value.
+        QTemporaryDir dir;
+        XlsWriter w;
+        const int style = w.addStyle(0, {}, true);
+        w.setString(0, 0, QString(), style);
+        w.setExactString(0, 1, QString(), style);
+        w.setExactString(0, 2, u"文本"_s, style);
+        const QString path = dir.filePath(u"empty.xls"_s);
+        QVERIFY(w.save(path));
+        const auto rows = readXls(path);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][0].type, FREEXL_CELL_NULL);
+        QVERIFY(rows[0][1].type != FREEXL_CELL_NULL);
+        QCOMPARE(rows[0][1].text, QString());
+        QCOMPARE(rows[0][2].text, u"文本"_s);
+    }
+
     void xlsxReadBack() {
         QTemporaryDir dir;
         Goods goods;
