@@ -293,17 +293,40 @@ QString cacheFolder() {
     return folder.absolutePath();
 }
 
+// A shop is kept for a week: one made on an earlier day is used again (its documents end on the
+// day it was made), so a run after midnight does not build another shop of gigabytes.
+constexpr int keptDays = 7;
+
+// Whether a kept shop of that name (day_key) was made keptDays or more ago, or on no day that
+// has come yet.
+bool isStale(const QString &name) {
+    const QDate made = QDate::fromString(name.left(8), u"yyyyMMdd"_s);
+    const qint64 age = made.isValid() ? made.daysTo(QDate::currentDate()) : -1;
+    return age < 0 || age >= keptDays;
+}
+
+// The newest of the kept shops of the key of `name` that is not stale; empty if none.
+QString recentCopy(const QStringList &names, const QString &name) {
+    QString best;
+    for (const QString &n : names) {
+        if (n.size() == name.size() && n.mid(8) == name.mid(8) && !isStale(n) && n > best)
+            best = n;
+    }
+    return best;
+}
+
 QString cachedShopFile(const BenchShopSize &size) {
     const QDir folder(cacheFolder());
     const QString name = cacheName(size);
     const QString path = folder.filePath(name + u".db"_s);
-    if (QFileInfo::exists(path))
-        return path;
-    // Shops of earlier days are not used again.
-    const QString today = name.left(8);
-    for (const QString &old : folder.entryList({u"*.db"_s}, QDir::Files)) {
-        if (!old.startsWith(today))
-            QFile::remove(folder.filePath(old));
+    QStringList made;
+    for (const QString &f : folder.entryList({u"*.db"_s}, QDir::Files))
+        made << f.chopped(3);
+    if (const QString recent = recentCopy(made, name); !recent.isEmpty())
+        return folder.filePath(recent + u".db"_s);
+    for (const QString &old : made) {
+        if (isStale(old))
+            QFile::remove(folder.filePath(old + u".db"_s));
     }
     const QString building =
         path + u".part"_s + QString::number(QCoreApplication::applicationPid());
@@ -339,11 +362,17 @@ QString cachedShopSchema(const QString &server, const BenchShopSize &size) {
     if (!admin.open(server))
         qFatal("cannot reach the PostgreSQL server: %s", qPrintable(admin.lastError()));
     admin.query(u"select pg_advisory_lock(20240101)"_s);
-    if (schemaNames(admin, schema).isEmpty()) {
-        const QString today = u"bc_"_s + schema.mid(3, 8);
-        for (const QString &old : schemaNames(admin, u"bc\\_"_s)) {
-            if (!old.startsWith(today))
-                admin.exec(u"DROP SCHEMA \""_s + old + u"\" CASCADE"_s);
+    QStringList made;
+    for (const QString &s : schemaNames(admin, u"bc\\_"_s))
+        made << s.mid(3);
+    if (const QString recent = recentCopy(made, schema.mid(3)); !recent.isEmpty()) {
+        admin.query(u"select pg_advisory_unlock(20240101)"_s);
+        return u"bc_"_s + recent;
+    }
+    {
+        for (const QString &old : made) {
+            if (isStale(old))
+                admin.exec(u"DROP SCHEMA \"bc_"_s + old + u"\" CASCADE"_s);
         }
         const QString building = schema + u"_part"_s;
         admin.exec(u"DROP SCHEMA IF EXISTS "_s + building + u" CASCADE"_s);

@@ -56,11 +56,11 @@ QString customerName(int i);
 // administrator signed in, for a benchmark. With QIMORA_BENCH_PG set (a postgresql:// URL) the
 // account set lives in a new schema on that server, dropped at the end.
 //
-// BenchShop(size) also fills it with createBenchShop(size). The filled shop is generated once a
-// day per size and schema and kept: on SQLite as a file in QIMORA_BENCH_CACHE (default: the
-// temporary folder's qimora-bench/), copied for every shop; on PostgreSQL as a schema bc_<day>_...
-// of the server's database, whose tables are copied on the server. Older days' copies are removed
-// when a new one is made.
+// BenchShop(size) also fills it with createBenchShop(size). The filled shop is generated per size
+// and schema, named by the day it was made, and used for a week (its documents end on that day):
+// on SQLite as a file in QIMORA_BENCH_CACHE (default: the temporary folder's qimora-bench/),
+// copied for every shop; on PostgreSQL as a schema bc_<day>_... of the server's database, whose
+// tables are copied on the server. Copies older than a week are removed when a new one is made.
 class BenchShop {
 public:
     explicit BenchShop(bool createAccountSet = true);

@@ -768,6 +768,39 @@ bool RowSetModel::setValue(int row, int column, const QVariant &value) {
     return assign(row, column, value, false);
 }
 
+void RowSetModel::forEachNumber(int column, int first, int last,
+                                const std::function<void(double)> &visit) const {
+    if (column < 0 || column >= m_columns.size() ||
+        m_columns.at(column).kind != RowSetColumn::Number)
+        return;
+    const Store &s = m_stores[size_t(column)];
+    last = std::min(last, rowCount() - 1);
+    for (int r = std::max(first, 0); r <= last; ++r) {
+        const double d = s.number(m_rows[size_t(m_visible[size_t(r)])].slot);
+        if (!std::isnan(d))
+            visit(d);
+    }
+}
+
+void RowSetModel::forEachText(int column, int first, int last,
+                              const std::function<void(QAnyStringView)> &visit) const {
+    if (column < 0 || column >= m_columns.size() ||
+        m_columns.at(column).kind != RowSetColumn::Text)
+        return;
+    const Store &s = m_stores[size_t(column)];
+    last = std::min(last, rowCount() - 1);
+    for (int r = std::max(first, 0); r <= last; ++r) {
+        const TextRef t = s.texts[m_rows[size_t(m_visible[size_t(r)])].slot];
+        if (t.length == 0)
+            continue;
+        const char *at = s.chars.constData() + t.offset;
+        if (t.length & kWideText)
+            visit(QStringView(reinterpret_cast<const QChar *>(at), qsizetype(t.length & ~kWideText)));
+        else
+            visit(QLatin1StringView(at, qsizetype(t.length)));
+    }
+}
+
 QVariantMap RowSetModel::rowValues(int row) const {
     QVariantMap out;
     if (row < 0 || row >= rowCount())
@@ -850,6 +883,23 @@ bool RowSetModel::setStaged(int staged, int column, const QVariant &value) {
     if (!ok)
         return false;
     store(m_staged[size_t(staged)], column, v);
+    return true;
+}
+
+bool RowSetModel::setStagedNumber(int staged, int column, double value) {
+    if (staged < 0 || size_t(staged) >= m_staged.size() || column < 0 ||
+        column >= m_columns.size() || m_columns.at(column).kind != RowSetColumn::Number)
+        return false;
+    m_stores[size_t(column)].setNumber(m_staged[size_t(staged)],
+                                       std::isfinite(value) ? value : kNoNumber);
+    return true;
+}
+
+bool RowSetModel::setStagedText(int staged, int column, QStringView text) {
+    if (staged < 0 || size_t(staged) >= m_staged.size() || column < 0 ||
+        column >= m_columns.size() || m_columns.at(column).kind != RowSetColumn::Text)
+        return false;
+    m_stores[size_t(column)].setText(m_staged[size_t(staged)], text);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QAnyStringView>
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -146,6 +148,14 @@ public:
     bool setValue(int row, int column, const QVariant &value);
     // All values of a row keyed by lower-case field name.
     QVariantMap rowValues(int row) const;
+    // The values of a column in the shown rows first … last straight from its store, without a
+    // QVariant each (a grid sizing its columns over every row): each number that is not null, or
+    // each text that is not empty, as its Latin-1 or UTF-16 characters (valid during the call).
+    // A column of another kind visits nothing.
+    void forEachNumber(int column, int first, int last,
+                       const std::function<void(double)> &visit) const;
+    void forEachText(int column, int first, int last,
+                     const std::function<void(QAnyStringView)> &visit) const;
 
     // Appends an empty row at the end (never in the middle); returns its row number. It stays
     // shown until the filter changes. The row starts with the append defaults.
@@ -161,6 +171,10 @@ public:
     int stageRow();
     // Sets a value of a staged row by column index, converted to the column's kind.
     bool setStaged(int staged, int column, const QVariant &value);
+    // The same without a QVariant, for code that stages many rows: a number (NaN: null) into a
+    // number column, a text (empty: null) into a text column; false for a column of another kind.
+    bool setStagedNumber(int staged, int column, double value);
+    bool setStagedText(int staged, int column, QStringView text);
     int appendStaged();
 
     // Removes a row. In write-through mode the deletion is written at once; false (and the row

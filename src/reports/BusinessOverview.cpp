@@ -5,11 +5,12 @@
 #include "data/RowReader.h"
 #include "reports/CodeTotals.h"
 
-#include <QHash>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -45,6 +46,54 @@ void addLines(Database &db, const QString &kind, double sign, const QDate &from,
     RowReader r(db, sql, {kind, from, to});
     while (r.next())
         sold.add(viewOf(r.utf8(0)), sign * r.number(1), sign * r.number(2));
+}
+
+// On a server: the approved lines of one kind in the range per category of their article, with
+// sign +1 or -1, summed there rather than sending the catalogue here.
+void addCategoryLines(Database &db, const QString &kind, double sign, const QDate &from,
+                      const QDate &to, CodeTotals &byCategory) {
+    RowReader r(db,
+                u"SELECT COALESCE(s.LB, ''), SUM(h.SL), SUM(h.JE) FROM hz_sp h "
+                u"LEFT JOIN bm_sp s ON s.BM = h.SPBM WHERE h.LX = ? AND h.RQ BETWEEN ? AND ? "
+                u"GROUP BY COALESCE(s.LB, '')"_s,
+                {kind, from, to});
+    while (r.next())
+        byCategory.add(viewOf(r.utf8(0)), sign * r.number(1), sign * r.number(2));
+}
+
+// On SQLite: the catalogue read once against the sums per article, each article's sums taken
+// into its category; what is left in `sold` is not in the catalogue. Codes are taken a batch at
+// a time, so their entries come in from memory together.
+void takeByCategory(Database &db, CodeTotals &sold, CodeTotals &byCategory) {
+    constexpr std::size_t batch = 64;
+    std::string texts;              // the batch's codes and categories end to end
+    std::vector<std::size_t> ends;  // where each code and then its category ends in texts
+    std::vector<std::string_view> codes;
+    const auto settle = [&] {
+        codes.clear();
+        for (std::size_t i = 0, at = 0; i < ends.size(); at = ends[i + 1], i += 2)
+            codes.emplace_back(texts.data() + at, ends[i] - at);
+        const std::vector<CodeTotals::Total> totals = sold.take(codes);
+        for (std::size_t k = 0; k < totals.size(); ++k) {
+            const CodeTotals::Total &t = totals[k];
+            if (t.quantity == 0 && t.amount == 0)
+                continue;
+            byCategory.add({texts.data() + ends[2 * k], ends[2 * k + 1] - ends[2 * k]},
+                           t.quantity, t.amount);
+        }
+        texts.clear();
+        ends.clear();
+    };
+    RowReader r(db, u"SELECT BM, LB FROM bm_sp"_s);
+    while (r.next()) {
+        texts.append(viewOf(r.utf8(0)));
+        ends.push_back(texts.size());
+        texts.append(viewOf(r.utf8(1)));
+        ends.push_back(texts.size());
+        if (ends.size() == 2 * batch)
+            settle();
+    }
+    settle();
 }
 
 // The first `count` entries by amount (then code), highest first; nothing sold is not listed.
@@ -107,24 +156,19 @@ OverviewFigures compute(Database &db, const QDate &from, const QDate &to, const 
     for (const CodeTotals::Total &t : sold.totals())
         articles << BestSeller{QString::fromUtf8(t.code), {}, t.quantity, t.amount};
     // Categories as bm_sp holds them; an article no longer in bm_sp counts as 无类别.
-    QHash<QString, BestSeller> categories;
+    QList<BestSeller> categories;
     if (!sold.isEmpty()) {
-        RowReader r(db, u"SELECT BM, LB FROM bm_sp"_s);
-        while (r.next()) {
-            const CodeTotals::Total t = sold.take(viewOf(r.utf8(0)));
-            if (t.quantity == 0 && t.amount == 0)
-                continue;
-            BestSeller &c = categories[QString::fromUtf8(r.utf8(1))];
-            c.quantity += t.quantity;
-            c.amount += t.amount;
+        CodeTotals byCategory;
+        if (db.dialect().isPostgres()) {
+            addCategoryLines(db, u"xsd"_s, 1, from, to, byCategory);
+            addCategoryLines(db, u"xtd"_s, -1, from, to, byCategory);
+        } else {
+            takeByCategory(db, sold, byCategory);
+            for (const CodeTotals::Total &t : sold.totals())
+                byCategory.add({}, t.quantity, t.amount);
         }
-        BestSeller &none = categories[QString()];
-        for (const CodeTotals::Total &t : sold.totals()) {
-            none.quantity += t.quantity;
-            none.amount += t.amount;
-        }
-        for (auto it = categories.begin(); it != categories.end(); ++it)
-            it->code = it.key();
+        for (const CodeTotals::Total &t : byCategory.totals())
+            categories << BestSeller{QString::fromUtf8(t.code), {}, t.quantity, t.amount};
     }
     f.articles = best(articles, bestSellerCount);
     // The name bm_sp holds; an article no longer there keeps the name its lines were sold under.
@@ -134,7 +178,7 @@ OverviewFigures compute(Database &db, const QDate &from, const QDate &to, const 
             a.name =
                 db.scalar(u"SELECT MAX(SPMC) FROM xsd_mx WHERE SPBM = ?"_s, {a.code}).toString();
     }
-    f.categories = best(categories.values(), bestSellerCount);
+    f.categories = best(categories, bestSellerCount);
     for (BestSeller &c : f.categories) {
         c.name = c.code.isEmpty()
                      ? u"无类别"_s

@@ -99,9 +99,35 @@ std::vector<CodeTotals::Total> CodeTotals::totals() {
 
 CodeTotals::Total CodeTotals::take(std::string_view code) {
     flush();
+    return takeHashed(hashOf(code), code);
+}
+
+std::vector<CodeTotals::Total> CodeTotals::take(const std::vector<std::string_view> &codes) {
+    flush();
+    std::vector<std::uint64_t> hashes;
+    hashes.reserve(codes.size());
+    for (std::string_view code : codes) {
+        hashes.push_back(hashOf(code));
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[hashes.back() & (m_slots.size() - 1)]);
+    }
+    for (std::uint64_t hash : hashes) {
+        if (m_slots.empty())
+            break;
+        const Slot &s = m_slots[hash & (m_slots.size() - 1)];
+        if (s.entry != 0)
+            __builtin_prefetch(&m_entries[s.entry - 1]);
+    }
+    std::vector<Total> out;
+    out.reserve(codes.size());
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        out.push_back(takeHashed(hashes[i], codes[i]));
+    return out;
+}
+
+CodeTotals::Total CodeTotals::takeHashed(std::uint64_t hash, std::string_view code) {
     if (m_slots.empty())
         return {code};
-    const std::uint64_t hash = hashOf(code);
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = hash & mask; m_slots[i].entry != 0; i = (i + 1) & mask) {
         const Slot &s = m_slots[i];

@@ -26,6 +26,9 @@ public:
     // The sums of one code (zero when it was never added), which are then set to zero: what
     // totals() lists afterwards is what was not taken.
     Total take(std::string_view code);
+    // take() for each of a batch of codes (a catalogue read against the sums), their entries
+    // fetched ahead of use: the result's i-th total is that of codes[i].
+    std::vector<Total> take(const std::vector<std::string_view> &codes);
     bool isEmpty() const { return m_entries.empty() && m_queue.empty(); }
 
 private:
@@ -54,6 +57,7 @@ private:
     void flush();
     std::uint32_t *probe(std::uint64_t hash, std::string_view code);
     void grow();
+    Total takeHashed(std::uint64_t hash, std::string_view code);
     std::string_view keyOf(const Entry &e) const {
         return e.keyLength <= inlineKey ? std::string_view(e.key, e.keyLength)
                                         : std::string_view(m_keys.data() + e.keyAt, e.keyLength);

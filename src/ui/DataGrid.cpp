@@ -32,19 +32,28 @@ bool isButtonKey(const QKeyEvent *event) {
 // A text that has to show whole, as a number does: digits and Latin letters (with - . / ,),
 // at least one digit. Document numbers, article codes and bar codes are such texts; names and
 // remarks are not.
-bool isFigureText(const QString &text) {
+char16_t unitOf(char c) {
+    return char16_t(uchar(c));
+}
+char16_t unitOf(QChar c) {
+    return c.unicode();
+}
+
+bool isFigureText(QAnyStringView text) {
     if (text.isEmpty() || text.size() > 40)
         return false;
-    bool digit = false;
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u >= u'0' && u <= u'9')
-            digit = true;
-        else if (!((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'-' || u == u'.' ||
-                   u == u'/' || u == u','))
-            return false;
-    }
-    return digit;
+    return text.visit([](auto chars) {
+        bool digit = false;
+        for (const auto ch : chars) {
+            const char16_t u = unitOf(ch);
+            if (u >= u'0' && u <= u'9')
+                digit = true;
+            else if (!((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'-' ||
+                       u == u'.' || u == u'/' || u == u','))
+                return false;
+        }
+        return digit;
+    });
 }
 }  // namespace
 
@@ -316,7 +325,8 @@ bool DataGrid::measureFigures(int first, int last) {
         const RowSetColumn &col = m_model->column(c);
         if (isColumnHidden(c) || col.kind == RowSetColumn::Date || col.kind == RowSetColumn::Bool)
             continue;
-        // The longest texts are the widest: only those are measured.
+        // The longest texts are the widest: only those are measured. The values are read from
+        // the row set's store, not a QVariant each, so a grid of a million rows sizes quickly.
         qsizetype longest = 0;
         QStringList widest;
         const auto consider = [&](const QString &text) {
@@ -335,26 +345,24 @@ bool DataGrid::measureFigures(int first, int last) {
             const bool plain = col.format.isEmpty();
             double low = std::numeric_limits<double>::infinity();
             double high = -low;
-            for (int r = first; r <= last; ++r) {
-                const QVariant v = m_model->value(r, c);
-                if (v.isNull())
-                    continue;
-                const double d = v.toDouble();
+            m_model->forEachNumber(c, first, last, [&](double d) {
                 low = std::min(low, d);
                 high = std::max(high, d);
                 if (plain && d != std::floor(d))
                     consider(RowSetModel::formatValue(col, d));
-            }
+            });
             if (low <= high) {
                 consider(RowSetModel::formatValue(col, low));
                 consider(RowSetModel::formatValue(col, high));
             }
         } else {
-            for (int r = first; r <= last; ++r) {
-                const QString text = m_model->value(r, c).toString();
-                if (text.size() >= longest && isFigureText(text))
-                    consider(text);
-            }
+            m_model->forEachText(c, first, last, [&](QAnyStringView text) {
+                // Texts as long as the longest are only kept up to four.
+                if (text.size() < longest || (text.size() == longest && widest.size() >= 4))
+                    return;
+                if (isFigureText(text))
+                    consider(text.toString());
+            });
         }
         int width = m_figures[size_t(c)];
         for (const QString &text : std::as_const(widest))

@@ -156,6 +156,34 @@ private Q_SLOTS:
         QCOMPARE(f.categories.first().amount, 30.0);
         QCOMPARE(f.categories.first().quantity, 12.0);
     }
+
+    // A catalogue of some hundreds of articles, sold here and there: each sale counts once in
+    // its article's category, wherever the article stands in the catalogue.
+    void categoriesOverAWholeCatalogue() {
+        TestShop shop;
+        Database &db = shop.db();
+        const QStringList categoryOf{u"01"_s, u"02"_s, QString()};
+        {
+            Transaction tx(db);
+            for (int i = 1; i <= 300; ++i)
+                db.exec(u"INSERT INTO bm_sp (BM, MC, LB) VALUES (?, ?, ?)"_s,
+                        {u"C%1"_s.arg(i, 3, 10, QChar(u'0')), u"商品"_s,
+                         categoryOf.at(i % 3).isNull() ? QVariant() : QVariant(categoryOf.at(i % 3))});
+            tx.commit();
+        }
+        QList<Line> lines{{u"GONE"_s, 1, 7, 0}};  // no longer in the catalogue: 无类别
+        QHash<QString, double> expected{{QString(), 7}};
+        for (int i : {1, 63, 64, 65, 128, 129, 200, 299, 300}) {
+            lines << Line{u"C%1"_s.arg(i, 3, 10, QChar(u'0')), 1, double(i), 0};
+            expected[categoryOf.at(i % 3)] += i;
+        }
+        addDocument(db, u"xsd"_s, u"S1"_s, kToday, u"T"_s, lines);
+        const OverviewFigures f = BusinessOverview::compute(db, kToday, kToday, kToday);
+        QHash<QString, double> got;
+        for (const BestSeller &b : f.categories)
+            got.insert(b.code, b.amount);
+        QCOMPARE(got, expected);
+    }
 };
 
 QIMORA_DUAL_ENGINE_TEST_MAIN(tst_BusinessOverview)

@@ -46,6 +46,25 @@ private Q_SLOTS:
         QCOMPARE(totals.take("not added").quantity, 0.0);
         totals.add(some, 1, 2);  // added again after the take
         QCOMPARE(totals.take(some).amount, 2.0);
+
+        // Taken a batch at a time, with codes never added and a code twice: each code's sums
+        // once, at its own place in the batch.
+        expected.erase(some);
+        std::vector<std::string_view> batch{"not added", codes[1], codes[7], codes[1], {}};
+        for (int i = 20; i < 120; ++i)
+            batch.push_back(codes[size_t(i)]);
+        const std::vector<CodeTotals::Total> batchTaken = totals.take(batch);
+        QCOMPARE(batchTaken.size(), batch.size());
+        std::map<std::string, int> seen;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            QCOMPARE(batchTaken[i].code, batch[i]);
+            const auto it = expected.find(std::string(batch[i]));
+            const bool first = seen[std::string(batch[i])]++ == 0;
+            const double amount = it != expected.end() && first ? it->second.second : 0.0;
+            QCOMPARE(batchTaken[i].amount, amount);
+        }
+        QCOMPARE(totals.take(codes[7]).amount, 0.0);
+        QCOMPARE(totals.take(codes[200]).amount, expected[codes[200]].second);
     }
 };
 

@@ -403,6 +403,14 @@ private Q_SLOTS:
         model.setValue(r, u"ID"_s, u"20261221A0100003"_s);
         model.setValue(r, u"ZJE"_s, 99999999.99);
         QTRY_VERIFY(whole());
+
+        // The filter shows only the longest number, which is not the first row: the columns
+        // are sized anew for the rows shown.
+        model.setValue(r, u"ID"_s, u"20261221WWWW0100003"_s);
+        model.setFilterFields({u"ID"_s});
+        model.setFilterText(u"WWWW"_s);
+        QCOMPARE(model.rowCount(), 1);
+        QTRY_VERIFY(whole());
     }
 
     void tableSourceHoldsTheVisibleColumnsAndShownRows() {

@@ -4,6 +4,8 @@
 #include "data/RowReader.h"
 #include "data/RowSetModel.h"
 
+#include <QStringDecoder>
+
 #include <array>
 
 using namespace Qt::Literals::StringLiterals;
@@ -21,24 +23,27 @@ int appendLines(Database &db, RowSetModel &lines, const QString &documentId, boo
     const int sl = lines.fieldIndex(u"SL"_s), xsl = lines.fieldIndex(u"XSL"_s);
     const int je = lines.fieldIndex(u"JE"_s), xje = lines.fieldIndex(u"XJE"_s);
     const int yksl = lines.fieldIndex(u"YKSL"_s), ykje = lines.fieldIndex(u"YKJE"_s);
-    const QVariant number(documentId), zero(0.0);
+    // Each text of the statement is decoded into one buffer, kept for the next.
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text;
     try {
         RowReader r(db, sql);
         while (r.next()) {
             const int row = lines.stageRow();
-            lines.setStaged(row, id, number);
+            lines.setStagedText(row, id, documentId);
             for (int i = 0; i < int(texts.size()); ++i) {
-                const QByteArrayView text = r.utf8(i);
-                lines.setStaged(row, texts[size_t(i)],
-                                text.isEmpty() ? QVariant() : QVariant(QString::fromUtf8(text)));
+                const QByteArrayView utf8 = r.utf8(i);
+                text.resize(utf8.size());  // UTF-16 never needs more units than UTF-8 bytes
+                text.truncate(decoder.appendToBuffer(text.data(), utf8) - text.constData());
+                lines.setStagedText(row, texts[size_t(i)], text);
             }
-            const QVariant quantity(r.number(6)), value(r.number(7));
-            lines.setStaged(row, sl, quantity);
-            lines.setStaged(row, xsl, quantity);
-            lines.setStaged(row, yksl, zero);
-            lines.setStaged(row, je, value);
-            lines.setStaged(row, xje, value);
-            lines.setStaged(row, ykje, zero);
+            const double quantity = r.number(6), value = r.number(7);
+            lines.setStagedNumber(row, sl, quantity);
+            lines.setStagedNumber(row, xsl, quantity);
+            lines.setStagedNumber(row, yksl, 0);
+            lines.setStagedNumber(row, je, value);
+            lines.setStagedNumber(row, xje, value);
+            lines.setStagedNumber(row, ykje, 0);
         }
     } catch (const DbError &) {
         lines.appendStaged();  // the lines made so far stay
