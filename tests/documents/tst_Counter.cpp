@@ -518,10 +518,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!w.receiptJobRunning());
         QCOMPARE(g_sent.count(kDrawer), pulses);
         QCOMPARE(g_sent.size(), pulses);
-        // The tool bar's "开钱箱" sends the pulse alone, at any time.
+        // The tool bar's "开钱箱" sends the pulse alone, at any time, in a receipt job.
         auto *button = w.findChild<QToolButton *>(u"KQX"_s);
         QVERIFY(button->isEnabled());
         button->click();
+        QTRY_VERIFY(!w.receiptJobRunning());
         QCOMPARE(g_sent.last(), kDrawer);
     }
 
@@ -630,7 +631,7 @@ private Q_SLOTS:
         type(w, u"3*6901000000011"_s);
         pay(w, u"50"_s);
         w.printClicked();
-        QCOMPARE(m_prompt->lastText(), u"打印成功"_s);
+        QTRY_COMPARE(m_prompt->lastText(), u"打印成功"_s);
         QCOMPARE(g_sent.size(), 1);
         const QByteArray bytes = g_sent.first();
         QVERIFY(bytes.startsWith(QByteArray("\x1B\x40\x1C\x26")));
