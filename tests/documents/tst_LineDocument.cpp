@@ -369,6 +369,51 @@ private Q_SLOTS:
         QCOMPARE(again.customerDiscount(), 0.88);
     }
 
+    // A customer whose terms cannot be read changes nothing: the operator is told why, and the
+    // sale keeps its customer, discount, price level and points rate for the lines that follow.
+    void failedTermsReadKeepsTheTerms_data() {
+        QTest::addColumn<QString>("table");  // unreadable meanwhile
+        QTest::addColumn<QString>("path");   // typed code, pick, or only lines added
+        QTest::newRow("customer typed") << u"bm_kh"_s << u"typed"_s;
+        QTest::newRow("customer picked") << u"bm_kh"_s << u"pick"_s;
+        QTest::newRow("company row, customer typed") << u"bm_gsxx"_s << u"typed"_s;
+        QTest::newRow("company row, lines only") << u"bm_gsxx"_s << u"lines"_s;
+    }
+    void failedTermsReadKeepsTheTerms() {
+        QFETCH(QString, table);
+        QFETCH(QString, path);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        db.exec(u"update bm_sp set sj1=10 where bm='A1'"_s);
+        db.exec(u"update bm_gsxx set xjf=1"_s);
+        db.exec(u"insert into bm_kh (bm,mc,zk,jg) values ('K2','会员',0.88,'售价一')"_s);
+        LineDocument doc(db, DocumentKinds::get(u"xsd"_s));
+        QVERIFY(doc.newDocument().ok);
+        QVERIFY(doc.enterPartyCode(u"k2"_s).ok);
+        db.exec(u"alter table "_s + table + u" rename to away"_s);
+        Outcome o;
+        if (path == u"typed") {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"客户"_s));
+            doc.setHeaderValue(u"KHBM"_s, u"K1"_s);  // as the box writes what is typed
+            o = doc.enterPartyCode(u"K1"_s);
+        } else if (path == u"pick") {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"客户"_s));
+            o = doc.setParty(u"K1"_s, u"客户一"_s);
+        }
+        const int row = addLine(doc, u"A1"_s);
+        db.exec(u"alter table away rename to "_s + table);
+        if (path != u"lines")
+            QVERIFY2(!o.ok && o.text.startsWith(u"读取失败！\n"_s) && o.text.size() > 6,
+                     qPrintable(o.text));
+        QCOMPARE(doc.headerValue(u"KHBM"_s).toString(), u"K2"_s);
+        QCOMPARE(doc.headerValue(u"KHMC"_s).toString(), u"会员"_s);
+        QCOMPARE(doc.customerDiscount(), 0.88);
+        QCOMPARE(doc.priceLevel(), 1);
+        QCOMPARE(doc.lines()->value(row, u"DJ"_s).toDouble(), 8.8);
+        QCOMPARE(doc.headerNumber(u"JF"_s), 8.0);  // 8.8 at one point a yuan
+    }
+
     // Signed in with a login name spelt otherwise than stored: numbers keep the employee code
     // and continue, 制单人 and 经办人 are the employee's name.
     void loginNameCaseDoesNotMatter_data() {
