@@ -74,13 +74,13 @@ private Q_SLOTS:
             << notFound;
         QTest::newRow("quantity prefix") << u"p"_s << QStringList{u"3*6901000000011"_s}
                                          << QStringList{u"A:3:30"_s} << added << QString();
-        QTest::newRow("full-width star") << u"p"_s << QStringList{u"2 ＊ A"_s}
-                                         << QStringList{u"A:2:20"_s} << added << QString();
-        QTest::newRow("quantity 0") << u"p"_s << QStringList{u"0*A"_s} << QStringList{} << refused
-                                    << u"数量必须大于0！"_s;
-        QTest::newRow("repeats kept apart") << u"p"_s << QStringList{u"A"_s, u"A"_s}
-                                            << QStringList{u"A:1:10"_s, u"A:1:10"_s} << added
-                                            << QString();
+        QTest::newRow("full-width star")
+            << u"p"_s << QStringList{u"2 ＊ A"_s} << QStringList{u"A:2:20"_s} << added << QString();
+        QTest::newRow("quantity 0")
+            << u"p"_s << QStringList{u"0*A"_s} << QStringList{} << refused << u"数量必须大于0！"_s;
+        QTest::newRow("repeats kept apart")
+            << u"p"_s << QStringList{u"A"_s, u"A"_s} << QStringList{u"A:1:10"_s, u"A:1:10"_s}
+            << added << QString();
         QTest::newRow("repeats merged")
             << u"pm"_s << QStringList{u"A"_s, u"2*6901000000011"_s, u"a"_s}
             << QStringList{u"A:4:40"_s} << added << QString();
@@ -89,14 +89,14 @@ private Q_SLOTS:
             << QStringList{u"A:1:10"_s, u"12345:1:20"_s, u"A:1:10"_s} << added << QString();
         QTest::newRow("scale label") << u"s"_s << QStringList{u"2012345012349"_s}
                                      << QStringList{u"12345:1.234:24.68"_s} << added << QString();
-        QTest::newRow("two scale labels") << u"ps"_s << QStringList{u"2*2012345012349"_s}
-                                          << QStringList{u"12345:2.468:49.36"_s} << added
-                                          << QString();
+        QTest::newRow("two scale labels")
+            << u"ps"_s << QStringList{u"2*2012345012349"_s} << QStringList{u"12345:2.468:49.36"_s}
+            << added << QString();
         QTest::newRow("scale label, wrong check digit")
             << u"s"_s << QStringList{u"2012345012340"_s} << QStringList{} << refused
             << u"称重条码校验位错误，请重新扫描！"_s;
-        QTest::newRow("scale labels off") << QString() << QStringList{u"2012345012349"_s}
-                                          << QStringList{} << refused << notFound;
+        QTest::newRow("scale labels off")
+            << QString() << QStringList{u"2012345012349"_s} << QStringList{} << refused << notFound;
         QTest::newRow("several") << u"p"_s << QStringList{u"kl"_s} << QStringList{}
                                  << int(CounterScan::Result::Several) << QString();
     }

@@ -414,6 +414,52 @@ private Q_SLOTS:
         QCOMPARE(doc.headerNumber(u"JF"_s), 8.0);  // 8.8 at one point a yuan
     }
 
+    // The cash box as the sales windows bind it: entering proposes the due (0 while nothing is
+    // due), a change splits into change and open amount, leaving keeps SK; with nothing due
+    // nothing is open and no change is given.
+    void paymentBoxRules_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("line");      // one line of A1 (10.00) before the cash
+        QTest::addColumn<QString>("typed");  // after entering; empty: the proposal kept
+        QTest::addColumn<QList<double>>(
+            "figures");  // payment, ZL, QK, SK (sales return: no ZL, SK)
+        QTest::newRow("sale, proposal kept")
+            << u"xsd"_s << true << QString() << QList<double>{10, 0, 0, 10};
+        QTest::newRow("sale, change")
+            << u"xsd"_s << true << u"50"_s << QList<double>{50, 40, 0, 10};
+        QTest::newRow("sale, part paid") << u"xsd"_s << true << u"4"_s << QList<double>{4, 0, 6, 4};
+        QTest::newRow("sale, nothing due")
+            << u"xsd"_s << false << u"20"_s << QList<double>{20, 0, 0, 20};
+        QTest::newRow("sales return, part paid")
+            << u"xtd"_s << true << u"4"_s << QList<double>{4, 0, 6, 0};
+    }
+    void paymentBoxRules() {
+        QFETCH(QString, kind);
+        QFETCH(bool, line);
+        QFETCH(QString, typed);
+        QFETCH(QList<double>, figures);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        LineDocument doc(db, DocumentKinds::get(kind));
+        start(doc);
+        if (line)
+            QVERIFY(addLine(doc, u"A1"_s) >= 0);
+        const QString cash = doc.kind().paymentColumn;
+        doc.enterPayment();
+        QVERIFY(doc.paymentEntered());
+        QCOMPARE(doc.headerNumber(cash), line ? 10.0 : 0.0);
+        if (!typed.isEmpty()) {
+            doc.setHeaderValue(cash, typed.toDouble());
+            doc.paymentChanged();
+        }
+        doc.paymentLeft();
+        QCOMPARE(doc.headerNumber(cash), figures[0]);
+        QCOMPARE(doc.headerNumber(u"ZL"_s), figures[1]);
+        QCOMPARE(doc.headerNumber(u"QK"_s), figures[2]);
+        QCOMPARE(doc.headerNumber(u"SK"_s), figures[3]);
+    }
+
     // Signed in with a login name spelt otherwise than stored: numbers keep the employee code
     // and continue, 制单人 and 经办人 are the employee's name.
     void loginNameCaseDoesNotMatter_data() {

@@ -306,7 +306,7 @@ QList<QVariantMap> quickMatch(Database &db, const DocumentKind &kind, const QStr
     if (!out.isEmpty())
         return out;
     // A search: the first two candidates the index (or the scan) meets decide.
-    takeTwoArticles(out, withIndex(db, [&] {
+    const QList<QSqlRecord> found = withIndex(db, [&] {
         QVariantList values;
         if (!db.dialect().isPostgres()) {
             values = matchValues(text);
@@ -334,7 +334,8 @@ QList<QVariantMap> quickMatch(Database &db, const DocumentKind &kind, const QStr
         while (q.next())
             rows << q.record();
         return rows;
-    }));
+    });
+    takeTwoArticles(out, found);
     return out;
 }
 

@@ -693,8 +693,10 @@ void LineDocument::enterPayment() {
     const std::optional<double> entered = SalesPayment::onEnter(
         isBlankValue(due) ? std::nullopt : std::optional<double>(headerNumber(u"ZJE"_s)),
         paymentValue());
-    if (entered != paymentValue())
-        setHeaderValue(m_kind.paymentColumn, entered ? QVariant(*entered) : QVariant());
+    if (entered == paymentValue())
+        return;
+    setHeaderValue(m_kind.paymentColumn, entered ? QVariant(*entered) : QVariant());
+    paymentChanged();
 }
 
 void LineDocument::paymentChanged() {

@@ -21,9 +21,10 @@ namespace qimora {
 // article is looked up without regard to case and fills the line by the kind's LineRule (the
 // line keeps the article's code as stored); an empty code or one that is no article removes the
 // line with "您输入的编码不存！" (a failed read says "读取失败！" and changes nothing). The quick
-// selection scans through counterScan(). A changed value runs the kind's line arithmetic. After each change the header totals follow (postLines):
-// ZJE and ZSL from JE and SL (the stock-take from YKJE and YKSL), the sales kinds also ZML and the
-// points JF, then the open amount QK of kinds with a payment column.
+// selection scans through counterScan(). A changed value runs the kind's line arithmetic. After
+// each change the header totals follow (postLines): ZJE and ZSL from JE and SL (the stock-take from
+// YKJE and YKSL), the sales kinds also ZML and the points JF, then the open amount QK of kinds with
+// a payment column.
 //
 // Party: the party and, on the sales kinds, the customer's terms (CustomerTerms: price type,
 // discount, account figures, points rate) are read together, once, whenever the party is set,
@@ -153,7 +154,7 @@ public:
     // SK = payment - change.
     virtual void updatePayment();
     // The payment box was entered (marked as entered from now on): an empty box takes the amount
-    // due, or 0 while nothing is due.
+    // due, or 0 while nothing is due, and the figures follow.
     void enterPayment();
     // The payment was changed: its figures follow; with nothing due nothing is open and no
     // change is given.

@@ -111,8 +111,8 @@ private:
     void updateOfflineMark();
 
     TillSettings m_till;
-    bool m_approving = false;  // approving: the receipt waits for the approval, then the job
-    int m_receiptJobs = 0;  // receipt jobs still sending
+    bool m_approving = false;        // approving: the receipt waits for the approval, then the job
+    int m_receiptJobs = 0;           // receipt jobs still sending
     QLineEdit *m_balance = nullptr;  // E_zhye
     QLineEdit *m_debt = nullptr;     // E_zhqk
     QPushButton *m_double = nullptr;
