@@ -518,10 +518,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!w.receiptJobRunning());
         QCOMPARE(g_sent.count(kDrawer), pulses);
         QCOMPARE(g_sent.size(), pulses);
-        // The tool bar's "开钱箱" sends the pulse alone, at any time.
+        // The tool bar's "开钱箱" sends the pulse alone, at any time, in a receipt job.
         auto *button = w.findChild<QToolButton *>(u"KQX"_s);
         QVERIFY(button->isEnabled());
         button->click();
+        QTRY_VERIFY(!w.receiptJobRunning());
         QCOMPARE(g_sent.last(), kDrawer);
     }
 
@@ -563,11 +564,24 @@ private Q_SLOTS:
         w.setModified(false);
     }
 
-    // A network receipt printer that never answers holds up nothing: the sale is approved and
-    // the window is free at once, the receipt and the pulse fail together in one message, and
-    // the failure is logged under qimora.print.
+    // A network receipt printer that never answers holds up nothing: the sale is approved (the
+    // receipt printed, the drawer opened) and the window is free at once; the failure is told in
+    // one message once it is known, the receipt and the pulse of an approval together, and is
+    // logged under qimora.print.
+    void silentNetworkPrinterDoesNotHoldUpTheTill_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("before");  // the messages said at once
+        QTest::addColumn<QString>("failure");     // how the failure's message starts
+        QTest::newRow("approval") << u"approve"_s << QStringList{u"审核通过成功！"_s}
+                                  << u"小票没有打印，钱箱没有打开："_s;
+        QTest::newRow("开钱箱") << u"drawer"_s << QStringList{} << u"钱箱没有打开："_s;
+        QTest::newRow("打印") << u"print"_s << QStringList{} << QString();
+    }
     void silentNetworkPrinterDoesNotHoldUpTheTill() {
 #ifdef Q_OS_UNIX
+        QFETCH(QString, action);
+        QFETCH(QStringList, before);
+        QFETCH(QString, failure);
         SilentPrinter printer;
         QVERIFY(printer.port() > 0);
         ReceiptTransport::setFactory(nullptr);
@@ -583,16 +597,22 @@ private Q_SLOTS:
         type(w, u"6901000000011"_s);
         pay(w, u"20"_s);
         PrintLog log;
-        w.approveClicked();
-        QVERIFY(w.isApproved());
+        if (action == u"approve") {
+            w.approveClicked();
+            QVERIFY(w.isApproved());
+        } else if (action == u"drawer") {
+            w.findChild<QToolButton *>(u"KQX"_s)->click();
+        } else {
+            w.findChild<QToolButton *>(u"SpeedButton6"_s)->click();
+        }
         QVERIFY(w.receiptJobRunning());
-        QCOMPARE(m_prompt->texts(), QStringList{u"审核通过成功！"_s});
+        QCOMPARE(m_prompt->texts(), before);
         QTRY_VERIFY_WITH_TIMEOUT(!w.receiptJobRunning(), 20000);
         ReceiptTransport::setNetworkTimeout(5000);
-        QCOMPARE(m_prompt->messages().size(), 2);
-        QVERIFY2(m_prompt->lastText().startsWith(u"小票没有打印，钱箱没有打开："_s),
-                 qPrintable(m_prompt->lastText()));
+        QCOMPARE(m_prompt->messages().size(), before.size() + 1);
+        QVERIFY2(m_prompt->lastText().startsWith(failure), qPrintable(m_prompt->lastText()));
         QVERIFY(m_prompt->lastText().contains(u"127.0.0.1"_s));
+        QVERIFY(!m_prompt->texts().contains(u"打印成功"_s));
         QCOMPARE(log.lines().size(), 1);
         QVERIFY(log.lines().first().contains(u"127.0.0.1"_s));
         w.setModified(false);
@@ -630,7 +650,7 @@ private Q_SLOTS:
         type(w, u"3*6901000000011"_s);
         pay(w, u"50"_s);
         w.printClicked();
-        QCOMPARE(m_prompt->lastText(), u"打印成功"_s);
+        QTRY_COMPARE(m_prompt->lastText(), u"打印成功"_s);
         QCOMPARE(g_sent.size(), 1);
         const QByteArray bytes = g_sent.first();
         QVERIFY(bytes.startsWith(QByteArray("\x1B\x40\x1C\x26")));

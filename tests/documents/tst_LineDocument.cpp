@@ -369,6 +369,97 @@ private Q_SLOTS:
         QCOMPARE(again.customerDiscount(), 0.88);
     }
 
+    // A customer whose terms cannot be read changes nothing: the operator is told why, and the
+    // sale keeps its customer, discount, price level and points rate for the lines that follow.
+    void failedTermsReadKeepsTheTerms_data() {
+        QTest::addColumn<QString>("table");  // unreadable meanwhile
+        QTest::addColumn<QString>("path");   // typed code, pick, or only lines added
+        QTest::newRow("customer typed") << u"bm_kh"_s << u"typed"_s;
+        QTest::newRow("customer picked") << u"bm_kh"_s << u"pick"_s;
+        QTest::newRow("company row, customer typed") << u"bm_gsxx"_s << u"typed"_s;
+        QTest::newRow("company row, lines only") << u"bm_gsxx"_s << u"lines"_s;
+    }
+    void failedTermsReadKeepsTheTerms() {
+        QFETCH(QString, table);
+        QFETCH(QString, path);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        db.exec(u"update bm_sp set sj1=10 where bm='A1'"_s);
+        db.exec(u"update bm_gsxx set xjf=1"_s);
+        db.exec(u"insert into bm_kh (bm,mc,zk,jg) values ('K2','会员',0.88,'售价一')"_s);
+        LineDocument doc(db, DocumentKinds::get(u"xsd"_s));
+        QVERIFY(doc.newDocument().ok);
+        QVERIFY(doc.enterPartyCode(u"k2"_s).ok);
+        db.exec(u"alter table "_s + table + u" rename to away"_s);
+        Outcome o;
+        if (path == u"typed") {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"客户"_s));
+            doc.setHeaderValue(u"KHBM"_s, u"K1"_s);  // as the box writes what is typed
+            o = doc.enterPartyCode(u"K1"_s);
+        } else if (path == u"pick") {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"客户"_s));
+            o = doc.setParty(u"K1"_s, u"客户一"_s);
+        }
+        const int row = addLine(doc, u"A1"_s);
+        db.exec(u"alter table away rename to "_s + table);
+        if (path != u"lines")
+            QVERIFY2(!o.ok && o.text.startsWith(u"读取失败！\n"_s) && o.text.size() > 6,
+                     qPrintable(o.text));
+        QCOMPARE(doc.headerValue(u"KHBM"_s).toString(), u"K2"_s);
+        QCOMPARE(doc.headerValue(u"KHMC"_s).toString(), u"会员"_s);
+        QCOMPARE(doc.customerDiscount(), 0.88);
+        QCOMPARE(doc.priceLevel(), 1);
+        QCOMPARE(doc.lines()->value(row, u"DJ"_s).toDouble(), 8.8);
+        QCOMPARE(doc.headerNumber(u"JF"_s), 8.0);  // 8.8 at one point a yuan
+    }
+
+    // The cash box as the sales windows bind it: entering proposes the due (0 while nothing is
+    // due), a change splits into change and open amount, leaving keeps SK; with nothing due
+    // nothing is open and no change is given.
+    void paymentBoxRules_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("line");      // one line of A1 (10.00) before the cash
+        QTest::addColumn<QString>("typed");  // after entering; empty: the proposal kept
+        QTest::addColumn<QList<double>>(
+            "figures");  // payment, ZL, QK, SK (sales return: no ZL, SK)
+        QTest::newRow("sale, proposal kept")
+            << u"xsd"_s << true << QString() << QList<double>{10, 0, 0, 10};
+        QTest::newRow("sale, change")
+            << u"xsd"_s << true << u"50"_s << QList<double>{50, 40, 0, 10};
+        QTest::newRow("sale, part paid") << u"xsd"_s << true << u"4"_s << QList<double>{4, 0, 6, 4};
+        QTest::newRow("sale, nothing due")
+            << u"xsd"_s << false << u"20"_s << QList<double>{20, 0, 0, 20};
+        QTest::newRow("sales return, part paid")
+            << u"xtd"_s << true << u"4"_s << QList<double>{4, 0, 6, 0};
+    }
+    void paymentBoxRules() {
+        QFETCH(QString, kind);
+        QFETCH(bool, line);
+        QFETCH(QString, typed);
+        QFETCH(QList<double>, figures);
+        TestShop shop;
+        Database &db = shop.db();
+        seed(db);
+        LineDocument doc(db, DocumentKinds::get(kind));
+        start(doc);
+        if (line)
+            QVERIFY(addLine(doc, u"A1"_s) >= 0);
+        const QString cash = doc.kind().paymentColumn;
+        doc.enterPayment();
+        QVERIFY(doc.paymentEntered());
+        QCOMPARE(doc.headerNumber(cash), line ? 10.0 : 0.0);
+        if (!typed.isEmpty()) {
+            doc.setHeaderValue(cash, typed.toDouble());
+            doc.paymentChanged();
+        }
+        doc.paymentLeft();
+        QCOMPARE(doc.headerNumber(cash), figures[0]);
+        QCOMPARE(doc.headerNumber(u"ZL"_s), figures[1]);
+        QCOMPARE(doc.headerNumber(u"QK"_s), figures[2]);
+        QCOMPARE(doc.headerNumber(u"SK"_s), figures[3]);
+    }
+
     // Signed in with a login name spelt otherwise than stored: numbers keep the employee code
     // and continue, 制单人 and 经办人 are the employee's name.
     void loginNameCaseDoesNotMatter_data() {

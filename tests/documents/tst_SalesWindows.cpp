@@ -409,7 +409,8 @@ private Q_SLOTS:
         w.linePosted();
         w.findChild<QLineEdit *>(u"SS"_s)->setText(u"50"_s);
         click(w, u"SpeedButton6"_s);
-        QCOMPARE(m_prompt->lastText(), u"打印成功"_s);
+        // Said once the receipt job has sent it.
+        QTRY_COMPARE(m_prompt->lastText(), u"打印成功"_s);
 
         QByteArray expected("\x1c\x26");
         for (const QString &line :

@@ -268,6 +268,23 @@ QList<QVariantMap> matches(Database &db, const DocumentKind &kind, const QString
     });
 }
 
+namespace {
+
+// Adds the articles of rows not in out yet, until out holds two (none, one or several).
+void takeTwoArticles(QList<QVariantMap> &out, const QList<QSqlRecord> &rows) {
+    for (const QSqlRecord &r : rows) {
+        QVariantMap row = recordMap(r);
+        const QString code = row.value(u"bm"_s).toString();
+        const bool seen = std::any_of(out.cbegin(), out.cend(), [&](const QVariantMap &o) {
+            return o.value(u"bm"_s).toString() == code;
+        });
+        if (!seen && out.size() < 2)
+            out << row;
+    }
+}
+
+}  // namespace
+
 QList<QVariantMap> byKey(Database &db, const DocumentKind &kind, const QString &text) {
     QList<QVariantMap> out;
     // The code, or a bar code in any of its forms (an article may come from both branches, so
@@ -280,15 +297,7 @@ QList<QVariantMap> byKey(Database &db, const DocumentKind &kind, const QString &
                        u" union all select * from bm_sp where "_s + stock + u"txm in ("_s + forms +
                        u") limit 3"_s,
                    QVariantList{text} + formValues(text), 3);
-    for (const QSqlRecord &r : rows) {
-        QVariantMap row = recordMap(r);
-        const QString code = row.value(u"bm"_s).toString();
-        const bool seen = std::any_of(out.cbegin(), out.cend(), [&](const QVariantMap &o) {
-            return o.value(u"bm"_s).toString() == code;
-        });
-        if (!seen && out.size() < 2)
-            out << row;
-    }
+    takeTwoArticles(out, rows);
     return out;
 }
 
@@ -296,19 +305,8 @@ QList<QVariantMap> quickMatch(Database &db, const DocumentKind &kind, const QStr
     QList<QVariantMap> out = byKey(db, kind, text);
     if (!out.isEmpty())
         return out;
-    const auto take = [&out](const QList<QSqlRecord> &rows) {
-        for (const QSqlRecord &r : rows) {
-            QVariantMap row = recordMap(r);
-            const QString code = row.value(u"bm"_s).toString();
-            const bool seen = std::any_of(out.cbegin(), out.cend(), [&](const QVariantMap &o) {
-                return o.value(u"bm"_s).toString() == code;
-            });
-            if (!seen && out.size() < 2)
-                out << row;
-        }
-    };
     // A search: the first two candidates the index (or the scan) meets decide.
-    take(withIndex(db, [&] {
+    const QList<QSqlRecord> found = withIndex(db, [&] {
         QVariantList values;
         if (!db.dialect().isPostgres()) {
             values = matchValues(text);
@@ -336,7 +334,8 @@ QList<QVariantMap> quickMatch(Database &db, const DocumentKind &kind, const QStr
         while (q.next())
             rows << q.record();
         return rows;
-    }));
+    });
+    takeTwoArticles(out, found);
     return out;
 }
 

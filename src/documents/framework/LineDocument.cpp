@@ -116,13 +116,15 @@ Outcome LineDocument::load(const QString &number) {
         m_header.insert(u"BZ"_s, QString());
     }
     m_loaded = true;
+    const Outcome terms = rereadTerms();
     m_loading = false;
-    readCustomerDiscount();
     // A stored document is unchanged until edited; a new one is there to be saved.
     m_modified = !m_stored;
     Q_EMIT loaded();
     refreshApprovalState();
-    return loadOutcome(reason);
+    if (m_loadFailed)
+        return loadOutcome(reason);
+    return terms;
 }
 
 Outcome LineDocument::newDocument() {
@@ -134,7 +136,8 @@ Outcome LineDocument::newDocument() {
     if (Outcome o = load(*number); !o.ok)
         return o;
     if (std::optional<DocumentParty> party = defaultParty()) {
-        setParty(party->code, party->name);
+        if (Outcome o = setParty(party->code, party->name); !o.ok)
+            return o;
         m_newParty = party;
     }
     const QString name = operatorEmployeeName();
@@ -236,8 +239,12 @@ Outcome LineDocument::approve() {
         return missing;
     const ApprovalRunner::Result r = runApproval(true, approvalStatements());
     refreshApprovalState();
-    if (r.ok())
+    if (r.ok()) {
+        // The customer's account moved with the sale.
+        if (Outcome terms = rereadTerms(); !terms.ok)
+            Q_EMIT messageRaised(terms);
         return Outcome::success(m_kind.approveDoneText);
+    }
     if (r.status == ApprovalRunner::Result::StateChanged)
         return Outcome::failure(u"当前单据已审核，不能重复审核！"_s);
     return Outcome::failure(ApprovalRunner(m_db, m_kind).failureText(true, r));
@@ -259,6 +266,8 @@ Outcome LineDocument::unapprove(const QString &operatorName) {
         // 经办人, remark). The settled columns were read back first.
         if (Outcome s = save(); !s.ok)
             return Outcome::failure(withReason(m_kind.unapproveFailedText, s.text));
+        if (Outcome terms = rereadTerms(); !terms.ok)
+            Q_EMIT messageRaised(terms);
         return Outcome::success(m_kind.unapproveDoneText);
     }
     if (r.status == ApprovalRunner::Result::StateChanged)
@@ -325,89 +334,170 @@ void LineDocument::setPriceLevel(int level) {
     Q_EMIT priceLevelChanged(level);
 }
 
-void LineDocument::readCustomerDiscount() {
-    if (!isSalesKind())
-        return;
-    try {
-        m_discount =
-            CustomerTerms::load(m_db, headerValue(m_kind.partyCodeColumn).toString()).discount;
-    } catch (const DbError &e) {
-        logFailure("客户", e.message());
-        m_discount = 1;
+Outcome LineDocument::rereadTerms() {
+    if (m_kind.partyCodeColumn.isEmpty())
+        return Outcome::done();
+    const QString code = headerValue(m_kind.partyCodeColumn).toString();
+    const QString name =
+        m_kind.partyNameColumn.isEmpty() ? QString() : headerValue(m_kind.partyNameColumn).toString();
+    Outcome outcome;
+    if (isSalesKind()) {
+        if (Result<CustomerTerms> terms = CustomerTerms::read(m_db, code))
+            m_terms = *terms;
+        else
+            outcome = terms.failure();  // the figures stay those last read
+    } else {
+        m_terms = CustomerTerms();
     }
+    // The party is the one stored, whatever the customer table says of it now.
+    m_terms.code = code;
+    m_terms.name = name;
+    Q_EMIT customerTermsChanged();
+    return outcome;
 }
 
-void LineDocument::setParty(const QString &code, const QString &name) {
+Result<CustomerTerms> LineDocument::lookUpParty(const QString &code) {
+    if (isSalesKind())
+        return CustomerTerms::read(m_db, code);
+    Outcome failed;
+    const std::optional<DocumentParty> party = findParty(code, &failed);
+    if (failed.hasMessage())
+        return failed;
+    CustomerTerms terms;
+    if (party) {
+        terms.found = true;
+        terms.code = party->code;
+        terms.name = party->name;
+    }
+    return terms;
+}
+
+void LineDocument::takeParty(const CustomerTerms &terms) {
     if (m_kind.partyCodeColumn.isEmpty())
         return;
-    const bool changed =
-        headerValue(m_kind.partyCodeColumn).toString().compare(code, Qt::CaseInsensitive) != 0;
-    if (m_newParty && m_newParty->code.compare(code, Qt::CaseInsensitive) != 0)
+    if (m_newParty && m_newParty->code.compare(terms.code, Qt::CaseInsensitive) != 0)
         m_newParty.reset();
-    setHeaderValue(m_kind.partyCodeColumn, code);
+    m_terms = terms;
+    setHeaderValue(m_kind.partyCodeColumn, terms.code);
     if (!m_kind.partyNameColumn.isEmpty())
-        setHeaderValue(m_kind.partyNameColumn, name);
-    readCustomerDiscount();
+        setHeaderValue(m_kind.partyNameColumn, terms.name);
+    Q_EMIT customerTermsChanged();
     // The points are the customer's: another customer (the walk-in one earns none) takes them
     // again.
-    if (changed && isSalesKind() && !m_loading && filledLineCount() > 0 && !isApproved())
+    if (isSalesKind() && !m_loading && filledLineCount() > 0 && !isApproved())
         postLines(true);
+}
+
+void LineDocument::keepParty() {
+    if (m_kind.partyCodeColumn.isEmpty())
+        return;
+    setHeaderValue(m_kind.partyCodeColumn, m_terms.code, true);
+    if (!m_kind.partyNameColumn.isEmpty())
+        setHeaderValue(m_kind.partyNameColumn, m_terms.name, true);
+}
+
+Outcome LineDocument::setParty(const QString &code, const QString &name) {
+    if (m_kind.partyCodeColumn.isEmpty())
+        return Outcome::done();
+    CustomerTerms terms;
+    if (isSalesKind()) {
+        Result<CustomerTerms> read = CustomerTerms::read(m_db, code);
+        if (!read) {
+            keepParty();
+            return read.failure();
+        }
+        terms = *read;
+    }
+    terms.found = !code.isEmpty();
+    terms.code = code;
+    terms.name = name;
+    takeParty(terms);
+    return Outcome::done();
+}
+
+void LineDocument::applyCustomerTerms(const CustomerTerms &terms) {
+    takeParty(terms);
+    setPriceLevel(LineArithmetic::levelOfPriceType(terms.priceType));
+}
+
+void LineDocument::setCustomerDiscount(double discount) {
+    CustomerTerms terms;
+    terms.found = true;
+    terms.code = headerValue(m_kind.partyCodeColumn).toString();
+    terms.name = headerValue(m_kind.partyNameColumn).toString();
+    terms.discount = discount;
+    m_terms = terms;
+    Q_EMIT customerTermsChanged();
+}
+
+Result<bool> LineDocument::leavesWalkInDebt() {
+    const std::optional<double> cash = paymentValue();
+    if (!m_loaded || isApproved() || (cash && *cash != 0) || !(headerNumber(u"ZJE"_s) > 0))
+        return false;
+    const QString code = headerValue(m_kind.partyCodeColumn).toString().trimmed();
+    if (code.compare(m_terms.code.trimmed(), Qt::CaseInsensitive) == 0)
+        return m_terms.walkIn;
+    try {
+        return CustomerTerms::isWalkIn(m_db, code);
+    } catch (const DbError &e) {
+        logFailure("默认客户", e.message());
+        return Outcome::failure(u"读取失败！"_s, e.message());
+    }
 }
 
 Outcome LineDocument::enterPartyCode(const QString &code) {
     if (code.trimmed().isEmpty())
         return Outcome::done();
-    if (isSalesKind()) {
-        CustomerTerms terms;
-        try {
-            terms = CustomerTerms::load(m_db, code);
-        } catch (const DbError &e) {
-            logFailure("客户", e.message());
-            setParty(QString(), QString());
-            return Outcome::failure(withReason(u"读取失败！"_s, e.message()));
-        }
-        if (!terms.found) {
-            setParty(QString(), QString());
-            return Outcome::plain(u"您所输入的编码不存在！"_s);
-        }
-        setParty(terms.code, terms.name);
-        setPriceLevel(LineArithmetic::levelOfPriceType(terms.priceType));
-        return Outcome::done();
+    return enterParty(lookUpParty(code));
+}
+
+Outcome LineDocument::enterParty(const Result<CustomerTerms> &party) {
+    if (!party) {
+        keepParty();
+        return party.failure();
     }
-    Outcome failed;
-    if (std::optional<DocumentParty> party = findParty(code, &failed)) {
-        setParty(party->code, party->name);
-        return Outcome::done();
+    if (!party->found) {
+        takeParty(CustomerTerms());
+        return Outcome::plain(u"您所输入的编码不存在！"_s);
     }
-    setParty(QString(), QString());
-    return failed.hasMessage() ? failed : Outcome::plain(u"您所输入的编码不存在！"_s);
+    if (isSalesKind())
+        applyCustomerTerms(*party);
+    else
+        takeParty(*party);
+    return Outcome::done();
 }
 
 LineDocument::PartyEntry LineDocument::enterPartyText(const QString &text) {
     const QString code = text.trimmed();
     // A cashier who scans at once after 新增 scans into the customer box.
-    if (m_newParty && m_kind.party == PartyKind::Customer && !code.isEmpty() &&
-        code.compare(m_newParty->code, Qt::CaseInsensitive) != 0) {
-        const DocumentParty kept = *m_newParty;
-        const auto keep = [this, &kept] {
-            setParty(kept.code, kept.name);
-            m_newParty = kept;
-        };
+    if (!m_newParty || m_kind.party != PartyKind::Customer || code.isEmpty() ||
+        code.compare(m_newParty->code, Qt::CaseInsensitive) == 0) {
+        const Outcome o = enterPartyCode(text);
+        return {o.ok ? PartyEntry::Party : PartyEntry::Refused, o};
+    }
+    const DocumentParty kept = *m_newParty;
+    // Neither customer nor article is known (a failed read): the customer stays, nothing is
+    // scanned.
+    const auto refused = [this](const Outcome &failure) {
+        keepParty();
+        return PartyEntry{PartyEntry::Refused, failure};
+    };
+    const Result<CustomerTerms> party = lookUpParty(code);
+    if (!party)
+        return refused(party.failure());
+    if (!party->found) {
         try {
-            if (!CustomerTerms::load(m_db, code).found &&
-                !GoodsLookup::byKey(m_db, m_kind, code).isEmpty()) {
-                keep();
+            if (!GoodsLookup::byKey(m_db, m_kind, code).isEmpty()) {
+                keepParty();
+                m_newParty = kept;
                 return {PartyEntry::Scan, Outcome::done()};
             }
         } catch (const DbError &e) {
-            // Neither customer nor article is known: the customer stays, nothing is scanned.
             logFailure("客户", e.message());
-            keep();
-            return {PartyEntry::Refused,
-                    Outcome::failure(withReason(u"读取失败！"_s, e.message()))};
+            return refused(Outcome::failure(u"读取失败！"_s, e.message()));
         }
     }
-    const Outcome o = enterPartyCode(text);
+    const Outcome o = enterParty(party);
     return {o.ok ? PartyEntry::Party : PartyEntry::Refused, o};
 }
 
@@ -439,12 +529,12 @@ LineArithmetic::LineContext LineDocument::lineContext() const {
     LineArithmetic::LineContext c;
     c.documentId = m_number;
     c.priceLevel = m_priceLevel;
-    c.customerDiscount = m_discount;
+    c.customerDiscount = m_terms.discount;
     return c;
 }
 
 Outcome LineDocument::setLineArticle(int row, const QString &code,
-                                             LineArithmetic::FillSource source) {
+                                     LineArithmetic::FillSource source) {
     std::optional<QVariantMap> article;
     if (!code.trimmed().isEmpty()) {
         try {
@@ -464,16 +554,21 @@ Outcome LineDocument::setLineArticle(int row, const QString &code,
             m_lines->removeRow(row);
         return Outcome::failure(u"您输入的编码不存！"_s);
     }
+    fillLine(row, *article, source);
+    return Outcome::done();
+}
+
+void LineDocument::fillLine(int row, const QVariantMap &article,
+                            LineArithmetic::FillSource source) {
     // The line keeps the article's code as stored, so posting finds the article by its key.
-    m_lines->setValue(row, u"SPBM"_s, article->value(u"bm"_s));
-    rememberFilledCode(row, article->value(u"bm"_s).toString());
+    m_lines->setValue(row, u"SPBM"_s, article.value(u"bm"_s));
+    rememberFilledCode(row, article.value(u"bm"_s).toString());
     QVariantMap line = lineMap(row);
-    LineArithmetic::fillFromArticle(m_kind.lineRule, *article, lineContext(), source, line);
+    LineArithmetic::fillFromArticle(m_kind.lineRule, article, lineContext(), source, line);
     setLineMap(row, line);
     if (row == m_freshLine)
         m_freshLine = -1;
     m_modified = true;
-    return Outcome::done();
 }
 
 QVariant LineDocument::filledCode(int row) const {
@@ -526,13 +621,8 @@ void LineDocument::takeTotals() {
     setHeaderValue(u"ZSL"_s, m_lines->sum(stockTake ? u"YKSL"_s : u"SL"_s), true);
     if (m_kind.lineRule == LineRule::Sales || m_kind.lineRule == LineRule::SalesReturn) {
         setHeaderValue(u"ZML"_s, LineArithmetic::footerTotal(m_lines->sum(u"ML"_s)), true);
-        double rate = 0;
-        try {
-            rate = SalesPoints::rate(m_db, headerValue(m_kind.partyCodeColumn).toString());
-        } catch (const DbError &e) {
-            logFailure("积分", e.message());
-        }
-        setHeaderValue(u"JF"_s, SalesPoints::earned(headerNumber(u"ZJE"_s), rate), true);
+        setHeaderValue(u"JF"_s, SalesPoints::earned(headerNumber(u"ZJE"_s), m_terms.pointsRate),
+                       true);
     }
 }
 
@@ -595,34 +685,51 @@ void LineDocument::runCodeRule(int row) {
         Q_EMIT messageRaised(o);
 }
 
-LineDocument::QuickResult LineDocument::quickSelect(const QString &text) {
-    QuickResult result;
-    if (!m_loaded || text.isEmpty())
-        return result;
-    try {
-        // The key, else a search, tells none, one or several apart.
-        const QList<QVariantMap> rows = GoodsLookup::quickMatch(m_db, m_kind, text);
-        if (rows.size() == 1) {
-            const int before = m_lines->rowCount();
-            const int row = newLine();
-            result.outcome = setLineArticle(row, rows.first().value(u"bm"_s).toString(),
-                                            LineArithmetic::FillSource::QuickSelection);
-            if (result.outcome.ok) {
-                result.status = QuickResult::Added;
-                postLines();
-            } else if (m_lines->rowCount() > before && row < m_lines->rowCount()) {
-                m_lines->removeRow(row);  // the line made for it goes with the failure
-            }
-        } else if (rows.size() > 1) {
-            result.status = QuickResult::Several;
-        } else {
-            result.outcome = Outcome::failure(m_kind.quickNotFoundText);
-        }
-    } catch (const DbError &e) {
-        logFailure("快捷选择", e.message());
-        result.outcome = Outcome::failure(withReason(u"读取失败！"_s, e.message()));
+void LineDocument::enterPayment() {
+    if (!m_kind.hasPayment())
+        return;
+    m_paymentEntered = true;
+    const QVariant due = headerValue(u"ZJE"_s);
+    const std::optional<double> entered = SalesPayment::onEnter(
+        isBlankValue(due) ? std::nullopt : std::optional<double>(headerNumber(u"ZJE"_s)),
+        paymentValue());
+    if (entered == paymentValue())
+        return;
+    setHeaderValue(m_kind.paymentColumn, entered ? QVariant(*entered) : QVariant());
+    paymentChanged();
+}
+
+void LineDocument::paymentChanged() {
+    if (!m_kind.hasPayment())
+        return;
+    if (isBlankValue(headerValue(u"ZJE"_s))) {
+        if (m_kind.lineRule == LineRule::Sales)
+            setHeaderValue(u"ZL"_s, 0.0);
+        if (m_kind.headerColumns.contains(u"QK"_s))
+            setHeaderValue(u"QK"_s, 0.0);
+        return;
     }
-    return result;
+    updatePayment();
+}
+
+void LineDocument::paymentLeft() {
+    if (m_kind.lineRule != LineRule::Sales)
+        return;
+    const QVariant change = headerValue(u"ZL"_s);
+    const std::optional<double> zl = isBlankValue(change)
+                                         ? std::nullopt
+                                         : std::optional<double>(headerNumber(u"ZL"_s));
+    setHeaderValue(u"SK"_s, SalesPayment::kept(paymentValue(), zl));
+}
+
+void LineDocument::doublePoints() {
+    setHeaderValue(u"JF"_s, SalesPoints::doubled(headerNumber(u"JF"_s)));
+    m_modified = true;
+}
+
+void LineDocument::halvePoints() {
+    setHeaderValue(u"JF"_s, SalesPoints::halved(headerNumber(u"JF"_s)));
+    m_modified = true;
 }
 
 }  // namespace qimora

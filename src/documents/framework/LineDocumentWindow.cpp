@@ -419,13 +419,6 @@ void LineDocumentWindow::setLineMap(int row, const QVariantMap &values) {
     m_doc->setLineMap(row, values);
 }
 
-void LineDocumentWindow::fillLine(int row, const QVariantMap &article,
-                                  LineArithmetic::FillSource source) {
-    QVariantMap line = lineMap(row);
-    LineArithmetic::fillFromArticle(kind().lineRule, article, m_doc->lineContext(), source, line);
-    setLineMap(row, line);
-}
-
 bool LineDocumentWindow::setLineArticle(int row, const QString &code,
                                         LineArithmetic::FillSource source) {
     const Outcome o = m_doc->setLineArticle(row, code, source);
@@ -486,9 +479,7 @@ void LineDocumentWindow::receiveGoodsPick(const QString &code) {
 }
 
 void LineDocumentWindow::receiveMatchPick(const QString &code) {
-    const int row = newLine();
-    if (setLineArticle(row, code, LineArithmetic::FillSource::CodeEntry))
-        linePosted();
+    showOutcome(m_doc->counterScan().takePick(code));
     if (m_quick) {
         m_quick->clear();
         // The match list had the keyboard: give it back to this window, so that the next scan
@@ -498,23 +489,39 @@ void LineDocumentWindow::receiveMatchPick(const QString &code) {
     }
 }
 
-void LineDocumentWindow::quickSelect() {
+Database &LineDocumentWindow::goodsDb() {
+    return db();
+}
+
+bool LineDocumentWindow::quickSelect() {
     if (!isLoaded() || !m_quick)
-        return;
+        return false;
     const QString text = m_quick->text();
-    const LineDocument::QuickResult r = m_doc->quickSelect(text);
+    CounterScan &scan = m_doc->counterScan();
+    CounterScan::Result r = scan.scan(text, goodsDb());
+    if (r.readError && retryAfterReadFailure(*r.readError))
+        r = scan.scan(text, goodsDb());
+    if (r.status == CounterScan::Result::Several) {
+        const QString refusal = matchListRefusal();
+        if (refusal.isEmpty()) {
+            if (Txspx *list = Txspx::instance())
+                list->showFor(goodsPickTag(), kind(), r.text);
+            return false;
+        }
+        r.outcome = Outcome::failure(refusal);
+    }
     showOutcome(r.outcome);
-    if (r.status == LineDocument::QuickResult::Added) {
+    if (r.status == CounterScan::Result::Added) {
         m_quick->clear();
         m_quick->setFocus();
-    } else if (r.status == LineDocument::QuickResult::Several) {
-        if (Txspx *list = Txspx::instance())
-            list->showFor(goodsPickTag(), kind(), text);
-    } else if (!text.isEmpty()) {
-        // Nothing found: the next scan replaces the text instead of joining it.
-        m_quick->setFocus();
+        return true;
+    }
+    if (!text.isEmpty()) {
+        // Not used: the next scan replaces the text instead of joining it.
+        m_quick->setFocus(Qt::OtherFocusReason);
         m_quick->selectAll();
     }
+    return false;
 }
 
 // --- the life cycle

@@ -118,8 +118,11 @@ public:
     void approveDocument();     // 审核通过
     void unapproveDocument();   // 取消审核
     void refreshApprovalState() { m_doc->refreshApprovalState(); }  // RefreshApprovalState
-    // BitBtn1 / Enter in TXMXZ: the quick selection with the text of TXMXZ.
-    virtual void quickSelect();
+    // BitBtn1 / Enter in TXMXZ: the text of TXMXZ scanned into the document (CounterScan).
+    // Added: the box is emptied for the next scan; several matches open the match list; any
+    // other outcome is shown and leaves the text selected, so the next scan replaces it.
+    // Returns whether a line was added or took the quantity.
+    bool quickSelect();
 
     // --- goods lines -------------------------------------------------------------------------
     // Sets the article code of a line and runs the code rule (typed, picked or quick-selected).
@@ -191,6 +194,16 @@ protected:
     virtual void writePrintOptions();
     // The pick list of the "..." button of the party ("Txzghs" / "Txzkh").
     virtual QString partyPickList() const;
+    // Where the quick selection reads its articles (default: the document's database).
+    virtual Database &goodsDb();
+    // The quick selection could not read (e): true when it should scan once more (the counter
+    // went offline and reads its local copy now).
+    virtual bool retryAfterReadFailure(const DbError &e) {
+        Q_UNUSED(e)
+        return false;
+    }
+    // Why the match list cannot be offered now (empty: it can).
+    virtual QString matchListRefusal() const { return {}; }
 
     // --- helpers for the kinds -------------------------------------------------------------
     // Shows the header value of column in widget (QLineEdit, QComboBox, QDateEdit) and writes
@@ -208,8 +221,6 @@ protected:
     void setLineMap(int row, const QVariantMap &values);
     // Runs the kind's line arithmetic for a changed column and writes the results.
     void recomputeLine(int row, const QString &changed) { m_doc->recomputeLine(row, changed); }
-    // The article code rule without a look-up: fills row from the article (a bm_sp row).
-    void fillLine(int row, const QVariantMap &article, LineArithmetic::FillSource source);
 
     QVBoxLayout *mainLayout() const { return m_layout; }
     // The bottom row (and toolBar()); it wraps when the window is narrow (see

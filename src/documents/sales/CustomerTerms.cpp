@@ -1,6 +1,8 @@
 #include "documents/sales/CustomerTerms.h"
 
 #include "data/Database.h"
+#include "documents/framework/DocumentLog.h"
+#include "documents/sales/SalesPoints.h"
 
 #include <QSqlQuery>
 
@@ -21,6 +23,8 @@ double numberOr(const QVariant &v, double fallback) {
 CustomerTerms CustomerTerms::load(Database &db, const QString &code) {
     CustomerTerms t;
     t.code = code;
+    t.walkIn = isWalkIn(db, code);
+    t.pointsRate = t.walkIn ? 0.0 : SalesPoints::rate(db);
     if (code.isEmpty())
         return t;
     QSqlQuery q = db.query(u"select bm, mc, jg, zk, zhye, zhqk from bm_kh where "_s +
@@ -37,6 +41,15 @@ CustomerTerms CustomerTerms::load(Database &db, const QString &code) {
     t.balance = numberOr(q.value(4), 0.0);
     t.debt = numberOr(q.value(5), 0.0);
     return t;
+}
+
+Result<CustomerTerms> CustomerTerms::read(Database &db, const QString &code) {
+    try {
+        return load(db, code);
+    } catch (const DbError &e) {
+        qCWarning(lcDocuments).noquote() << "客户" << code << e.message();
+        return Outcome::failure(u"读取失败！"_s, e.message());
+    }
 }
 
 bool CustomerTerms::isWalkIn(Database &db, const QString &code) {

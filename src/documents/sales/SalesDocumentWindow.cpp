@@ -1,11 +1,7 @@
 #include "documents/sales/SalesDocumentWindow.h"
 
-#include "data/Database.h"
-#include "documents/framework/DocumentLog.h"
 #include "documents/framework/DocumentWindowLayout.h"
 #include "documents/framework/PaymentEntry.h"
-#include "documents/sales/SalesPayment.h"
-#include "documents/sales/SalesPoints.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompt.h"
 
@@ -37,9 +33,9 @@ SalesDocumentWindow::SalesDocumentWindow(const QString &kindCode, QWidget *paren
 SalesDocumentWindow::~SalesDocumentWindow() = default;
 
 void SalesDocumentWindow::finishBuild() {
-    // KHMCChange: every change of the customer name reads the terms again.
-    if (QLineEdit *name = partyNameBox())
-        connect(name, &QLineEdit::textChanged, this, [this] { loadCustomerTerms(); });
+    // The document reads the customer's terms; the window shows them.
+    connect(document(), &LineDocument::customerTermsChanged, this,
+            [this] { showTerms(document()->customerTerms()); });
     // The counter's keyboard flow: quick selection, cash, approval.
     // KHBM, then the quick selection box, the cash box and "审核通过".
     if (m_cash && quickBox()) {
@@ -82,17 +78,6 @@ void SalesDocumentWindow::setPriceLevel(int level) {
 
 // --- customer --------------------------------------------------------------------------------
 
-void SalesDocumentWindow::loadCustomerTerms() {
-    CustomerTerms terms;
-    try {
-        terms = CustomerTerms::load(db(), partyCodeBox() ? partyCodeBox()->text() : QString());
-    } catch (const DbError &e) {
-        qCWarning(lcDocuments).noquote() << kind().code << "客户" << e.message();
-    }
-    document()->setCustomerDiscount(terms.discount);
-    showTerms(terms);
-}
-
 void SalesDocumentWindow::lookupCustomer(bool evenIfEmpty) {
     QLineEdit *code = partyCodeBox();
     if (!code || !isLoaded())
@@ -104,7 +89,7 @@ void SalesDocumentWindow::lookupCustomer(bool evenIfEmpty) {
     if (!evenIfEmpty)
         return;
     Prompt::plain(u"您所输入的编码不存在！"_s);
-    document()->setParty(QString(), QString());
+    showOutcome(document()->setParty(QString(), QString()));
     code->setFocus();
 }
 
@@ -114,28 +99,7 @@ void SalesDocumentWindow::openPartyPick() {
     lookupCustomer(true);
 }
 
-void SalesDocumentWindow::afterApprovalStateRefreshed() {
-    loadCustomerTerms();
-}
-
 // --- totals, payment, points -------------------------------------------------------------------
-
-bool SalesDocumentWindow::hasDue() const {
-    return !blank(headerValue(u"ZJE"_s));
-}
-
-double SalesDocumentWindow::points() const {
-    return headerNumber(u"JF"_s);
-}
-
-void SalesDocumentWindow::setPoints(double value) {
-    setHeaderValue(u"JF"_s, value, true);
-    if (m_points) {
-        const QString text = pointsText(value);
-        if (m_points->text() != text)
-            m_points->setText(text);
-    }
-}
 
 void SalesDocumentWindow::afterLoad() {
     if (m_points)
@@ -146,18 +110,6 @@ void SalesDocumentWindow::onNewDocument() {
     if (m_payment)
         m_payment->clearMark();
     document()->setPaymentEntered(false);
-}
-
-void SalesDocumentWindow::cashEntered() {
-    const QVariant cash = headerValue(kind().paymentColumn);
-    if (!hasDue())
-        setHeaderValue(kind().paymentColumn, 0.0);
-    else if (blank(cash))
-        setHeaderValue(kind().paymentColumn, headerNumber(u"ZJE"_s));
-}
-
-void SalesDocumentWindow::cashChanged() {
-    updatePaymentFields();
 }
 
 // --- controls --------------------------------------------------------------------------------
@@ -177,12 +129,9 @@ QLineEdit *SalesDocumentWindow::addBox(FlowLayout *row, const QString &name, con
 QLineEdit *SalesDocumentWindow::addCashBox(FlowLayout *row, const QString &label) {
     m_cash = addBox(row, kind().paymentBox, label, kind().paymentColumn, true, false);
     m_payment = new PaymentEntry(m_cash);
-    connect(m_payment, &PaymentEntry::entered, this, [this] {
-        document()->setPaymentEntered(true);
-        cashEntered();
-    });
-    connect(m_payment, &PaymentEntry::changed, this, [this] { cashChanged(); });
-    connect(m_payment, &PaymentEntry::left, this, [this] { cashLeft(); });
+    connect(m_payment, &PaymentEntry::entered, document(), &LineDocument::enterPayment);
+    connect(m_payment, &PaymentEntry::changed, document(), &LineDocument::paymentChanged);
+    connect(m_payment, &PaymentEntry::left, document(), &LineDocument::paymentLeft);
     return m_cash;
 }
 

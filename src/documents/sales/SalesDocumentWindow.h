@@ -11,10 +11,10 @@ namespace qimora {
 class PaymentEntry;
 
 // What the sale (Txsd) and the sales return (Txtd) share on top of the line document window:
-// the customer looked up by code or pick with the price level from its price type, the customer
-// terms (discount) read on every change of the customer name, the price level drop-down
-// ComboBox1, the cash box with its payment-entry mark and the points box (the document takes the
-// totals with the margin and the points).
+// the customer looked up by code or pick with the price level from its price type, the account
+// figures of its terms, the price level drop-down ComboBox1, the cash box with its payment-entry
+// mark and the points box. The document reads the terms and takes the totals, the payment
+// figures and the points; this window shows them.
 class SalesDocumentWindow : public LineDocumentWindow {
     Q_OBJECT
 
@@ -27,15 +27,10 @@ public:
     void setPriceLevel(int level);
     // zk of the document's customer, 1 when empty.
     double customerDiscount() const { return document()->customerDiscount(); }
-    // The points of the document (JF), 0 when empty.
-    double points() const;
-    void setPoints(double points);
 
     QLineEdit *cashBox() const { return m_cash; }
     PaymentEntry *paymentEntry() const { return m_payment; }
 
-    // LoadCustomerTerms: the terms of the customer whose code is in KHBM.
-    void loadCustomerTerms();
     // KHBMExit: looks the code in KHBM up as leaving the box does (the document's
     // enterPartyText); found, the name and the price level follow; not found,
     // "您所输入的编码不存在！" and both boxes emptied. An empty code is looked up only when
@@ -50,17 +45,12 @@ protected:
 
     void addHeaderControls(FlowLayout *header) override;
     void openPartyPick() override;
-    void afterApprovalStateRefreshed() override;
     void afterLoad() override;
     void onNewDocument() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The customer's terms were read (the sale shows balance and debt).
     virtual void showTerms(const CustomerTerms &terms) { Q_UNUSED(terms) }
-    // The cash box was entered / changed while marked / left.
-    virtual void cashEntered();
-    virtual void cashChanged();
-    virtual void cashLeft() {}
     // The points box changed to a value other than "0".
     virtual void pointsShown() {}
 
@@ -73,8 +63,6 @@ protected:
     QLineEdit *addPointsBox(FlowLayout *row);
     // A hidden box bound to a header column.
     void addHiddenBox(FlowLayout *row, const QString &name, const QString &column);
-
-    bool hasDue() const;
 
 private:
     QComboBox *m_level = nullptr;

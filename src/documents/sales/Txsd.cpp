@@ -6,20 +6,14 @@
 #include "documents/framework/DocumentLog.h"
 #include "documents/framework/DocumentStore.h"
 #include "documents/framework/DocumentWindowLayout.h"
-#include "documents/framework/GoodsLookup.h"
 #include "documents/framework/PaymentEntry.h"
-#include "documents/framework/Txspx.h"
 #include "documents/offline/HandOver.h"
 #include "documents/offline/OfflineTill.h"
 #include "documents/printing/PrintOptions.h"
-#include "documents/printing/PrintService.h"
 #include "documents/printing/ReceiptJob.h"
 #include "documents/printing/ReceiptPrinter.h"
 #include "documents/sales/CustomerTerms.h"
 #include "documents/sales/HeldSales.h"
-#include "documents/sales/SalesPayment.h"
-#include "documents/sales/SalesPoints.h"
-#include "documents/sales/ScaleBarcode.h"
 #include "documents/sales/TillPrinter.h"
 #include "documents/sales/Tsysz.h"
 #include "ui/DataGrid.h"
@@ -35,13 +29,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -252,6 +244,7 @@ void Txsd::reloadTillSettings() {
                                              before.offlineSeries != m_till.offlineSeries ||
                                              before.refreshMinutes != m_till.refreshMinutes)))
         makeOfflineTill();
+    document()->counterScan().setRules(CounterScan::tillRules(m_till));
     m_quantityKey->setKey(QKeySequence::fromString(m_till.quantityKey));
     m_display->setVisible(m_till.bigDisplay);
     m_holdButton->setVisible(m_till.heldSales);
@@ -285,36 +278,17 @@ void Txsd::addBottomControls(FlowLayout *row) {
     m_receipt->setObjectName(u"CheckBox_XP"_s);
 }
 
-void Txsd::cashChanged() {
-    if (!hasDue()) {
-        setHeaderValue(u"ZL"_s, 0.0);
-        setHeaderValue(u"QK"_s, 0.0);
-        return;
-    }
-    updatePaymentFields();
-}
-
-void Txsd::cashLeft() {
-    const QVariant change = headerValue(u"ZL"_s);
-    const std::optional<double> zl = change.isNull() || change.toString().isEmpty()
-                                         ? std::nullopt
-                                         : std::optional<double>(headerNumber(u"ZL"_s));
-    setHeaderValue(u"SK"_s, SalesPayment::kept(paymentValue(), zl));
-}
-
 void Txsd::pointsShown() {
     m_double->setEnabled(true);
     m_halve->setEnabled(true);
 }
 
 void Txsd::doublePoints() {
-    setPoints(SalesPoints::doubled(points()));
-    setModified();
+    document()->doublePoints();
 }
 
 void Txsd::halvePoints() {
-    setPoints(SalesPoints::halved(points()));
-    setModified();
+    document()->halvePoints();
 }
 
 void Txsd::showTerms(const CustomerTerms &terms) {
@@ -332,9 +306,37 @@ void Txsd::printDocument() {
     }
     if (m_approving)
         return;  // the till's receipt follows the approval, in the receipt job
-    PrintService(lookupDb())
-        .printReceipt(header(), DocumentStore::linesOf(*lines()), std::max(0, grid()->currentRow()),
-                      TillPrinter::receiptOptions(m_till, TillPrinter::currentExtras(lookupDb())));
+    QString problem;
+    const QByteArray bytes = receiptBytes(&problem);
+    if (bytes.isEmpty()) {
+        Prompt::error(problem);
+        return;
+    }
+    sendToReceiptPort(bytes, [](bool ok, const QString &error) {
+        if (ok)
+            Prompt::plain(u"打印成功"_s);
+        else
+            Prompt::error(error);
+    });
+}
+
+QByteArray Txsd::receiptBytes(QString *problem) {
+    return ReceiptPrinter::receipt(
+        header(), DocumentStore::linesOf(*lines()), problem, std::max(0, grid()->currentRow()),
+        TillPrinter::receiptOptions(m_till, TillPrinter::currentExtras(lookupDb())));
+}
+
+void Txsd::sendToReceiptPort(const QByteArray &bytes,
+                             std::function<void(bool, const QString &)> done) {
+    // A printer that does not answer holds up nothing: the bytes go out on the job's thread and
+    // the outcome is told once it is known.
+    ReceiptJob *job = ReceiptJob::start(bytes, m_till.port, this);
+    ++m_receiptJobs;
+    connect(job, &ReceiptJob::finished, this,
+            [this, done = std::move(done)](bool ok, const QString &error) {
+                --m_receiptJobs;
+                done(ok, error);
+            });
 }
 
 void Txsd::receiptFormatTicked() {
@@ -375,153 +377,21 @@ void Txsd::updateDisplay() {
 
 // --- the counter's quick selection -------------------------------------------------------------
 
-void Txsd::scanFailed(const QString &message) {
-    if (!message.isEmpty())
-        showFailure(message);
-    if (QLineEdit *quick = quickBox()) {
-        // The next scan replaces what could not be used.
-        quick->setFocus(Qt::OtherFocusReason);
-        quick->selectAll();
-    }
-}
-
-bool Txsd::addScanned(const QString &code, double quantity, std::optional<double> amount) {
-    const int count = lines()->rowCount();
-    if (m_till.mergeRepeats && !amount && count > 0 &&
-        lineValue(count - 1, u"SPBM"_s).toString().compare(code, Qt::CaseInsensitive) == 0) {
-        const int last = count - 1;
-        setLineValue(last, u"SL"_s, LineArithmetic::number(lineValue(last, u"SL"_s)) + quantity);
-        recomputeLine(last, u"SL"_s);
-        linePosted();
-        return true;
-    }
-    const int before = lines()->rowCount();
-    const int row = newLine();
-    if (sellingOffline()) {
-        if (!m_offline->fillLine(*document(), row, code)) {
-            showFailure(u"您输入的编码不存！"_s);
-            return false;
-        }
-    } else if (!setLineArticle(row, code, LineArithmetic::FillSource::QuickSelection)) {
-        if (lines()->rowCount() > before && row < lines()->rowCount())
-            lines()->removeRow(row);  // the line made for the scan goes with it
-        return false;
-    }
-    if (amount) {
-        // A price label: the amount as printed, the quantity it buys at the line's price.
-        const double price = LineArithmetic::number(lineValue(row, u"DJ"_s));
-        if (price > 0) {
-            setLineValue(row, u"SL"_s, std::round(*amount / price * 1000) / 1000);
-            recomputeLine(row, u"SL"_s);
-        }
-        setLineValue(row, u"JE"_s, *amount);
-        recomputeLine(row, u"JE"_s);
-    } else if (quantity != 1) {
-        setLineValue(row, u"SL"_s, quantity);
-        recomputeLine(row, u"SL"_s);
-    }
-    linePosted();
-    return true;
-}
-
 bool Txsd::scan() {
-    QLineEdit *quick = quickBox();
-    if (!isLoaded() || !quick)
-        return false;
-    QString text = quick->text().trimmed();
-    if (text.isEmpty())
-        return false;
-    double quantity = 1;
-    m_matchQuantity = 1;
-    if (m_till.quantityPrefix) {
-        static const QRegularExpression prefix(
-            u"^(\\d{1,6}(?:\\.\\d{1,3})?)\\s*[*＊×]\\s*(\\S.*)$"_s);
-        const QRegularExpressionMatch m = prefix.match(text);
-        if (m.hasMatch()) {
-            quantity = m.captured(1).toDouble();
-            text = m.captured(2).trimmed();
-            if (quantity <= 0) {
-                scanFailed(u"数量必须大于0！"_s);
-                return false;
-            }
-        }
-    }
-    try {
-        bool badCheckDigit = false;
-        if (m_till.scaleLabels) {
-            const ScaleBarcode label = ScaleBarcode::parse(text, m_till.scale);
-            if (label.status == ScaleBarcode::Status::Ok) {
-                // The scale's article code, as stored or without its leading zeros.
-                std::optional<QVariantMap> article =
-                    GoodsLookup::article(lookupDb(), label.articleCode);
-                if (!article) {
-                    QString bare = label.articleCode;
-                    while (bare.size() > 1 && bare.startsWith(u'0'))
-                        bare.remove(0, 1);
-                    if (bare != label.articleCode)
-                        article = GoodsLookup::article(lookupDb(), bare);
-                }
-                if (article) {
-                    const QString code = article->value(u"bm"_s).toString();
-                    const bool weight = label.value == ScaleLayout::Value::Weight;
-                    const bool added =
-                        addScanned(code, weight ? label.quantity * quantity : 1,
-                                   weight ? std::nullopt : std::optional<double>(label.amount));
-                    if (!added) {
-                        scanFailed(QString());
-                        return false;
-                    }
-                    quick->clear();
-                    quick->setFocus();
-                    return true;
-                }
-                // No such article: the text may still be a bar code of the shop's own.
-            } else if (label.status == ScaleBarcode::Status::BadCheckDigit) {
-                badCheckDigit = true;
-            }
-        }
-        const QList<QVariantMap> rows = GoodsLookup::quickMatch(lookupDb(), kind(), text);
-        if (rows.size() == 1) {
-            if (!addScanned(rows.first().value(u"bm"_s).toString(), quantity, std::nullopt)) {
-                scanFailed(QString());
-                return false;
-            }
-            quick->clear();
-            quick->setFocus();
-            return true;
-        }
-        if (rows.size() > 1 && sellingOffline()) {
-            // The match list reads the server.
-            scanFailed(u"离线销售时请扫描条码或输入完整的商品编码"_s);
-            return false;
-        }
-        if (rows.size() > 1) {
-            m_matchQuantity = quantity;
-            if (Txspx *list = Txspx::instance())
-                list->showFor(goodsPickTag(), kind(), text);
-            return false;
-        }
-        scanFailed(badCheckDigit ? u"称重条码校验位错误，请重新扫描！"_s
-                                 : kind().quickNotFoundText);
-    } catch (const DbError &e) {
-        qCWarning(lcDocuments).noquote() << "xsd 快捷选择" << e.message();
-        if (goOffline(e))
-            return scan();
-        scanFailed(withReason(u"读取失败！"_s, e.message()));
-    }
-    return false;
+    return quickSelect();
 }
 
-void Txsd::receivePick(const QString &listName, const QVariantMap &row) {
-    const int before = lines()->rowCount();
-    SalesDocumentWindow::receivePick(listName, row);
-    const double quantity = std::exchange(m_matchQuantity, 1.0);
-    const int last = lines()->rowCount() - 1;
-    if (listName != u"Txspx" || quantity == 1 || last < 0 || lines()->rowCount() <= before)
-        return;
-    setLineValue(last, u"SL"_s, quantity);
-    recomputeLine(last, u"SL"_s);
-    linePosted();
+Database &Txsd::goodsDb() {
+    return lookupDb();
+}
+
+bool Txsd::retryAfterReadFailure(const DbError &e) {
+    return goOffline(e);
+}
+
+QString Txsd::matchListRefusal() const {
+    // The match list reads the server.
+    return sellingOffline() ? u"离线销售时请扫描条码或输入完整的商品编码"_s : QString();
 }
 
 void Txsd::toggleQuantity() {
@@ -556,38 +426,20 @@ bool Txsd::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
     }
-    if (event->type() == QEvent::KeyPress && watched == quickBox()) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            !quickBox()->text().isEmpty()) {
-            scan();
-            return true;
-        }
-    }
     return SalesDocumentWindow::eventFilter(watched, event);
 }
 
 // --- approval, drawer, settings ----------------------------------------------------------------
-
-bool Txsd::isWalkInCustomer() const {
-    try {
-        return CustomerTerms::isWalkIn(db(), headerValue(kind().partyCodeColumn).toString());
-    } catch (const DbError &e) {
-        qCWarning(lcDocuments).noquote() << "xsd 默认客户" << e.message();
-        return false;
-    }
-}
 
 void Txsd::approveClicked() {
     if (sellingOffline()) {
         approveOffline();
         return;
     }
-    const std::optional<double> cash = paymentValue();
-    const bool nothingReceived = !cash || *cash == 0;
-    if (m_till.askWalkInDebt && isLoaded() && !isApproved() && nothingReceived &&
-        headerNumber(u"ZJE"_s) > 0 && isWalkInCustomer()) {
-        if (!Prompt::yes(u"未收款，是否记入客户欠款？"_s)) {
+    if (m_till.askWalkInDebt) {
+        const Result<bool> debt = document()->leavesWalkInDebt();
+        showOutcome(debt.failure());
+        if (!debt || (*debt && !Prompt::yes(u"未收款，是否记入客户欠款？"_s))) {
             if (QLineEdit *box = cashBox())
                 box->setFocus(Qt::OtherFocusReason);
             return;
@@ -607,15 +459,13 @@ void Txsd::approveClicked() {
 }
 
 void Txsd::sendReceiptAndDrawer() {
-    // The sale is booked; its receipt and the drawer's pulse go out in one job that leaves the
-    // window free, and only a failure speaks.
+    // The sale is booked; its receipt and the drawer's pulse go out in one job, and only a
+    // failure speaks.
     QByteArray bytes;
     bool receipt = false;
     if (m_receipt->isChecked() && m_till.receiptOnApproval) {
         QString problem;
-        bytes = ReceiptPrinter::receipt(
-            header(), DocumentStore::linesOf(*lines()), &problem, std::max(0, grid()->currentRow()),
-            TillPrinter::receiptOptions(m_till, TillPrinter::currentExtras(lookupDb())));
+        bytes = receiptBytes(&problem);
         receipt = !bytes.isEmpty();
         if (!receipt)
             Prompt::error(problem);
@@ -625,31 +475,27 @@ void Txsd::sendReceiptAndDrawer() {
         bytes += TillPrinter::drawerPulse();
     if (bytes.isEmpty())
         return;
-    m_receiptJob = ReceiptJob::start(bytes, m_till.port, this);
-    connect(m_receiptJob, &ReceiptJob::finished, this,
-            [this, receipt, drawer](bool ok, const QString &error) {
-                m_receiptJob = nullptr;
-                if (ok)
-                    return;
-                const QString what = receipt && drawer ? u"小票没有打印，钱箱没有打开："_s
-                                     : receipt         ? u"小票没有打印："_s
-                                                       : u"钱箱没有打开："_s;
-                Prompt::warning(what + error);
-            });
+    sendToReceiptPort(bytes, [receipt, drawer](bool ok, const QString &error) {
+        if (ok)
+            return;
+        const QString what = receipt && drawer ? u"小票没有打印，钱箱没有打开："_s
+                             : receipt         ? u"小票没有打印："_s
+                                               : u"钱箱没有打开："_s;
+        Prompt::warning(what + error);
+    });
 }
 
 bool Txsd::receiptJobRunning() const {
-    return m_receiptJob != nullptr;
+    return m_receiptJobs > 0;
 }
 
 bool Txsd::openDrawer() {
     if (!allowed(db(), Rights::Other::OpenDrawer))
         return false;
-    QString error;
-    if (!ReceiptPrinter::send(TillPrinter::drawerPulse(), m_till.port, &error)) {
-        Prompt::warning(u"钱箱没有打开："_s + error);
-        return false;
-    }
+    sendToReceiptPort(TillPrinter::drawerPulse(), [](bool ok, const QString &error) {
+        if (!ok)
+            Prompt::warning(u"钱箱没有打开："_s + error);
+    });
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include "documents/sales/SalesDocumentWindow.h"
 #include "documents/sales/TillSettings.h"
 
-#include <QPointer>
+#include <functional>
 
 class QCheckBox;
 class QFrame;
@@ -44,10 +44,9 @@ public:
     void doublePoints();
     void halvePoints();
 
-    // The quick selection at the counter (BitBtn1, Enter in TXMXZ) with the text of TXMXZ.
-    // Returns whether a line was added or changed.
+    // The quick selection at the counter (BitBtn1, Enter in TXMXZ) with the text of TXMXZ and
+    // the till's rules. Returns whether a line was added or changed.
     bool scan();
-    void quickSelect() override { scan(); }
     // 审核通过 from the button: asks first when the walk-in customer's sale has nothing received.
     // Once approved, the receipt (使用小票打印格式 ticked and the till's 审核通过后打印小票) and
     // the drawer's pulse (a sale with cash) go to the receipt port in one ReceiptJob; a failure
@@ -55,7 +54,8 @@ public:
     void approveClicked();
     // Whether the receipt job of the last approval is still sending.
     bool receiptJobRunning() const;
-    // "开钱箱": the drawer pulse to the receipt printer.
+    // "开钱箱": the drawer pulse to the receipt printer, in a receipt job (a failure says so
+    // once it is known). false without the right.
     bool openDrawer();
     // "收银设置": the till settings window; the settings are read again when it closes.
     void openTillSettings();
@@ -66,8 +66,6 @@ public:
     // Loads a held sale (no longer held); refused while the current sale has unsaved lines.
     bool recallSale(const QString &id);
     const TillSettings &tillSettings() const { return m_till; }
-    // A pick of the match list takes the quantity of the "数量*" that opened it.
-    void receivePick(const QString &listName, const QVariantMap &row) override;
     void reloadTillSettings();
 
     OfflineTill *offlineTill() const { return m_offline; }
@@ -80,8 +78,6 @@ public:
 
 protected:
     void addBottomControls(FlowLayout *row) override;
-    void cashChanged() override;
-    void cashLeft() override;
     void pointsShown() override;
     void showTerms(const CustomerTerms &terms) override;
     void printDocument() override;
@@ -91,14 +87,13 @@ protected:
     // Offline the customer's terms come from the local copy.
     void partyCodeEntered() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    Database &goodsDb() override;
+    bool retryAfterReadFailure(const DbError &e) override;
+    QString matchListRefusal() const override;
 
 private:
     void receiptFormatTicked();
-    // A text the quick selection could not use: the message, the text selected, the focus back.
-    void scanFailed(const QString &message);
-    bool addScanned(const QString &code, double quantity, std::optional<double> amount);
     void toggleQuantity();
-    bool isWalkInCustomer() const;
     void updateDisplay();
     // Where the scan reads its articles: the local copy while selling offline.
     Database &lookupDb();
@@ -107,13 +102,17 @@ private:
     void approveOffline();
     // After an approval (online or into the outbox): the receipt and the drawer in one job.
     void sendReceiptAndDrawer();
+    // The till's receipt of the sale on screen; empty when its layout cannot print (problem).
+    QByteArray receiptBytes(QString *problem);
+    // Bytes to the receipt port in a ReceiptJob; done(ok, error) once they went out or failed.
+    void sendToReceiptPort(const QByteArray &bytes,
+                           std::function<void(bool, const QString &)> done);
     void makeOfflineTill();
     void updateOfflineMark();
 
     TillSettings m_till;
-    bool m_approving = false;  // approving: the receipt waits for the approval, then the job
-    QPointer<ReceiptJob> m_receiptJob;
-    double m_matchQuantity = 1;      // the quantity typed before a text that opened the match list
+    bool m_approving = false;        // approving: the receipt waits for the approval, then the job
+    int m_receiptJobs = 0;           // receipt jobs still sending
     QLineEdit *m_balance = nullptr;  // E_zhye
     QLineEdit *m_debt = nullptr;     // E_zhqk
     QPushButton *m_double = nullptr;

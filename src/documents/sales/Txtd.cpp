@@ -22,12 +22,4 @@ void Txtd::addBottomControls(FlowLayout *row) {
     addHiddenBox(row, u"zml"_s, u"ZML"_s);
 }
 
-void Txtd::cashChanged() {
-    if (!hasDue()) {
-        setHeaderValue(u"QK"_s, 0.0);
-        return;
-    }
-    updatePaymentFields();  // QK = ZJE - SF, never below 0: there is no change
-}
-
 }  // namespace qimora

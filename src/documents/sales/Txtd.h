@@ -16,7 +16,6 @@ public:
 
 protected:
     void addBottomControls(FlowLayout *row) override;
-    void cashChanged() override;
 };
 
 }  // namespace qimora
