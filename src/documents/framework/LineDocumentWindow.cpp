@@ -456,7 +456,7 @@ void LineDocumentWindow::openGoodsPick() {
     TXZSP *list = TXZSP::instance();
     if (!list)
         return;
-    list->setKind(kind());
+    list->setKind(kind(), articleSource());
     list->openFor(goodsPickTag());
 }
 
@@ -509,7 +509,7 @@ void LineDocumentWindow::quickSelect() {
         m_quick->setFocus();
     } else if (r.status == LineDocument::QuickResult::Several) {
         if (Txspx *list = Txspx::instance())
-            list->showFor(goodsPickTag(), kind(), text);
+            list->showFor(goodsPickTag(), kind(), text, articleSource());
     } else if (!text.isEmpty()) {
         // Nothing found: the next scan replaces the text instead of joining it.
         m_quick->setFocus();

@@ -188,6 +188,9 @@ protected:
     virtual void writePrintOptions();
     // The pick list of the "..." button of the party ("Txzghs" / "Txzkh").
     virtual QString partyPickList() const;
+    // Where the goods lists read the articles for this window: nullptr, the session's
+    // connection (the sales window selling offline gives its local copy).
+    virtual Database *articleSource() { return nullptr; }
 
     // --- helpers for the kinds -------------------------------------------------------------
     // Shows the header value of column in widget (QLineEdit, QComboBox, QDateEdit) and writes

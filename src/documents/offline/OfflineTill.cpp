@@ -33,7 +33,7 @@ struct OfflineTill::Worker {
     Database::Opener opener;
     QString copyFile;
     QString outboxFile;
-    qint64 refreshMs = 5 * 60 * 1000;
+    std::atomic<qint64> refreshMs = 5 * 60 * 1000;
     Database server;
     Outbox outbox;
     QElapsedTimer sinceRefresh;  // invalid: not refreshed yet
@@ -82,12 +82,56 @@ struct OfflineTill::Worker {
     }
 };
 
+namespace {
+
+OfflineTill::Options withFiles(OfflineTill::Options options) {
+    if (options.copyFile.isEmpty())
+        options.copyFile = LocalCopy::defaultFile();
+    if (options.outboxFile.isEmpty())
+        options.outboxFile = Outbox::defaultFile();
+    return options;
+}
+
+qint64 refreshPeriodMs(const OfflineTill::Options &options) {
+    return qint64(std::max(1, options.refreshMinutes)) * 60 * 1000;
+}
+
+}  // namespace
+
 OfflineTill::OfflineTill(Database &server, const Options &options, QObject *parent)
-    : QObject(parent), m_server(server), m_options(options) {
-    if (m_options.copyFile.isEmpty())
-        m_options.copyFile = LocalCopy::defaultFile();
-    if (m_options.outboxFile.isEmpty())
-        m_options.outboxFile = Outbox::defaultFile();
+    : QObject(parent), m_server(server), m_target(server.target()), m_options(withFiles(options)) {}
+
+std::shared_ptr<OfflineTill> OfflineTill::shared(Database &server, const Options &options) {
+    // Held by the windows, not here: the till stops with the last of them.
+    static std::weak_ptr<OfflineTill> current;
+    std::shared_ptr<OfflineTill> till = current.lock();
+    // Another connection, or the same one opened on another account set, is another till.
+    if (till && (&till->m_server != &server || till->m_target != server.target()))
+        till.reset();
+    if (till) {
+        till->setOptions(options);
+        return till;
+    }
+    till = std::make_shared<OfflineTill>(server, options);
+    till->start();
+    till->m_waiting = till->waitingCount();
+    current = till;
+    return till;
+}
+
+void OfflineTill::setOptions(const Options &options) {
+    const Options next = withFiles(options);
+    if (next == m_options)
+        return;
+    // The files are the program folder's: a till keeps its own.
+    const QString copyFile = m_options.copyFile;
+    const QString outboxFile = m_options.outboxFile;
+    m_options = next;
+    m_options.copyFile = copyFile;
+    m_options.outboxFile = outboxFile;
+    if (m_worker)
+        m_worker->refreshMs = refreshPeriodMs(m_options);
+    start();  // switched on: the background begins now
 }
 
 OfflineTill::~OfflineTill() {
@@ -111,7 +155,7 @@ void OfflineTill::start() {
     m_worker->opener = m_server.opener();
     m_worker->copyFile = m_options.copyFile;
     m_worker->outboxFile = m_options.outboxFile;
-    m_worker->refreshMs = qint64(std::max(1, m_options.refreshMinutes)) * 60 * 1000;
+    m_worker->refreshMs = refreshPeriodMs(m_options);
     m_thread = new QThread(this);
     m_workerObject = new QObject;
     m_workerObject->moveToThread(m_thread);
@@ -157,8 +201,10 @@ void OfflineTill::roundDone(const Round &round) {
         return;  // begun before the counter's last change: the next round tells
     if (round.refreshed.isValid())
         Q_EMIT copyRefreshed(round.refreshed);
-    if (round.count >= 0)
+    if (round.count >= 0 && round.count != m_waiting) {
+        m_waiting = round.count;
         Q_EMIT waitingChanged(round.count);
+    }
     // Refused sales wait for a person; they keep no till offline.
     if (m_offline && round.reachable && round.waiting == 0)
         setOnline();
@@ -330,7 +376,8 @@ Outcome OfflineTill::approve(LineDocument &doc) {
     doc.takeApprovedElsewhere(sale.number);
     if (m_worker)
         ++m_worker->generation;
-    Q_EMIT waitingChanged(waitingCount());
+    m_waiting = waitingCount();
+    Q_EMIT waitingChanged(m_waiting);
     return Outcome::success(doc.kind().approveDoneText);
 }
 

@@ -490,15 +490,10 @@ bool Txsd::scan() {
             quick->setFocus();
             return true;
         }
-        if (rows.size() > 1 && sellingOffline()) {
-            // The match list reads the server.
-            scanFailed(u"离线销售时请扫描条码或输入完整的商品编码"_s);
-            return false;
-        }
         if (rows.size() > 1) {
             m_matchQuantity = quantity;
             if (Txspx *list = Txspx::instance())
-                list->showFor(goodsPickTag(), kind(), text);
+                list->showFor(goodsPickTag(), kind(), text, articleSource());
             return false;
         }
         scanFailed(badCheckDigit ? u"称重条码校验位错误，请重新扫描！"_s
@@ -514,7 +509,10 @@ bool Txsd::scan() {
 
 void Txsd::receivePick(const QString &listName, const QVariantMap &row) {
     const int before = lines()->rowCount();
-    SalesDocumentWindow::receivePick(listName, row);
+    if (sellingOffline() && (listName == u"Txspx" || listName == u"TXZSP"))
+        receiveOfflinePick(listName, row.value(u"bm"_s).toString());
+    else
+        SalesDocumentWindow::receivePick(listName, row);
     const double quantity = std::exchange(m_matchQuantity, 1.0);
     const int last = lines()->rowCount() - 1;
     if (listName != u"Txspx" || quantity == 1 || last < 0 || lines()->rowCount() <= before)
@@ -522,6 +520,23 @@ void Txsd::receivePick(const QString &listName, const QVariantMap &row) {
     setLineValue(last, u"SL"_s, quantity);
     recomputeLine(last, u"SL"_s);
     linePosted();
+}
+
+void Txsd::receiveOfflinePick(const QString &listName, const QString &code) {
+    // As online: the match list's article is a new line, the goods list's replaces the
+    // current line's; both from the local copy.
+    int row = grid()->currentRow();
+    if (listName == u"Txspx" || row < 0 || row >= lines()->rowCount())
+        row = newLine();
+    if (m_offline->fillLine(*document(), row, code, LineArithmetic::FillSource::CodeEntry))
+        linePosted();
+    else
+        showFailure(u"您输入的编码不存！"_s);
+    if (QLineEdit *quick = quickBox(); quick && listName == u"Txspx") {
+        quick->clear();
+        window()->activateWindow();
+        quick->setFocus();
+    }
 }
 
 void Txsd::toggleQuantity() {
@@ -742,31 +757,34 @@ void Txsd::openHeldSales() {
 // --- selling while the server is out of reach -------------------------------------------------
 
 void Txsd::makeOfflineTill() {
-    delete m_offline;
     OfflineTill::Options options;
     options.enabled = m_till.offlineSelling;
     options.series = m_till.offlineSeries;
     options.refreshMinutes = m_till.refreshMinutes;
-    m_offline = new OfflineTill(db(), options, this);
-    connect(m_offline, &OfflineTill::waitingChanged, this, [this](int count) {
-        m_offlineWaiting = count;
-        updateOfflineMark();
-    });
-    connect(m_offline, &OfflineTill::offlineChanged, this, [this](bool offline) {
+    std::shared_ptr<OfflineTill> till = OfflineTill::shared(db(), options);
+    if (till == m_offline)
+        return;
+    if (m_offline)
+        disconnect(m_offline.get(), nullptr, this, nullptr);
+    m_offline = std::move(till);
+    connect(m_offline.get(), &OfflineTill::waitingChanged, this, &Txsd::updateOfflineMark);
+    connect(m_offline.get(), &OfflineTill::offlineChanged, this, [this](bool offline) {
         updateOfflineMark();
         // Back online between two sales: the next one is made on the server.
         if (!offline && isLoaded() && document()->number() == u"X" &&
             (isApproved() || document()->filledLineCount() == 0))
             newDocument();
     });
-    m_offline->start();
-    m_offlineWaiting = m_offline->waitingCount();
     updateOfflineMark();
 }
 
 bool Txsd::sellingOffline() const {
     return m_offline && (m_offline->isOffline() || (isLoaded() && document()->number() == u"X" &&
                                                     m_offline->copy().isOpen()));
+}
+
+Database *Txsd::articleSource() {
+    return sellingOffline() ? &m_offline->copy() : nullptr;
 }
 
 Database &Txsd::lookupDb() {
@@ -799,11 +817,12 @@ void Txsd::updateOfflineMark() {
     if (!m_offlineMark)
         return;
     const bool offline = m_offline && m_offline->isOffline();
+    const int waiting = m_offline ? m_offline->lastWaitingCount() : 0;
     if (offline)
-        m_offlineMark->setText(u"离线 待上传 %1 笔"_s.arg(m_offlineWaiting));
+        m_offlineMark->setText(u"离线 待上传 %1 笔"_s.arg(waiting));
     else
-        m_offlineMark->setText(u"离线销售 %1 笔未上传"_s.arg(m_offlineWaiting));
-    m_offlineMark->setVisible(offline || m_offlineWaiting > 0);
+        m_offlineMark->setText(u"离线销售 %1 笔未上传"_s.arg(waiting));
+    m_offlineMark->setVisible(offline || waiting > 0);
 }
 
 void Txsd::newSale() {

@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -31,7 +33,8 @@ class ReceiptJob;
 // the rules): the first statement that cannot reach it turns the till offline ("服务器连接中断，
 // 已转为离线销售", once), the 离线 mark shows the sales waiting, scans read the local copy, the
 // approval writes the sale into the outbox before the receipt prints, cash only. The sale begun
-// offline is finished offline even when the server comes back meanwhile.
+// offline is finished offline even when the server comes back meanwhile. Every sales window of
+// the program sells through the same offline till and shows the same mark.
 class Txsd final : public SalesDocumentWindow {
     Q_OBJECT
 
@@ -70,7 +73,7 @@ public:
     void receivePick(const QString &listName, const QVariantMap &row) override;
     void reloadTillSettings();
 
-    OfflineTill *offlineTill() const { return m_offline; }
+    OfflineTill *offlineTill() const { return m_offline.get(); }
     // The sale on screen is sold offline: the till is offline, or the sale was begun offline.
     bool sellingOffline() const;
     // 新增 at the counter: offline a new sale on the local copy.
@@ -90,6 +93,8 @@ protected:
     void afterLoad() override;
     // Offline the customer's terms come from the local copy.
     void partyCodeEntered() override;
+    // Offline the goods lists read the local copy.
+    Database *articleSource() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -97,6 +102,8 @@ private:
     // A text the quick selection could not use: the message, the text selected, the focus back.
     void scanFailed(const QString &message);
     bool addScanned(const QString &code, double quantity, std::optional<double> amount);
+    // A pick of the match list (Txspx) or the goods list (TXZSP) while selling offline.
+    void receiveOfflinePick(const QString &listName, const QString &code);
     void toggleQuantity();
     bool isWalkInCustomer() const;
     void updateDisplay();
@@ -130,9 +137,8 @@ private:
     QLabel *m_showDue = nullptr;
     QLabel *m_showPaid = nullptr;
     QLabel *m_showChange = nullptr;
-    OfflineTill *m_offline = nullptr;
-    QToolButton *m_offlineMark = nullptr;  // LXBZ
-    int m_offlineWaiting = 0;
+    std::shared_ptr<OfflineTill> m_offline;  // the program's, shared with every sales window
+    QToolButton *m_offlineMark = nullptr;    // LXBZ
 };
 
 }  // namespace qimora
