@@ -16,6 +16,7 @@
 #include "documents/sales/Tsysz.h"
 #include "documents/sales/Txsd.h"
 #include "masterdata/TBM_KH.h"
+#include "reports/ReportListWindow.h"
 #include "support/ScriptedPrompt.h"
 #include "ui/DataGrid.h"
 
@@ -678,6 +679,28 @@ private Q_SLOTS:
         QCOMPARE(till.waitingCount(), 0);
     }
 
+    // Offline selling switched off while sales wait: the till goes offline no more, but the
+    // sales of its outbox still reach the server.
+    void switchedOffTillStillHandsOverItsSales() {
+        Database server;
+        QVERIFY(server.open(newShop()));
+        OfflineTill::Options o = options(u"S0"_s);
+        o.checkSeconds = 1;
+        {
+            OfflineTill till(server, o);
+            LocalCopy::refresh(server, o.copyFile);
+            QVERIFY(till.takeOver(DbError(u"lost"_s, {}, true)));
+            QVERIFY(!sellOffline(till, server, {{}, {{u"A1"_s, 1}}, 10}).isEmpty());
+        }
+        o.enabled = false;
+        OfflineTill till(server, o);
+        QVERIFY(!till.takeOver(DbError(u"lost"_s, {}, true)));
+        till.start();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            server.scalar(u"SELECT COUNT(*) FROM xsd_zb WHERE SH = 'T'"_s).toInt(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(till.waitingCount(), 0, 60000);
+    }
+
     // The local copy is refreshed while a sale is being entered: the sale keeps its lines, the
     // counter goes on reading the copy during the refresh, and new lines take the new prices.
     void refreshUnderARunningSale() {
@@ -1015,14 +1038,16 @@ private Q_SLOTS:
         w.setModified(false);
     }
 
-    // Windows that need the server while it is down say so in one message, the sentence of
-    // a server out of reach and the engine's reason, and write nothing.
+    // Windows that need the server while it is down (a document, a master list, a report) say
+    // so in one message, the sentence of a server out of reach and the engine's reason, and
+    // write nothing.
     void otherWindowsSayTheServerCannotBeReached() {
         test::ScriptedPrompt prompt;
         Database &db = m_session->db();
         QVERIFY(db.open(newShop()));
         Trkd purchase;
         TBM_KH customers;
+        Tbbrkd report;
         purchase.newDocument();
         QVERIFY(purchase.isLoaded());
         purchase.findChild<QLineEdit *>(u"KHBM"_s)->setText(u"G1"_s);
@@ -1043,6 +1068,8 @@ private Q_SLOTS:
         saidUnreachable("purchase approval");
         QVERIFY(!customers.save());
         saidUnreachable("customers");
+        report.summarise();
+        saidUnreachable("purchase report");
         QVERIFY(m_pg.start());
         backOnline(db);
         QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM rkd_zb"_s).toInt(), 0);

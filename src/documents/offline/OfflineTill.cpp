@@ -10,6 +10,7 @@
 #include "documents/sales/SalesPoints.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <QThread>
 #include <QTimer>
@@ -146,11 +147,19 @@ bool OfflineTill::isAvailable() const {
 }
 
 void OfflineTill::start() {
-    if (!isAvailable() || m_thread)
+    if (m_thread || !m_server.dialect().isPostgres())
+        return;
+    // Switched off, the till sells offline no more, but the sales its outbox holds from before
+    // still go to the server.
+    if (!m_options.enabled && !QFile::exists(m_options.outboxFile))
         return;
     QString error;
     if (!m_outbox.open(m_options.outboxFile, &error))
         qCWarning(lcDocuments).noquote() << "offline: outbox not opened" << error;
+    if (!m_options.enabled && waitingCount() == 0) {
+        m_outbox.close();
+        return;
+    }
     m_worker = std::make_shared<Worker>();
     m_worker->opener = m_server.opener();
     m_worker->copyFile = m_options.copyFile;

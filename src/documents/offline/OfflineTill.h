@@ -67,7 +67,8 @@ public:
 
     // A till on a server with offline selling switched on.
     bool isAvailable() const;
-    // Opens the outbox and starts the background. Does nothing when not available.
+    // Opens the outbox and starts the background. Does nothing on an SQLite account set, nor
+    // when offline selling is switched off and the outbox holds no sale from before.
     void start();
     bool isOffline() const { return m_offline; }
 
