@@ -62,7 +62,15 @@ bool DbError::isTransient() const {
 }
 
 bool DbError::isUnreachable() const {
-    return m_unreachable || m_code.startsWith(u"08"_s) || m_code.startsWith(u"57P0"_s);
+    return m_unreachable || isUnreachableCode(m_code);
+}
+
+bool DbError::isUnreachableCode(const QString &code) {
+    return code.startsWith(u"08"_s) || code.startsWith(u"57P0"_s);
+}
+
+QString DbError::unreachableText() {
+    return u"与数据库服务器的连接已断开，请检查网络或服务器后重试。"_s;
 }
 
 bool DbError::isDuplicateKey() const {
@@ -85,11 +93,15 @@ QString DbError::diskFullText() {
     return qimora::diskFullText();
 }
 
-QString DbError::withCause(const QString &message, const QString &code) {
-    const QString full = diskFullText();
-    if (!isDiskFull(code) || message.startsWith(full))
+QString DbError::withCause(const QString &message, const QString &code, bool unreachable) {
+    QString cause;
+    if (isDiskFull(code))
+        cause = diskFullText();
+    else if (unreachable || isUnreachableCode(code))
+        cause = unreachableText();
+    if (cause.isEmpty() || message.startsWith(cause))
         return message;
-    return full + u'\n' + message;
+    return cause + u'\n' + message;
 }
 
 namespace {
@@ -134,6 +146,13 @@ bool Database::open(const QString &target, const QString &password, bool createI
             const QString urlPassword = url.password(QUrl::FullyDecoded);
             db.setPassword(urlPassword.isEmpty() ? password : urlPassword);
             schema = params.queryItemValue(u"schema"_s, QUrl::FullyDecoded);
+            // A server out of reach fails within seconds instead of freezing the window that
+            // waits for it: opening the connection (again) gives up after a few seconds, and a
+            // connection whose network went away is found dead by the keep-alive probes and by
+            // data the server no longer acknowledges.
+            db.setConnectOptions(
+                u"connect_timeout=5;keepalives_idle=30;keepalives_interval=10;keepalives_count=3;"
+                u"tcp_user_timeout=30000"_s);
             m_dialect = Dialect(Engine::PostgreSQL);
         } else {
             const QFileInfo info(target);
@@ -199,7 +218,7 @@ void Database::reconnectIfLost() {
     dropKept();
     db.close();
     if (!db.open()) {
-        m_lastError = u"与数据库服务器的连接已断开，无法重新连接：%1"_s.arg(db.lastError().text());
+        m_lastError = u"无法重新连接：%1"_s.arg(db.lastError().text().trimmed());
         m_reopenFailed.start();
         throw DbError(m_lastError, {}, true);
     }
@@ -215,7 +234,7 @@ bool Database::noteLostConnection(const QSqlError &error) {
     QSqlDatabase db = handle();
     if (db.isOpen() && !code.startsWith(u"08"_s) && !code.startsWith(u"57P0"_s))
         return false;
-    m_lastError = u"与数据库服务器的连接已断开：%1"_s.arg(m_lastError.trimmed());
+    m_lastError = m_lastError.trimmed();
     // Closed but kept: the next statement outside a transaction opens it again.
     dropKept();
     db.close();

@@ -22,11 +22,12 @@ namespace qimora {
 // own error code (PostgreSQL's SQLSTATE, SQLite's extended result code) when it gave one.
 class DbError : public std::runtime_error {
 public:
-    // A full disk is said in the shop's language before the engine's own text, so every save
-    // that shows the failure says why.
+    // A full disk and a server out of reach are said in the shop's language before the engine's
+    // own text (diskFullText(), unreachableText()), so every window that shows the failure says
+    // why, and what to do, in one message.
     explicit DbError(const QString &message, const QString &code = {}, bool unreachable = false)
-        : std::runtime_error(withCause(message, code).toStdString()),
-          m_message(withCause(message, code)),
+        : std::runtime_error(withCause(message, code, unreachable).toStdString()),
+          m_message(withCause(message, code, unreachable)),
           m_code(code),
           m_unreachable(unreachable) {}
     QString message() const { return m_message; }
@@ -48,9 +49,12 @@ public:
     // stopped server, a dropped network, a closed socket), SQLSTATE class 08 or a server that
     // shuts down (57P0x). Any other failure (a refused statement, a key, a check) is not.
     bool isUnreachable() const;
+    // The sentence a server out of reach puts first in its message.
+    static QString unreachableText();
 
 private:
-    static QString withCause(const QString &message, const QString &code);
+    static bool isUnreachableCode(const QString &code);
+    static QString withCause(const QString &message, const QString &code, bool unreachable);
 
     QString m_message;
     QString m_code;

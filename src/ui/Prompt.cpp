@@ -1,5 +1,7 @@
 #include "ui/Prompt.h"
 
+#include "data/Database.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QMainWindow>
@@ -117,7 +119,13 @@ void Prompt::prepare(QMessageBox &box, const PromptRequest &request) {
     }
 }
 
-QMessageBox::StandardButton Prompt::show(const PromptRequest &request) {
+QMessageBox::StandardButton Prompt::show(const PromptRequest &given) {
+    // A failure because the server cannot be reached says that, with the engine's reason, and
+    // nothing else: what a window says before it ("读取失败！", "编码存在重复...") is not what
+    // went wrong, and the operator can do one thing about it.
+    PromptRequest request = given;
+    if (const qsizetype at = request.text.indexOf(DbError::unreachableText()); at > 0)
+        request.text = request.text.mid(at);
     if (g_handler)
         return g_handler->show(request);
     QWidget *parent = owner(request);

@@ -27,7 +27,9 @@ public:
 // the caption and whose text is the message. The box belongs to the window that asked (the
 // top-level window of the widget given), else to the open modal dialog, the active window, the
 // program's window that stays on top or the main window, in that order; while any window of the
-// program stays on top, the box stays on top too, so that no box opens under one of them.
+// program stays on top, the box stays on top too, so that no box opens under one of them. A
+// message that carries the failure of a server out of reach (DbError::unreachableText()) shows
+// that failure alone.
 class Prompt {
 public:
     static QString defaultCaption();  // "提示"

@@ -2,16 +2,23 @@
 #include "core/ProgramFolder.h"
 #include "data/AccountSet.h"
 #include "data/Database.h"
+#include "data/RowSetModel.h"
 #include "data/Session.h"
 #include "documents/framework/DocumentNumber.h"
 #include "documents/framework/LineDocument.h"
+#include "documents/framework/TXZSP.h"
+#include "documents/framework/Txspx.h"
 #include "documents/offline/HandOver.h"
 #include "documents/offline/LocalCopy.h"
 #include "documents/offline/OfflineTill.h"
 #include "documents/offline/Outbox.h"
+#include "documents/purchasing/Trkd.h"
 #include "documents/sales/Tsysz.h"
 #include "documents/sales/Txsd.h"
+#include "masterdata/TBM_KH.h"
+#include "reports/ReportListWindow.h"
 #include "support/ScriptedPrompt.h"
+#include "ui/DataGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -169,7 +176,8 @@ void addLines(LineDocument &doc, const Sale &sale, OfflineTill *till) {
     for (const SaleLine &l : sale.lines) {
         const int row = doc.newLine();
         if (till)
-            QVERIFY(till->fillLine(doc, row, l.article));
+            QVERIFY(doc.setLineArticle(row, l.article, LineArithmetic::FillSource::QuickSelection,
+                                      till->copy()).ok);
         else
             QVERIFY(
                 doc.setLineArticle(row, l.article, LineArithmetic::FillSource::QuickSelection).ok);
@@ -207,6 +215,16 @@ QString sellOffline(OfflineTill &till, Database &server, const Sale &sale) {
         return {};
     }
     return doc.number();
+}
+
+// A sale of the walk-in customer on a sales window: cash, no printing.
+void sellOnWindow(Txsd &w, const QString &code, double cash) {
+    w.findChild<QLineEdit *>(u"TXMXZ"_s)->setText(code);
+    QVERIFY(w.scan());
+    w.document()->setHeaderValue(u"SS"_s, cash);
+    w.document()->updatePayment();
+    w.approveClicked();
+    QVERIFY(w.isApproved());
 }
 
 QStringList rows(Database &db, const QString &sql) {
@@ -662,6 +680,28 @@ private Q_SLOTS:
         QCOMPARE(till.waitingCount(), 0);
     }
 
+    // Offline selling switched off while sales wait: the till goes offline no more, but the
+    // sales of its outbox still reach the server.
+    void switchedOffTillStillHandsOverItsSales() {
+        Database server;
+        QVERIFY(server.open(newShop()));
+        OfflineTill::Options o = options(u"S0"_s);
+        o.checkSeconds = 1;
+        {
+            OfflineTill till(server, o);
+            LocalCopy::refresh(server, o.copyFile);
+            QVERIFY(till.takeOver(DbError(u"lost"_s, {}, true)));
+            QVERIFY(!sellOffline(till, server, {{}, {{u"A1"_s, 1}}, 10}).isEmpty());
+        }
+        o.enabled = false;
+        OfflineTill till(server, o);
+        QVERIFY(!till.takeOver(DbError(u"lost"_s, {}, true)));
+        till.start();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            server.scalar(u"SELECT COUNT(*) FROM xsd_zb WHERE SH = 'T'"_s).toInt(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(till.waitingCount(), 0, 60000);
+    }
+
     // The local copy is refreshed while a sale is being entered: the sale keeps its lines, the
     // counter goes on reading the copy during the refresh, and new lines take the new prices.
     void refreshUnderARunningSale() {
@@ -679,7 +719,8 @@ private Q_SLOTS:
         goOffline(till, server);
         LineDocument doc(server, xsd());
         QVERIFY(till.startSale(doc).ok);
-        QVERIFY(till.fillLine(doc, doc.newLine(), u"A1"_s));
+        QVERIFY(doc.setLineArticle(doc.newLine(), u"A1"_s, LineArithmetic::FillSource::QuickSelection,
+                                      till.copy()).ok);
         QVERIFY(m_pg.start());
         backOnline(server);
         server.exec(u"UPDATE bm_sp SET LSJ = 7 WHERE BM = 'A1'"_s);
@@ -700,12 +741,14 @@ private Q_SLOTS:
         });
         int scans = 0;
         while (!done || scans == 0) {
-            QVERIFY(till.fillLine(doc, doc.newLine(), u"A2"_s));
+            QVERIFY(doc.setLineArticle(doc.newLine(), u"A2"_s, LineArithmetic::FillSource::QuickSelection,
+                                      till.copy()).ok);
             ++scans;
         }
         refresher.join();
         QVERIFY2(refreshError.isEmpty(), qPrintable(refreshError));
-        QVERIFY(till.fillLine(doc, doc.newLine(), u"A1"_s));
+        QVERIFY(doc.setLineArticle(doc.newLine(), u"A1"_s, LineArithmetic::FillSource::QuickSelection,
+                                      till.copy()).ok);
         const int last = doc.lines()->rowCount() - 1;
         QCOMPARE(doc.lineMap(0).value(u"DJ"_s).toDouble(), 5.0);
         QCOMPARE(doc.lineMap(last).value(u"DJ"_s).toDouble(), 7.0);
@@ -832,6 +875,213 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!mark->isVisible(), 60000);
         QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM xsd_zb WHERE SH = 'T'"_s).toInt(), 1);
         w.setModified(false);
+    }
+    // Two sales windows open at once sell through one offline till: the message once, one
+    // outbox, the same mark and count in both, and both online again once the server has the
+    // sales.
+    void salesWindowsShareOneOfflineTill() {
+        test::ScriptedPrompt prompt;
+        Database &db = m_session->db();
+        QVERIFY(db.open(newShop()));
+        const QDateTime opened = QDateTime::currentDateTime();
+        Txsd first;
+        Txsd second;
+        first.show();
+        second.show();
+        QVERIFY(first.offlineTill() && first.offlineTill() == second.offlineTill());
+        OfflineTill &till = *first.offlineTill();
+        QTRY_VERIFY_WITH_TIMEOUT(till.copyRefreshedAt() >= opened, 60000);
+        for (Txsd *w : {&first, &second}) {
+            w->newSale();
+            w->findChild<QCheckBox *>(u"CheckBox2"_s)->setChecked(false);
+        }
+        QVERIFY(m_pg.stop());
+        sellOnWindow(first, u"A1"_s, 5);
+        sellOnWindow(second, u"A2"_s, 5);
+        QCOMPARE(prompt.texts().count(u"服务器连接中断，已转为离线销售"_s), 1);
+        QCOMPARE(till.waitingCount(), 2);
+        for (Txsd *w : {&first, &second}) {
+            auto *mark = w->findChild<QToolButton *>(u"LXBZ"_s);
+            QVERIFY(mark->isVisible());
+            QCOMPARE(mark->text(), u"离线 待上传 2 笔"_s);
+        }
+        QVERIFY(m_pg.start());
+        till.checkNow();
+        for (Txsd *w : {&first, &second})
+            QTRY_VERIFY_WITH_TIMEOUT(!w->findChild<QToolButton *>(u"LXBZ"_s)->isVisible(), 60000);
+        backOnline(db);
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM xsd_zb WHERE SH = 'T'"_s).toInt(), 2);
+        QCOMPARE(db.scalar(u"SELECT SUM(KCSL) FROM bm_sp WHERE BM IN ('A1', 'A2')"_s).toDouble(),
+                 18.0);
+        first.setModified(false);
+        second.setModified(false);
+    }
+
+    // A sale that meets another till in its way at the hand-over (a deadlock, a serialization
+    // failure; injected by a trigger with the engine's own code) is run again, and when it
+    // still fails it waits for the next round instead of being listed as refused. A refusal of
+    // the sale itself stays a refusal.
+    void saleInAnotherTillsWayWaitsForTheNextRound_data() {
+        QTest::addColumn<QString>("till");
+        QTest::addColumn<QString>("trigger");  // where the failure is injected
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("failures");  // how many times the statement fails
+        QTest::addColumn<int>("outcome");
+        const int posted = int(HandOver::Delivery::Posted);
+        const int later = int(HandOver::Delivery::TryLater);
+        QTest::newRow("deadlock in the posting, once")
+            << u"W1"_s << u"BEFORE UPDATE ON bm_sp"_s << u"40P01"_s << 1 << posted;
+        QTest::newRow("deadlock in the posting, again and again")
+            << u"W2"_s << u"BEFORE UPDATE ON bm_sp"_s << u"40P01"_s << 1000 << later;
+        QTest::newRow("serialization failure saving the lines")
+            << u"W3"_s << u"BEFORE INSERT ON xsd_mx"_s << u"40001"_s << 1000 << later;
+        QTest::newRow("deadlock stamping the sale id")
+            << u"W4"_s << u"BEFORE UPDATE OF LXID ON xsd_zb"_s << u"40P01"_s << 1000 << later;
+        QTest::newRow("the sale itself refused")
+            << u"W5"_s << u"BEFORE UPDATE ON bm_sp"_s << u"P0001"_s << 1000
+            << int(HandOver::Delivery::Refused);
+    }
+    void saleInAnotherTillsWayWaitsForTheNextRound() {
+        QFETCH(QString, till);
+        QFETCH(QString, trigger);
+        QFETCH(QString, code);
+        QFETCH(int, failures);
+        QFETCH(int, outcome);
+        Database server;
+        QVERIFY(server.open(newShop()));
+        const OfflineTill::Options o = options(till);
+        OfflineTill offline(server, o);
+        LocalCopy::refresh(server, o.copyFile);
+        QVERIFY(offline.takeOver(DbError(u"lost"_s, {}, true)));
+        QVERIFY(!sellOffline(offline, server, {{}, {{u"A1"_s, 1}}, 10}).isEmpty());
+        // A sequence counts the failures: it is not rolled back with the failed transaction.
+        QSqlQuery q(server.handle());
+        for (const QString &sql :
+             {u"CREATE SEQUENCE injected"_s, u"CREATE TABLE injected_limit (n integer)"_s,
+              u"INSERT INTO injected_limit VALUES (%1)"_s.arg(failures),
+              u"CREATE FUNCTION injected_failure() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+              u"IF nextval('injected') <= (SELECT n FROM injected_limit) THEN "
+              u"RAISE EXCEPTION 'injected failure' USING ERRCODE = '%1'; END IF; "
+              u"RETURN NEW; END $$"_s.arg(code),
+              u"CREATE TRIGGER injected %1 FOR EACH ROW EXECUTE FUNCTION injected_failure()"_s.arg(
+                  trigger)})
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        const HandOver::Summary r = HandOver::run(server, offline.outbox());
+        QCOMPARE(r.posted, outcome == int(HandOver::Delivery::Posted) ? 1 : 0);
+        QCOMPARE(r.refused, outcome == int(HandOver::Delivery::Refused) ? 1 : 0);
+        QCOMPARE(r.busy, outcome == int(HandOver::Delivery::TryLater));
+        QVERIFY(!r.unreachable);
+        const int stored = server.scalar(u"SELECT COUNT(*) FROM xsd_zb"_s).toInt();
+        QCOMPARE(stored, r.posted);
+        QCOMPARE(server.scalar(u"SELECT KCSL FROM bm_sp WHERE BM = 'A1'"_s).toDouble(),
+                 10.0 - r.posted);
+        QCOMPARE(offline.refusedSales().size(), r.refused);
+        if (outcome != int(HandOver::Delivery::TryLater))
+            return;
+        // The next round, once the other till is out of the way: posted once.
+        QVERIFY(q.exec(u"UPDATE injected_limit SET n = 0"_s));
+        const HandOver::Summary next = HandOver::run(server, offline.outbox());
+        QCOMPARE(next.posted, 1);
+        QCOMPARE(offline.waitingCount(), 0);
+        QCOMPARE(server.scalar(u"SELECT COUNT(*) FROM xsd_zb"_s).toInt(), 1);
+        QCOMPARE(server.scalar(u"SELECT KCSL FROM bm_sp WHERE BM = 'A1'"_s).toDouble(), 9.0);
+    }
+
+    // Offline the match list of the quick selection and the goods list read the local copy, and
+    // what is picked there becomes a line as online; the goods list is only read, not saved.
+    void goodsListsReadTheCopyOffline() {
+        test::ScriptedPrompt prompt;
+        Database &db = m_session->db();
+        QVERIFY(db.open(newShop()));
+        const QDateTime opened = QDateTime::currentDateTime();
+        Txsd w;
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.offlineTill()->copyRefreshedAt() >= opened, 60000);
+        w.newSale();
+        QVERIFY(m_pg.stop());
+        // "sp" is the short spelling of all five articles.
+        w.findChild<QLineEdit *>(u"TXMXZ"_s)->setText(u"sp"_s);
+        QVERIFY(!w.scan());
+        QVERIFY(w.offlineTill()->isOffline());
+        Txspx *matches = Txspx::instance();
+        QTRY_VERIFY(matches->isVisible());
+        QCOMPARE(matches->rowSet()->rowCount(), 5);
+        const auto rowOf = [](RowSetModel *model, const QString &code) {
+            for (int r = 0; r < model->rowCount(); ++r) {
+                if (model->value(r, u"BM"_s).toString() == code)
+                    return r;
+            }
+            return -1;
+        };
+        matches->grid()->setCurrentRow(rowOf(matches->rowSet(), u"A3"_s));
+        QVERIFY(matches->chooseCurrent());
+        QCOMPARE(w.lines()->rowCount(), 1);
+        QCOMPARE(w.document()->lineMap(0).value(u"SPBM"_s).toString(), u"A3"_s);
+        QCOMPARE(w.document()->lineMap(0).value(u"DJ"_s).toDouble(), 8.0);
+
+        // The goods list of the line's "..." button replaces the current line's article.
+        bool saveOff = false;
+        int listed = 0;
+        test::whenModal([&](QWidget *dialog) {
+            auto *list = qobject_cast<TXZSP *>(dialog);
+            QVERIFY(list);
+            saveOff = !list->findChild<QToolButton *>(u"SpeedButton1"_s)->isEnabled();
+            listed = list->rowSet()->rowCount();
+            list->grid()->setCurrentRow(rowOf(list->rowSet(), u"A5"_s));
+            QVERIFY(list->chooseCurrent());
+        });
+        w.grid()->setCurrentRow(0);
+        Q_EMIT w.grid()->buttonClicked(u"SPBM"_s, 0);
+        QVERIFY(saveOff);
+        QCOMPARE(listed, 5);
+        QCOMPARE(w.lines()->rowCount(), 1);
+        QCOMPARE(w.document()->lineMap(0).value(u"SPBM"_s).toString(), u"A5"_s);
+        QCOMPARE(w.headerValue(u"ZJE"_s).toDouble(), 5.0);
+        QVERIFY(m_pg.start());
+        backOnline(db);
+        w.setModified(false);
+    }
+
+    // Windows that need the server while it is down (a document, a master list, a report) say
+    // so in one message, the sentence of a server out of reach and the engine's reason, and
+    // write nothing.
+    void otherWindowsSayTheServerCannotBeReached() {
+        test::ScriptedPrompt prompt;
+        Database &db = m_session->db();
+        QVERIFY(db.open(newShop()));
+        Trkd purchase;
+        TBM_KH customers;
+        Tbbrkd report;
+        purchase.newDocument();
+        QVERIFY(purchase.isLoaded());
+        purchase.findChild<QLineEdit *>(u"KHBM"_s)->setText(u"G1"_s);
+        purchase.findChild<QLineEdit *>(u"KHMC"_s)->setText(u"供货商"_s);
+        QVERIFY(purchase.setLineArticle(purchase.newLine(), u"A1"_s));
+        customers.rowSet()->setData(
+            customers.rowSet()->index(0, customers.rowSet()->fieldIndex(u"MC"_s)), u"新名字"_s);
+        QVERIFY(m_pg.stop());
+        const auto saidUnreachable = [&prompt](const char *where) {
+            const QString text = prompt.lastText();
+            QVERIFY2(text.startsWith(DbError::unreachableText() + u'\n') &&
+                         text.size() > DbError::unreachableText().size() + 1,
+                     qPrintable(u"%1: %2"_s.arg(QString::fromLatin1(where), text)));
+        };
+        purchase.saveClicked();
+        saidUnreachable("purchase document");
+        purchase.approveDocument();
+        saidUnreachable("purchase approval");
+        QVERIFY(!customers.save());
+        saidUnreachable("customers");
+        report.summarise();
+        saidUnreachable("purchase report");
+        QVERIFY(m_pg.start());
+        backOnline(db);
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM rkd_zb"_s).toInt(), 0);
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM rkd_mx"_s).toInt(), 0);
+        QCOMPARE(db.scalar(u"SELECT MC FROM bm_kh WHERE BM = 'K1'"_s).toString(), u"会员"_s);
+        QCOMPARE(db.scalar(u"SELECT KCSL FROM bm_sp WHERE BM = 'A1'"_s).toDouble(), 10.0);
+        purchase.setModified(false);
+        customers.setModified(false);
     }
 };
 

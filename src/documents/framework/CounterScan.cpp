@@ -137,9 +137,14 @@ void CounterScan::add(const QVariantMap &article, double quantity, std::optional
 }
 
 Outcome CounterScan::takePick(const QString &code) {
+    return takePick(code, m_doc.db());
+}
+
+Outcome CounterScan::takePick(const QString &code, Database &goods) {
     const double quantity = std::exchange(m_pickQuantity, 1.0);
     const int row = m_doc.newLine();
-    const Outcome o = m_doc.setLineArticle(row, code);
+    const Outcome o =
+        m_doc.setLineArticle(row, code, LineArithmetic::FillSource::CodeEntry, goods);
     if (!o.ok)
         return o;
     if (quantity != 1) {

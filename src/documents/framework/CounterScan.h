@@ -68,6 +68,7 @@ public:
     // The article the match list of the last scan offered and the operator chose: a new line
     // with the quantity typed before the text (the next pick is of 1 again).
     Outcome takePick(const QString &code);
+    Outcome takePick(const QString &code, Database &goods);
 
 private:
     void add(const QVariantMap &article, double quantity, std::optional<double> amount);

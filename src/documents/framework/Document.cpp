@@ -117,6 +117,9 @@ Outcome Document::save() {
         logFailure("保存", e.message());
         return Outcome::failure(e.message());
     } catch (const DbError &e) {
+        // Only the outermost transaction can start over after another connection got in the way.
+        if (e.isTransient() && m_db.transactionDepth() > 0)
+            throw;
         return saveFailed(e.message());
     }
     if (!wasApproved && m_store.keptApproved()) {
@@ -182,8 +185,13 @@ ApprovalRunner::Result Document::runApproval(bool approving,
     ApprovalRunner runner(m_db, m_kind);
     const ApprovalRunner::Result r =
         approving ? runner.approve(m_number, statements) : runner.unapprove(m_number, statements);
-    if (r.status == ApprovalRunner::Result::Failed)
+    if (r.status == ApprovalRunner::Result::Failed) {
         logFailure(approving ? "审核" : "取消审核", r.error);
+        // Run inside a transaction of the caller's (the offline sales' hand-over): only that
+        // one can start over after another connection got in the way, so it hears of it.
+        if (const DbError e(r.error, r.code); e.isTransient() && m_db.transactionDepth() > 0)
+            throw e;
+    }
     if (r.ok()) {
         m_header.insert(u"SH"_s, approving ? u"T"_s : u"F"_s);
         rereadSettledColumns();

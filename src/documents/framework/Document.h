@@ -41,7 +41,9 @@
 //  - Deleting a document never stored from here only closes it: a document stored under its
 //    number is another till's.
 //  - "保存失败！" is followed by the engine's reason on a second line; every caught DbError is
-//    logged through lcDocuments.
+//    logged through lcDocuments. Run inside a transaction of the caller's, a save or an approval
+//    that failed because another connection got in the way (DbError::isTransient) throws that
+//    DbError instead: only the caller's transaction can start over.
 //  - Columns other documents change (the kind's settledColumns: QK and HK of the goods kinds,
 //    written by receipts and payments) are read again from the store after a save, an approval
 //    or a cancellation; the save works QK out from the stored HK (DocumentStore), so a window's

@@ -535,10 +535,15 @@ LineArithmetic::LineContext LineDocument::lineContext() const {
 
 Outcome LineDocument::setLineArticle(int row, const QString &code,
                                      LineArithmetic::FillSource source) {
+    return setLineArticle(row, code, source, m_db);
+}
+
+Outcome LineDocument::setLineArticle(int row, const QString &code,
+                                     LineArithmetic::FillSource source, Database &goods) {
     std::optional<QVariantMap> article;
     if (!code.trimmed().isEmpty()) {
         try {
-            article = GoodsLookup::article(m_db, code);
+            article = GoodsLookup::article(goods, code);
         } catch (const DbError &e) {
             // Not knowing is no "not found": the line stays as it was, its code with it.
             logFailure("读取商品", e.message());

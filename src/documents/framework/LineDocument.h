@@ -115,6 +115,9 @@ public:
     Outcome setLineArticle(
         int row, const QString &code,
         LineArithmetic::FillSource source = LineArithmetic::FillSource::CodeEntry);
+    // The same with the article read from goods (the till's local copy while offline).
+    Outcome setLineArticle(int row, const QString &code, LineArithmetic::FillSource source,
+                           Database &goods);
     // A new line at the end (an empty line just added and not yet filled is reused).
     int newLine();
     // A line the grid appended (the navigator's insert): it takes the number.

@@ -449,7 +449,7 @@ void LineDocumentWindow::openGoodsPick() {
     TXZSP *list = TXZSP::instance();
     if (!list)
         return;
-    list->setKind(kind());
+    list->setKind(kind(), articleSource());
     list->openFor(goodsPickTag());
 }
 
@@ -474,12 +474,15 @@ void LineDocumentWindow::receiveGoodsPick(const QString &code) {
     int row = m_grid->currentRow();
     if (row < 0 || row >= lines()->rowCount())
         row = newLine();
-    if (setLineArticle(row, code, LineArithmetic::FillSource::CodeEntry))
+    const Outcome o =
+        m_doc->setLineArticle(row, code, LineArithmetic::FillSource::CodeEntry, goodsDb());
+    showOutcome(o);
+    if (o.ok)
         linePosted();
 }
 
 void LineDocumentWindow::receiveMatchPick(const QString &code) {
-    showOutcome(m_doc->counterScan().takePick(code));
+    showOutcome(m_doc->counterScan().takePick(code, goodsDb()));
     if (m_quick) {
         m_quick->clear();
         // The match list had the keyboard: give it back to this window, so that the next scan
@@ -490,7 +493,8 @@ void LineDocumentWindow::receiveMatchPick(const QString &code) {
 }
 
 Database &LineDocumentWindow::goodsDb() {
-    return db();
+    Database *source = articleSource();
+    return source ? *source : db();
 }
 
 bool LineDocumentWindow::quickSelect() {
@@ -502,13 +506,9 @@ bool LineDocumentWindow::quickSelect() {
     if (r.readError && retryAfterReadFailure(*r.readError))
         r = scan.scan(text, goodsDb());
     if (r.status == CounterScan::Result::Several) {
-        const QString refusal = matchListRefusal();
-        if (refusal.isEmpty()) {
-            if (Txspx *list = Txspx::instance())
-                list->showFor(goodsPickTag(), kind(), r.text);
-            return false;
-        }
-        r.outcome = Outcome::failure(refusal);
+        if (Txspx *list = Txspx::instance())
+            list->showFor(goodsPickTag(), kind(), r.text, articleSource());
+        return false;
     }
     showOutcome(r.outcome);
     if (r.status == CounterScan::Result::Added) {

@@ -194,16 +194,17 @@ protected:
     virtual void writePrintOptions();
     // The pick list of the "..." button of the party ("Txzghs" / "Txzkh").
     virtual QString partyPickList() const;
-    // Where the quick selection reads its articles (default: the document's database).
-    virtual Database &goodsDb();
+    // Where the quick selection, the match list and the goods list read the articles: nullptr,
+    // the document's own database (the sales window selling offline gives its local copy; the
+    // goods list then cannot be saved).
+    virtual Database *articleSource() { return nullptr; }
+    Database &goodsDb();
     // The quick selection could not read (e): true when it should scan once more (the counter
     // went offline and reads its local copy now).
     virtual bool retryAfterReadFailure(const DbError &e) {
         Q_UNUSED(e)
         return false;
     }
-    // Why the match list cannot be offered now (empty: it can).
-    virtual QString matchListRefusal() const { return {}; }
 
     // --- helpers for the kinds -------------------------------------------------------------
     // Shows the header value of column in widget (QLineEdit, QComboBox, QDateEdit) and writes

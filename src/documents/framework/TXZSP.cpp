@@ -53,7 +53,8 @@ TXZSP::TXZSP(QWidget *parent) : PickList(u"TXZSP"_s, parent) {
 
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
-    QToolButton *saveButton = textToolButton(this, u"SpeedButton1"_s, u"保存[&S]"_s);
+    m_save = textToolButton(this, u"SpeedButton1"_s, u"保存[&S]"_s);
+    QToolButton *saveButton = m_save;
     QToolButton *exportButton = textToolButton(this, u"SpeedButton4"_s, u"导出[&O]"_s);
     QToolButton *quit = textToolButton(this, u"SpeedButton5"_s, u"退出[&E]"_s);
     bar->addWidget(saveButton);
@@ -113,8 +114,14 @@ TXZSP *TXZSP::instance() {
     return fallback();
 }
 
-void TXZSP::setKind(const DocumentKind &kind) {
+void TXZSP::setKind(const DocumentKind &kind, Database *source) {
     m_kind = &kind;
+    m_source = source;
+    m_save->setEnabled(!source);
+}
+
+Database &TXZSP::source() const {
+    return m_source ? *m_source : Session::current().db();
 }
 
 void TXZSP::prepareToShow() {
@@ -122,7 +129,7 @@ void TXZSP::prepareToShow() {
         resize(std::min(width(), screen->availableGeometry().width()), height());
     m_filter->clear();
     try {
-        m_tree->load(Session::current().db());
+        m_tree->load(source());
     } catch (const DbError &e) {
         qCWarning(lcDocuments).noquote() << "TXZSP" << e.message();
         m_model->clear();
@@ -139,7 +146,7 @@ void TXZSP::listCategory(const QString &key) {
         return;
     const DocumentKind &kind = m_kind ? *m_kind : DocumentKinds::get(u"rkd"_s);
     try {
-        m_model->load(Session::current().db(), GoodsLookup::categorySql(kind, key),
+        m_model->load(source(), GoodsLookup::categorySql(kind, key),
                       GoodsLookup::categoryValues(key));
     } catch (const DbError &e) {
         qCWarning(lcDocuments).noquote() << "TXZSP" << e.message();
@@ -159,6 +166,8 @@ bool TXZSP::chooseCurrent() {
 }
 
 void TXZSP::save() {
+    if (m_source)
+        return;
     if (m_model->save(Session::current().db(), u"bm_sp"_s, {u"BM"_s}))
         Prompt::info(u"保存成功！"_s);
     else

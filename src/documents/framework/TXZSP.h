@@ -10,6 +10,7 @@ namespace qimora {
 
 class CategoryTree;
 class DataGrid;
+class Database;
 class RowSetModel;
 
 // The goods selection list (caption "商品选择", modal), opened by the "..." button of a goods
@@ -19,7 +20,8 @@ class RowSetModel;
 // article row to the calling document window, which puts it into its current line; Enter moves to
 // the next control, Esc closes.
 //
-// Callers: setKind() (the stock condition of the kind) then openFor(the window class, "Trkd").
+// Callers: setKind() (the stock condition of the kind, where the articles are read) then
+// openFor(the window class, "Trkd").
 // The tag table holds the five goods document windows.
 class TXZSP final : public PickList {
     Q_OBJECT
@@ -32,7 +34,10 @@ public:
     // The long-lived list of the main window, or one made on first use when there is none.
     static TXZSP *instance();
 
-    void setKind(const DocumentKind &kind);
+    // The kind and where the list reads: source, or the session's connection when nullptr. A
+    // source of its own (the sales window's local copy while it sells offline) is only read:
+    // 保存 is off.
+    void setKind(const DocumentKind &kind, Database *source = nullptr);
     const DocumentKind *kind() const { return m_kind; }
 
     CategoryTree *tree() const { return m_tree; }
@@ -53,7 +58,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    Database &source() const;
+
     const DocumentKind *m_kind = nullptr;
+    Database *m_source = nullptr;
+    QToolButton *m_save;
     CategoryTree *m_tree;
     DataGrid *m_grid;
     RowSetModel *m_model;

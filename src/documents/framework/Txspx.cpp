@@ -87,11 +87,12 @@ Txspx *Txspx::instance() {
     return fallback();
 }
 
-void Txspx::showFor(const QString &tag, const DocumentKind &kind, const QString &text) {
+void Txspx::showFor(const QString &tag, const DocumentKind &kind, const QString &text,
+                    Database *source) {
     setCallerTag(tag);
     if (QWidget *focus = QApplication::focusWidget(); focus && !isAncestorOf(focus))
         m_returnTo = focus;
-    Database &db = Session::current().db();
+    Database &db = source ? *source : Session::current().db();
     try {
         QVariantList values;
         const QString sql = GoodsLookup::matchSql(db, kind, text, &values);

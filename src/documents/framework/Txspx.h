@@ -10,6 +10,7 @@ class QLineEdit;
 namespace qimora {
 
 class DataGrid;
+class Database;
 class RowSetModel;
 
 // The match list of the quick selection (caption "商品选择", not modal, always on top), shown when
@@ -28,8 +29,11 @@ public:
     // The long-lived list of the main window, or one made on first use when there is none.
     static Txspx *instance();
 
-    // Fills the list with the kind's matches of text and shows it (not modal) for the caller.
-    void showFor(const QString &tag, const DocumentKind &kind, const QString &text);
+    // Fills the list with the kind's matches of text read from source (nullptr: the session's
+    // connection; the sales window selling offline gives its local copy) and shows it (not
+    // modal) for the caller.
+    void showFor(const QString &tag, const DocumentKind &kind, const QString &text,
+                 Database *source = nullptr);
     bool chooseCurrent();
 
     DataGrid *grid() const { return m_grid; }

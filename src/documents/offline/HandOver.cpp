@@ -132,6 +132,10 @@ Delivery send(Database &server, const OfflineSale &sale, QString *reason) {
         because(e.message());
         if (e.isUnreachable() || !reachable(server))
             return Delivery::Unreachable;
+        // Run again from its start a few times already (Database::inTransaction): the next
+        // round tries once more.
+        if (e.isTransient())
+            return Delivery::TryLater;
         // Another hand-over of the same sale got in first: the server holds it once.
         if (e.isDuplicateKey() && postedAlready(server, sale.saleId))
             return Delivery::AlreadyPosted;
@@ -162,6 +166,12 @@ Summary run(Database &server, Outbox &outbox,
                 break;
             case Delivery::Unreachable:
                 result.unreachable = true;
+                result.error = reason;
+                return result;
+            case Delivery::TryLater:
+                qCInfo(lcDocuments).noquote()
+                    << "hand-over: sale" << sale.number << "waits for the next round:" << reason;
+                result.busy = true;
                 result.error = reason;
                 return result;
         }

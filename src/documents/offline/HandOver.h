@@ -27,14 +27,17 @@ class Database;
 //  - a number of the till's series already stored for another sale (an outbox made again): the
 //    sale takes the next free number of its series.
 // A sale the server refuses (an article deleted meanwhile, a check) stays in the outbox with
-// the reason; the sales after it go on.
+// the reason; the sales after it go on. A sale that met another till in its way (a deadlock, a
+// serialization failure), still there after the transaction was run again a few times, is no
+// refusal: it waits, with the sales after it, for the next hand-over.
 namespace HandOver {
 
 enum class Delivery {
     Posted,         // the server took it now
     AlreadyPosted,  // the server had it from an earlier hand-over
     Refused,        // the server refused it; the reason says why
-    Unreachable     // the server could not be reached; nothing changed
+    Unreachable,    // the server could not be reached; nothing changed
+    TryLater        // another till was in the way; nothing changed, the sale waits
 };
 
 struct Summary {
@@ -42,6 +45,7 @@ struct Summary {
     int alreadyPosted = 0;
     int refused = 0;
     bool unreachable = false;  // stopped because the server went out of reach
+    bool busy = false;         // stopped at a sale another till was in the way of (TryLater)
     QString error;             // the engine's text when it stopped
 };
 
@@ -49,7 +53,8 @@ struct Summary {
 Delivery send(Database &server, const OfflineSale &sale, QString *reason = nullptr);
 
 // Every waiting sale of the outbox, oldest first; each posted one leaves the outbox, each
-// refused one stays with its reason. Stops at the first sale the server cannot be reached for.
+// refused one stays with its reason. Stops at the first sale the server cannot be reached for
+// or that has to wait (TryLater).
 // A failure of the outbox file itself is thrown (DbError). done, when given, hears of each sale
 // once the outbox holds its outcome.
 Summary run(Database &server, Outbox &outbox,

@@ -10,6 +10,7 @@
 #include "documents/sales/SalesPoints.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <QThread>
 #include <QTimer>
@@ -33,7 +34,7 @@ struct OfflineTill::Worker {
     Database::Opener opener;
     QString copyFile;
     QString outboxFile;
-    qint64 refreshMs = 5 * 60 * 1000;
+    std::atomic<qint64> refreshMs = 5 * 60 * 1000;
     Database server;
     Outbox outbox;
     QElapsedTimer sinceRefresh;  // invalid: not refreshed yet
@@ -82,12 +83,56 @@ struct OfflineTill::Worker {
     }
 };
 
+namespace {
+
+OfflineTill::Options withFiles(OfflineTill::Options options) {
+    if (options.copyFile.isEmpty())
+        options.copyFile = LocalCopy::defaultFile();
+    if (options.outboxFile.isEmpty())
+        options.outboxFile = Outbox::defaultFile();
+    return options;
+}
+
+qint64 refreshPeriodMs(const OfflineTill::Options &options) {
+    return qint64(std::max(1, options.refreshMinutes)) * 60 * 1000;
+}
+
+}  // namespace
+
 OfflineTill::OfflineTill(Database &server, const Options &options, QObject *parent)
-    : QObject(parent), m_server(server), m_options(options) {
-    if (m_options.copyFile.isEmpty())
-        m_options.copyFile = LocalCopy::defaultFile();
-    if (m_options.outboxFile.isEmpty())
-        m_options.outboxFile = Outbox::defaultFile();
+    : QObject(parent), m_server(server), m_target(server.target()), m_options(withFiles(options)) {}
+
+std::shared_ptr<OfflineTill> OfflineTill::shared(Database &server, const Options &options) {
+    // Held by the windows, not here: the till stops with the last of them.
+    static std::weak_ptr<OfflineTill> current;
+    std::shared_ptr<OfflineTill> till = current.lock();
+    // Another connection, or the same one opened on another account set, is another till.
+    if (till && (&till->m_server != &server || till->m_target != server.target()))
+        till.reset();
+    if (till) {
+        till->setOptions(options);
+        return till;
+    }
+    till = std::make_shared<OfflineTill>(server, options);
+    till->start();
+    till->m_waiting = till->waitingCount();
+    current = till;
+    return till;
+}
+
+void OfflineTill::setOptions(const Options &options) {
+    const Options next = withFiles(options);
+    if (next == m_options)
+        return;
+    // The files are the program folder's: a till keeps its own.
+    const QString copyFile = m_options.copyFile;
+    const QString outboxFile = m_options.outboxFile;
+    m_options = next;
+    m_options.copyFile = copyFile;
+    m_options.outboxFile = outboxFile;
+    if (m_worker)
+        m_worker->refreshMs = refreshPeriodMs(m_options);
+    start();  // switched on: the background begins now
 }
 
 OfflineTill::~OfflineTill() {
@@ -102,16 +147,24 @@ bool OfflineTill::isAvailable() const {
 }
 
 void OfflineTill::start() {
-    if (!isAvailable() || m_thread)
+    if (m_thread || !m_server.dialect().isPostgres())
+        return;
+    // Switched off, the till sells offline no more, but the sales its outbox holds from before
+    // still go to the server.
+    if (!m_options.enabled && !QFile::exists(m_options.outboxFile))
         return;
     QString error;
     if (!m_outbox.open(m_options.outboxFile, &error))
         qCWarning(lcDocuments).noquote() << "offline: outbox not opened" << error;
+    if (!m_options.enabled && waitingCount() == 0) {
+        m_outbox.close();
+        return;
+    }
     m_worker = std::make_shared<Worker>();
     m_worker->opener = m_server.opener();
     m_worker->copyFile = m_options.copyFile;
     m_worker->outboxFile = m_options.outboxFile;
-    m_worker->refreshMs = qint64(std::max(1, m_options.refreshMinutes)) * 60 * 1000;
+    m_worker->refreshMs = refreshPeriodMs(m_options);
     m_thread = new QThread(this);
     m_workerObject = new QObject;
     m_workerObject->moveToThread(m_thread);
@@ -157,8 +210,10 @@ void OfflineTill::roundDone(const Round &round) {
         return;  // begun before the counter's last change: the next round tells
     if (round.refreshed.isValid())
         Q_EMIT copyRefreshed(round.refreshed);
-    if (round.count >= 0)
+    if (round.count >= 0 && round.count != m_waiting) {
+        m_waiting = round.count;
         Q_EMIT waitingChanged(round.count);
+    }
     // Refused sales wait for a person; they keep no till offline.
     if (m_offline && round.reachable && round.waiting == 0)
         setOnline();
@@ -201,28 +256,6 @@ void OfflineTill::setOnline() {
         return;
     m_offline = false;
     Q_EMIT offlineChanged(false);
-}
-
-bool OfflineTill::fillLine(LineDocument &doc, int row, const QString &code,
-                           LineArithmetic::FillSource source) {
-    std::optional<QVariantMap> article;
-    try {
-        if (!code.trimmed().isEmpty())
-            article = GoodsLookup::article(m_copy, code);
-    } catch (const DbError &e) {
-        qCWarning(lcDocuments).noquote() << "offline: article" << code << e.message();
-    }
-    if (!article) {
-        if (row >= 0 && row < doc.lines()->rowCount())
-            doc.lines()->removeRow(row);
-        return false;
-    }
-    doc.lines()->setValue(row, u"SPBM"_s, article->value(u"bm"_s));
-    QVariantMap line = doc.lineMap(row);
-    LineArithmetic::fillFromArticle(doc.kind().lineRule, *article, doc.lineContext(), source, line);
-    doc.setLineMap(row, line);
-    doc.setModified();
-    return true;
 }
 
 namespace {
@@ -330,7 +363,8 @@ Outcome OfflineTill::approve(LineDocument &doc) {
     doc.takeApprovedElsewhere(sale.number);
     if (m_worker)
         ++m_worker->generation;
-    Q_EMIT waitingChanged(waitingCount());
+    m_waiting = waitingCount();
+    Q_EMIT waitingChanged(m_waiting);
     return Outcome::success(doc.kind().approveDoneText);
 }
 

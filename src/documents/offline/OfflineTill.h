@@ -35,6 +35,9 @@ class LineDocument;
 //    refreshed at start (the sign-in) and every refresh period, the server is checked every few
 //    seconds; once it answers, the outbox is handed over and, when it is empty, the till is
 //    online again.
+//  - A program has one till: every sales window open at once sells through the same one
+//    (shared()), so they share the copy, the outbox, the background and the offline state, and
+//    each shows the same mark and count.
 class OfflineTill final : public QObject {
     Q_OBJECT
 
@@ -46,15 +49,26 @@ public:
         QString copyFile;        // empty: LocalCopy::defaultFile()
         QString outboxFile;      // empty: Outbox::defaultFile()
         int checkSeconds = 5;    // between checks of the server while offline or sales wait
+        bool operator==(const Options &) const = default;
     };
 
     OfflineTill(Database &server, const Options &options, QObject *parent = nullptr);
     ~OfflineTill() override;
     Q_DISABLE_COPY_MOVE(OfflineTill)
 
+    // The program's till on server, started: the one every sales window holds while it is open,
+    // made by the first that asks. A later window's options (the till settings read again) are
+    // taken over by it (setOptions).
+    static std::shared_ptr<OfflineTill> shared(Database &server, const Options &options);
+    // Changed settings: the switch, the series of the next offline sales and the refresh period
+    // apply from now on; the files and the offline state stay.
+    void setOptions(const Options &options);
+    const Options &options() const { return m_options; }
+
     // A till on a server with offline selling switched on.
     bool isAvailable() const;
-    // Opens the outbox and starts the background. Does nothing when not available.
+    // Opens the outbox and starts the background. Does nothing on an SQLite account set, nor
+    // when offline selling is switched off and the outbox holds no sale from before.
     void start();
     bool isOffline() const { return m_offline; }
 
@@ -67,10 +81,6 @@ public:
 
     // The local copy the counter reads offline (open while offline).
     Database &copy() { return m_copy; }
-    // Fills line row of doc from the copy's article of code (as the online code rule does:
-    // the article's code as stored, the line rule of the kind); false when there is none.
-    bool fillLine(LineDocument &doc, int row, const QString &code,
-                  LineArithmetic::FillSource source = LineArithmetic::FillSource::QuickSelection);
     // Starts a new sale on doc without the server: the walk-in customer of the copy, today,
     // the signed-in employee as 经办人 and 制单人.
     Outcome startSale(LineDocument &doc);
@@ -81,8 +91,10 @@ public:
     // the next of the till's offline series and SH "T".
     Outcome approve(LineDocument &doc);
 
-    // Sales in the outbox (waiting or refused).
+    // Sales in the outbox (waiting or refused), read now.
     int waitingCount();
+    // The same as last counted (by a round, an approval or waitingCount()): what the mark shows.
+    int lastWaitingCount() const { return m_waiting; }
     QList<OfflineSale> refusedSales();
     // A refused sale is sent again with the next round (which starts now).
     void retry(const QString &saleId);
@@ -103,7 +115,9 @@ private:
     bool openCopy();
 
     Database &m_server;
+    QString m_target;  // the server's target when the till was made
     Options m_options;
+    int m_waiting = 0;
     Database m_copy;
     Outbox m_outbox;
     bool m_offline = false;

@@ -323,7 +323,7 @@ void Txsd::printDocument() {
 QByteArray Txsd::receiptBytes(QString *problem) {
     return ReceiptPrinter::receipt(
         header(), DocumentStore::linesOf(*lines()), problem, std::max(0, grid()->currentRow()),
-        TillPrinter::receiptOptions(m_till, TillPrinter::currentExtras(lookupDb())));
+        TillPrinter::receiptOptions(m_till, TillPrinter::currentExtras(goodsDb())));
 }
 
 void Txsd::sendToReceiptPort(const QByteArray &bytes,
@@ -381,17 +381,8 @@ bool Txsd::scan() {
     return quickSelect();
 }
 
-Database &Txsd::goodsDb() {
-    return lookupDb();
-}
-
 bool Txsd::retryAfterReadFailure(const DbError &e) {
     return goOffline(e);
-}
-
-QString Txsd::matchListRefusal() const {
-    // The match list reads the server.
-    return sellingOffline() ? u"离线销售时请扫描条码或输入完整的商品编码"_s : QString();
 }
 
 void Txsd::toggleQuantity() {
@@ -588,25 +579,24 @@ void Txsd::openHeldSales() {
 // --- selling while the server is out of reach -------------------------------------------------
 
 void Txsd::makeOfflineTill() {
-    delete m_offline;
     OfflineTill::Options options;
     options.enabled = m_till.offlineSelling;
     options.series = m_till.offlineSeries;
     options.refreshMinutes = m_till.refreshMinutes;
-    m_offline = new OfflineTill(db(), options, this);
-    connect(m_offline, &OfflineTill::waitingChanged, this, [this](int count) {
-        m_offlineWaiting = count;
-        updateOfflineMark();
-    });
-    connect(m_offline, &OfflineTill::offlineChanged, this, [this](bool offline) {
+    std::shared_ptr<OfflineTill> till = OfflineTill::shared(db(), options);
+    if (till == m_offline)
+        return;
+    if (m_offline)
+        disconnect(m_offline.get(), nullptr, this, nullptr);
+    m_offline = std::move(till);
+    connect(m_offline.get(), &OfflineTill::waitingChanged, this, &Txsd::updateOfflineMark);
+    connect(m_offline.get(), &OfflineTill::offlineChanged, this, [this](bool offline) {
         updateOfflineMark();
         // Back online between two sales: the next one is made on the server.
         if (!offline && isLoaded() && document()->number() == u"X" &&
             (isApproved() || document()->filledLineCount() == 0))
             newDocument();
     });
-    m_offline->start();
-    m_offlineWaiting = m_offline->waitingCount();
     updateOfflineMark();
 }
 
@@ -615,8 +605,8 @@ bool Txsd::sellingOffline() const {
                                                     m_offline->copy().isOpen()));
 }
 
-Database &Txsd::lookupDb() {
-    return sellingOffline() ? m_offline->copy() : db();
+Database *Txsd::articleSource() {
+    return sellingOffline() ? &m_offline->copy() : nullptr;
 }
 
 bool Txsd::goOffline(const DbError &e) {
@@ -645,11 +635,12 @@ void Txsd::updateOfflineMark() {
     if (!m_offlineMark)
         return;
     const bool offline = m_offline && m_offline->isOffline();
+    const int waiting = m_offline ? m_offline->lastWaitingCount() : 0;
     if (offline)
-        m_offlineMark->setText(u"离线 待上传 %1 笔"_s.arg(m_offlineWaiting));
+        m_offlineMark->setText(u"离线 待上传 %1 笔"_s.arg(waiting));
     else
-        m_offlineMark->setText(u"离线销售 %1 笔未上传"_s.arg(m_offlineWaiting));
-    m_offlineMark->setVisible(offline || m_offlineWaiting > 0);
+        m_offlineMark->setText(u"离线销售 %1 笔未上传"_s.arg(waiting));
+    m_offlineMark->setVisible(offline || waiting > 0);
 }
 
 void Txsd::newSale() {

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include <memory>
+
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -31,7 +33,8 @@ class ReceiptJob;
 // the rules): the first statement that cannot reach it turns the till offline ("服务器连接中断，
 // 已转为离线销售", once), the 离线 mark shows the sales waiting, scans read the local copy, the
 // approval writes the sale into the outbox before the receipt prints, cash only. The sale begun
-// offline is finished offline even when the server comes back meanwhile.
+// offline is finished offline even when the server comes back meanwhile. Every sales window of
+// the program sells through the same offline till and shows the same mark.
 class Txsd final : public SalesDocumentWindow {
     Q_OBJECT
 
@@ -68,7 +71,7 @@ public:
     const TillSettings &tillSettings() const { return m_till; }
     void reloadTillSettings();
 
-    OfflineTill *offlineTill() const { return m_offline; }
+    OfflineTill *offlineTill() const { return m_offline.get(); }
     // The sale on screen is sold offline: the till is offline, or the sale was begun offline.
     bool sellingOffline() const;
     // 新增 at the counter: offline a new sale on the local copy.
@@ -86,17 +89,15 @@ protected:
     void afterLoad() override;
     // Offline the customer's terms come from the local copy.
     void partyCodeEntered() override;
+    // Offline the goods lists read the local copy.
+    Database *articleSource() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    Database &goodsDb() override;
     bool retryAfterReadFailure(const DbError &e) override;
-    QString matchListRefusal() const override;
 
 private:
     void receiptFormatTicked();
     void toggleQuantity();
     void updateDisplay();
-    // Where the scan reads its articles: the local copy while selling offline.
-    Database &lookupDb();
     // A statement failed with e: offline when the server cannot be reached (said once).
     bool goOffline(const DbError &e);
     void approveOffline();
@@ -129,9 +130,8 @@ private:
     QLabel *m_showDue = nullptr;
     QLabel *m_showPaid = nullptr;
     QLabel *m_showChange = nullptr;
-    OfflineTill *m_offline = nullptr;
-    QToolButton *m_offlineMark = nullptr;  // LXBZ
-    int m_offlineWaiting = 0;
+    std::shared_ptr<OfflineTill> m_offline;  // the program's, shared with every sales window
+    QToolButton *m_offlineMark = nullptr;    // LXBZ
 };
 
 }  // namespace qimora
