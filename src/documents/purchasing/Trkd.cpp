@@ -3,7 +3,6 @@
 #include "documents/framework/DocumentWindowLayout.h"
 #include "documents/framework/PaymentEntry.h"
 #include "documents/printing/LabelPrint.h"
-#include "documents/purchasing/PurchaseDocument.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,10 +17,6 @@ Trkd::Trkd(QWidget *parent) : LineDocumentWindow(u"rkd"_s, parent) {
 }
 
 Trkd::~Trkd() = default;
-
-LineDocument *Trkd::createDocument(RowSetModel *lines) {
-    return new PurchaseDocument(db(), kind(), this, lines);
-}
 
 void Trkd::addBottomControls(FlowLayout *row) {
     m_paid = new QLineEdit(this);
@@ -70,7 +65,7 @@ void Trkd::onNewDocument() {
 
 void Trkd::enterPayment() {
     m_payment->mark();
-    static_cast<PurchaseDocument *>(document())->enterPayment();
+    document()->enterPayment();
 }
 
 }  // namespace qimora

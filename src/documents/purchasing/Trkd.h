@@ -9,7 +9,6 @@ class PaymentEntry;
 // The purchase receipt "采购入库单" (kind rkd): a line document from one supplier. Bottom row:
 // SF "实付：" (payment), YS "应付：" (ZJE), WF "未结：" (QK) and a hidden ZSL box. Approving adds
 // the lines to stock and the totals to the supplier; everything else is the shared life cycle.
-// The document is a PurchaseDocument.
 class Trkd final : public LineDocumentWindow {
     Q_OBJECT
 
@@ -20,12 +19,11 @@ public:
 
     // Whether the payment box was entered since the last 新增.
     bool paymentEntered() const;
-    // The payment box SF was entered (SFEnter): PurchaseDocument::enterPayment. Once it was, QK
+    // The payment box SF was entered (SFEnter): LineDocument::enterPayment. Once it was, QK
     // follows every change of the box.
     void enterPayment();
 
 protected:
-    LineDocument *createDocument(RowSetModel *lines) override;
     void addBottomControls(FlowLayout *row) override;
     void onNewDocument() override;
 

@@ -2,7 +2,6 @@
 
 #include "documents/framework/DocumentWindowLayout.h"
 #include "documents/framework/PaymentEntry.h"
-#include "documents/purchasing/PurchaseDocument.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,10 +15,6 @@ Tthd::Tthd(QWidget *parent) : LineDocumentWindow(u"thd"_s, parent) {
 }
 
 Tthd::~Tthd() = default;
-
-LineDocument *Tthd::createDocument(RowSetModel *lines) {
-    return new PurchaseDocument(db(), kind(), this, lines);
-}
 
 void Tthd::addBottomControls(FlowLayout *row) {
     auto box = [this, row](const QString &name, const QString &label, const QString &column,
@@ -43,7 +38,7 @@ void Tthd::addBottomControls(FlowLayout *row) {
 
     m_payment = new PaymentEntry(m_cash);
     connect(m_payment, &PaymentEntry::entered, this,
-            [this] { static_cast<PurchaseDocument *>(document())->enterPayment(); });
+            [this] { document()->enterPayment(); });
     connect(m_payment, &PaymentEntry::changed, this, &Tthd::updatePaymentFields);
 }
 

@@ -10,8 +10,8 @@ class PaymentEntry;
 
 // 采购退货单: goods sent back to a supplier. The twin of the purchase receipt: the amount
 // received back is SS, line amounts take the price rounded to a whole number, only articles in
-// stock (or below zero) are offered. The document is a PurchaseDocument: entering the box SS
-// (ssEnter) proposes what is due, and QK follows every change of it (ssChange).
+// stock (or below zero) are offered. Entering the box SS (ssEnter) proposes what is due
+// (LineDocument::enterPayment), and QK follows every change of it (ssChange).
 class Tthd final : public LineDocumentWindow {
     Q_OBJECT
 
@@ -23,7 +23,6 @@ public:
     QLineEdit *cashBox() const { return m_cash; }
 
 protected:
-    LineDocument *createDocument(RowSetModel *lines) override;
     void addBottomControls(FlowLayout *row) override;
     void onNewDocument() override;
     bool focusPartyOnNew() const override { return false; }
