@@ -28,6 +28,10 @@ struct Outcome {
     bool ok = true;
     Message message = Message::None;
     QString text;
+    // The engine's reason where the text must stay the shop's own sentence alone (a numbered
+    // approval failure): logged, and shown by lists that keep failures (the refused offline
+    // sales).
+    QString detail;
 
     bool hasMessage() const { return message != Message::None; }
     static Outcome done() { return {}; }

@@ -247,7 +247,9 @@ Outcome LineDocument::approve() {
     }
     if (r.status == ApprovalRunner::Result::StateChanged)
         return Outcome::failure(u"当前单据已审核，不能重复审核！"_s);
-    return Outcome::failure(ApprovalRunner(m_db, m_kind).failureText(true, r));
+    Outcome failed = Outcome::failure(ApprovalRunner(m_db, m_kind).failureText(true, r));
+    failed.detail = r.error;
+    return failed;
 }
 
 Outcome LineDocument::unapprove(const QString &operatorName) {
@@ -272,7 +274,9 @@ Outcome LineDocument::unapprove(const QString &operatorName) {
     }
     if (r.status == ApprovalRunner::Result::StateChanged)
         return Outcome::failure(u"当前单据未审核，不能取消审核！"_s);
-    return Outcome::failure(ApprovalRunner(m_db, m_kind).failureText(false, r));
+    Outcome failed = Outcome::failure(ApprovalRunner(m_db, m_kind).failureText(false, r));
+    failed.detail = r.error;
+    return failed;
 }
 
 Outcome LineDocument::refuseMissingArticles() {

@@ -90,7 +90,7 @@ void post(Database &server, const OfflineSale &sale) {
     }
     const Outcome approved = doc.approve();
     if (!approved.ok)
-        throw Refusal{approved.text};
+        throw Refusal{withReason(approved.text, approved.detail)};
     server.exec(u"UPDATE xsd_zb SET LXID = ? WHERE ID = ?"_s, {sale.saleId, doc.number()});
 }
 
