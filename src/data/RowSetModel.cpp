@@ -6,6 +6,7 @@
 
 #include "core/FigureText.h"
 #include "core/Log.h"
+#include "core/Outcome.h"
 
 #include <QLocale>
 #include <QSqlError>
@@ -517,8 +518,13 @@ struct RowSetModel::Pending {
 };
 
 void RowSetModel::load(Database &db, const QString &sql, const QVariantList &values) {
+    // A write-through list writes what the operator typed before its rows are replaced; a row
+    // the database refuses keeps the list as it is, so that it can be mended or deleted.
+    int refused = -1;
+    if (!writePending(&refused))
+        throw DbError(withReason(u"有一行未能保存，列表没有重新读取！"_s, refusalText()),
+                      m_lastDuplicate ? u"23505"_s : QString());
     stopFetching();
-    writePendingQuietly();
     auto pending = std::make_unique<Pending>(this, db, sql, values);
     const QSqlRecord record = pending->reader.query().record();
 
@@ -553,7 +559,7 @@ void RowSetModel::load(Database &db, const QString &sql, const QVariantList &val
     }
     resolveFilterColumns();
     m_pending = std::move(pending);
-    m_lastError.clear();
+    clearFailure();
     try {
         readRows(m_incremental ? kFirstBatch : std::numeric_limits<int>::max());
     } catch (...) {
@@ -886,8 +892,7 @@ bool RowSetModel::removeRow(int row) {
                 writeDelete(*m_writeDb, m_writeTable, m_writeKeys, r);
                 tx.commit();
             } catch (const DbError &e) {
-                m_lastError = e.message();
-                qCWarning(lcDb) << "row of" << m_writeTable << "not deleted:" << m_lastError;
+                noteFailure(e, "deleted");
                 return false;
             }
             m_original.remove(r.slot);
@@ -1305,18 +1310,16 @@ void RowSetModel::acceptChanges() {
 
 bool RowSetModel::save(Database &db, const QString &table, const QStringList &keyFields) {
     fetchAll();
-    m_lastError.clear();
+    clearFailure();
     try {
         Transaction tx(db);
         writeChanges(db, table, keyFields);
         tx.commit();
     } catch (const DbError &e) {
-        m_lastError = e.message();
-        qCWarning(lcDb) << "changes to" << table << "not saved:" << m_lastError;
+        noteFailure(e, "saved", table);
         return false;
     } catch (const std::exception &e) {
-        m_lastError = QString::fromUtf8(e.what());
-        qCWarning(lcDb) << "changes to" << table << "not saved:" << m_lastError;
+        noteFailure(DbError(QString::fromUtf8(e.what())), "saved", table);
         return false;
     }
     acceptChanges();
@@ -1337,14 +1340,13 @@ bool RowSetModel::postRow(int row) {
     Row &r = m_rows[size_t(m_visible[size_t(row)])];
     if (!isPending(r))
         return true;
-    m_lastError.clear();
+    clearFailure();
     try {
         Transaction tx(*m_writeDb);
         writeRow(*m_writeDb, m_writeTable, m_writeKeys, r);
         tx.commit();
     } catch (const DbError &e) {
-        m_lastError = e.message();
-        qCWarning(lcDb) << "row of" << m_writeTable << "not written:" << m_lastError;
+        noteFailure(e, "written");
         return false;
     }
     markSaved(r);
@@ -1357,14 +1359,16 @@ bool RowSetModel::writePending(int *refusedRow) {
     *refusedRow = -1;
     if (!m_writeDb)
         return true;
-    fetchAll();
+    // Only rows read so far can have changed; the rest of the query is read before anything is
+    // written (no statement runs beside the open query).
     std::vector<size_t> pending;
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (isPending(m_rows[i]))
             pending.push_back(i);
     if (pending.empty())
         return true;
-    m_lastError.clear();
+    fetchAll();
+    clearFailure();
     size_t current = pending.front();
     try {
         Transaction tx(*m_writeDb);
@@ -1374,9 +1378,8 @@ bool RowSetModel::writePending(int *refusedRow) {
         }
         tx.commit();
     } catch (const DbError &e) {
-        m_lastError = e.message();
+        noteFailure(e, "written");
         *refusedRow = visibleRow(int(current));
-        qCWarning(lcDb) << "rows of" << m_writeTable << "not written:" << m_lastError;
         return false;
     }
     for (size_t i : pending)
@@ -1393,8 +1396,25 @@ bool RowSetModel::submit() {
     int refused = -1;
     if (writePending(&refused))
         return true;
-    Q_EMIT rowRefused(refused, m_lastError);
+    Q_EMIT rowRefused(refused, refusalText());
     return false;
+}
+
+void RowSetModel::noteFailure(const DbError &e, const char *what, const QString &table) {
+    m_lastError = e.message();
+    m_lastDuplicate = e.isDuplicateKey();
+    qCWarning(lcDb).noquote() << "rows of" << (table.isEmpty() ? m_writeTable : table) << "not"
+                              << what << "(" << e.code() << "):" << m_lastError;
+}
+
+QString RowSetModel::duplicateKeyText() {
+    return u"编码存在重复无法保存，请删除重复后重试"_s;
+}
+
+QString RowSetModel::refusalText() const {
+    if (m_lastDuplicate)
+        return duplicateKeyText();
+    return withReason(u"当前行未能保存！"_s, m_lastError);
 }
 
 void RowSetModel::writePendingQuietly() {

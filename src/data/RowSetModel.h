@@ -18,6 +18,7 @@ struct sqlite3_stmt;
 namespace qimora {
 
 class Database;
+class DbError;
 
 // One column of a row set. The same definition drives the grid (title, format, hidden, editors).
 struct RowSetColumn {
@@ -83,8 +84,10 @@ struct RowSetColumn {
 // - write-through (setWriteThrough): changed and new rows are written by submit(), which a view
 //   calls when the operator leaves a row or commits an edit (Qt's idiom, as QSqlTableModel's
 //   OnRowChange strategy), a deletion at once. A refused row stays pending and rowRefused() says
-//   which and why. load() and a change of the filter write the pending rows first. save() still
-//   writes whatever is pending, in one transaction.
+//   which and why, until it is mended or deleted: load() writes the pending rows first and
+//   refuses (throws, every row kept) while one is refused; a change of the filter writes them
+//   too and keeps a refused one pending. save() still writes whatever is pending, in one
+//   transaction.
 //
 // Rows are held by column: numbers as hundredths (or doubles where a value needs it), dates as
 // day numbers, flags as bytes and texts end to end in one buffer per column (Latin-1 ones a byte a
@@ -113,8 +116,9 @@ public:
     // --- loading ----------------------------------------------------------------------------
     // Replaces the rows by the result of the query (values bound to its '?'). Throws DbError,
     // also when the engine fails part way through the rows (those read so far stay).
-    // Tracked changes are dropped; the filter text stays applied. Every row is read before load()
-    // returns, unless incremental loading is on.
+    // Tracked changes are dropped (write-through: written first; a refusal throws and keeps
+    // every row); the filter text stays applied. Every row is read before load() returns,
+    // unless incremental loading is on.
     void load(Database &db, const QString &sql, const QVariantList &values = {});
     // Incremental loading (long master lists): load() reads the first 1,000 rows, the rest come
     // in chunks while the event loop is idle (or when the grid scrolls to them); fetchFinished()
@@ -202,6 +206,12 @@ public:
     // row and change is kept, lastError() holds the engine's message and false is returned.
     bool save(Database &db, const QString &table, const QStringList &keyFields);
     QString lastError() const { return m_lastError; }
+    // The last failure was a key that already holds the value (a duplicate code).
+    bool lastErrorIsDuplicateKey() const { return m_lastDuplicate; }
+    // What the operator is told about the last refused write: a duplicate code in the shop's
+    // words alone, anything else a sentence saying what failed followed by the engine's reason.
+    QString refusalText() const;
+    static QString duplicateKeyText();
     // The two halves of save() for a caller that writes several row sets in its own
     // transaction: writeChanges() runs the statements (throws DbError, changes no state);
     // acceptChanges() after the commit makes the written rows the loaded state.
@@ -332,6 +342,11 @@ private:
     bool isPending(const Row &row) const;
     void markSaved(Row &row);
     bool writePending(int *refusedRow);
+    void noteFailure(const DbError &e, const char *what, const QString &table = {});
+    void clearFailure() {
+        m_lastError.clear();
+        m_lastDuplicate = false;
+    }
     void writePendingQuietly();
 
     QList<RowSetColumn> m_columns;
@@ -355,6 +370,7 @@ private:
     bool m_searchDirty = true;
     QString m_shownNeedle;  // the needle m_visible was found for, while no row changed since
     QString m_lastError;
+    bool m_lastDuplicate = false;
     Database *m_writeDb = nullptr;
     QString m_writeTable;
     QStringList m_writeKeys;

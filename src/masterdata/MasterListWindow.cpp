@@ -1,6 +1,7 @@
 #include "masterdata/MasterListWindow.h"
 
 #include "core/Log.h"
+#include "core/Outcome.h"
 #include "data/Schema.h"
 #include "data/Session.h"
 #include "data/ShortSpeller.h"
@@ -148,8 +149,7 @@ void MasterListWindow::refreshCount() {
 bool MasterListWindow::save(bool quiet) {
     m_grid->finishEditing();
     if (!m_model->save(db(), m_table, {u"BM"_s})) {
-        // Rolled back; the rows stay as typed. The engine's reason follows the list's message
-        // (a lost connection is no duplicate).
+        // Rolled back; the rows stay as typed.
         if (!quiet)
             showSaveFailure();
         return false;
@@ -166,7 +166,12 @@ bool MasterListWindow::save(bool quiet) {
 }
 
 void MasterListWindow::showSaveFailure() {
-    Prompt::warning(u"编码存在重复无法保存，请删除重复后重试"_s + u'\n' + m_model->lastError());
+    // A duplicate code in the list's own words; any other failure (a lost connection is no
+    // duplicate) says that saving failed, then the engine's reason.
+    if (m_model->lastErrorIsDuplicateKey())
+        Prompt::warning(RowSetModel::duplicateKeyText());
+    else
+        Prompt::warning(withReason(u"保存失败！"_s, m_model->lastError()));
 }
 
 void MasterListWindow::regenerateShortSpellings() {

@@ -79,7 +79,8 @@ protected:
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    // The list's failure message followed by the engine's reason.
+    // Why Save failed: "编码存在重复无法保存，请删除重复后重试" for a duplicate code, else
+    // "保存失败！" and the engine's reason.
     void showSaveFailure();
 
 private:
