@@ -113,6 +113,22 @@ void BM_GoodsRowSetOnly(benchmark::State &state) {
 }
 BENCHMARK(BM_GoodsRowSetOnly)->Unit(benchmark::kMillisecond);
 
+// The row set alone on the list's query without its order: what SQLite's walk of the code
+// index costs beside a scan of the table.
+void BM_GoodsRowSetTableOrder(benchmark::State &state) {
+    Database &db = shop().db();
+    for (auto _ : state) {
+        auto *model = new RowSetModel;
+        model->setFilterFields({u"BM"_s, u"MC"_s, u"JP"_s});
+        model->load(db, u"select * from bm_sp where LB like ? and LB<>''"_s, {u"%"_s});
+        state.counters["rows"] = model->rowCount();
+        state.PauseTiming();
+        delete model;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GoodsRowSetTableOrder)->Unit(benchmark::kMillisecond);
+
 // The footer sums the goods list shows (stock value), over every row.
 void BM_GoodsListSum(benchmark::State &state) {
     shop();

@@ -147,8 +147,9 @@ std::vector<RowSetModel *> &reading() {
 }  // namespace
 
 struct RowSetModel::Pending {
-    Pending(RowSetModel *model, Database &db, const QString &sql, const QVariantList &values)
-        : owner(model), reader(db, sql, values) {
+    template <typename... Query>
+    explicit Pending(RowSetModel *model, Database &db, const Query &...query)
+        : owner(model), reader(db, query...) {
         reading().push_back(owner);
     }
     ~Pending() { std::erase(reading(), owner); }
@@ -158,14 +159,28 @@ struct RowSetModel::Pending {
 };
 
 void RowSetModel::load(Database &db, const QString &sql, const QVariantList &values) {
-    // A write-through list writes what the operator typed before its rows are replaced; a row
-    // the database refuses keeps the list as it is, so that it can be mended or deleted.
+    writeBeforeReload();
+    stopFetching();
+    start(std::make_unique<Pending>(this, db, sql, values));
+}
+
+void RowSetModel::loadByKey(Database &db, const QString &select, const QVariantList &values,
+                            const QString &keyField) {
+    writeBeforeReload();
+    stopFetching();
+    start(std::make_unique<Pending>(this, db, select, values, keyField));
+}
+
+// A write-through list writes what the operator typed before its rows are replaced; a row the
+// database refuses keeps the list as it is, so that it can be mended or deleted.
+void RowSetModel::writeBeforeReload() {
     int refused = -1;
     if (!writePending(&refused))
         throw DbError(withReason(u"有一行未能保存，列表没有重新读取！"_s, refusalText()),
                       m_lastDuplicate ? u"23505"_s : QString());
-    stopFetching();
-    auto pending = std::make_unique<Pending>(this, db, sql, values);
+}
+
+void RowSetModel::start(std::unique_ptr<Pending> pending) {
     const QSqlRecord record = pending->reader.record();
 
     beginResetModel();

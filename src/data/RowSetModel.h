@@ -73,6 +73,11 @@ public:
     // every row); the filter text stays applied. Every row is read before load() returns,
     // unless incremental loading is on.
     void load(Database &db, const QString &sql, const QVariantList &values = {});
+    // load() of the rows of `select` (a query without "order by") in order of keyField, a
+    // column whose values are unique and never null (a code). On a server the rows come in
+    // pages of the key's order (RowSetReader), so the first screen is there at once.
+    void loadByKey(Database &db, const QString &select, const QVariantList &values,
+                   const QString &keyField);
     // Incremental loading (long master lists): load() reads the first 1,000 rows, the rest come
     // in chunks while the event loop is idle (or when the grid scrolls to them); fetchFinished()
     // says when all are in. Everything that needs all rows (sum, filter, append, save,
@@ -231,6 +236,8 @@ private:
         RowState state = Unchanged;
     };
     struct Pending;
+    void writeBeforeReload();
+    void start(std::unique_ptr<Pending> pending);
     int readRows(int max);
     void fetchChunk(int max);
     void stopFetching();

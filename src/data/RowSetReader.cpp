@@ -1,25 +1,68 @@
 #include "data/RowSetReader.h"
 
+#include "data/Database.h"
 #include "data/RowSetColumn.h"
 
 #include <sqlite3.h>
 
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace qimora {
 
 RowSetReader::RowSetReader(Database &db, const QString &sql, const QVariantList &values)
-    : m_reader(db, sql, values) {}
+    : m_db(db), m_reader(std::make_unique<RowReader>(db, sql, values)) {}
+
+RowSetReader::RowSetReader(Database &db, const QString &select, const QVariantList &values,
+                           const QString &keyField)
+    : m_db(db) {
+    const QString order = u" order by "_s + keyField;
+    if (!db.dialect().isPostgres()) {
+        m_reader = std::make_unique<RowReader>(db, select + order, values);
+        return;
+    }
+    m_reader = std::make_unique<RowReader>(
+        db, select + order + u" limit "_s + QString::number(kFirstPage), values);
+    m_nextPageSql = u"select * from ("_s + select + u") as page where "_s + keyField + u" > ?"_s +
+                    order + u" limit "_s + QString::number(kPage);
+    m_values = values;
+    m_keyField = m_reader->query().record().indexOf(keyField);
+    if (m_keyField < 0)
+        throw DbError(u"缺少关键字段：%1"_s.arg(keyField));
+    m_pageSize = kFirstPage;
+}
+
+bool RowSetReader::next() {
+    if (!m_reader)
+        return false;
+    if (m_reader->next()) {
+        if (++m_inPage == m_pageSize)
+            m_lastKey = m_reader->query().value(m_keyField);
+        return true;
+    }
+    if (m_nextPageSql.isEmpty() || m_inPage < m_pageSize)
+        return false;
+    // A full page: the rows after its last key. The key was read before the page ended (a
+    // query past its end holds no row).
+    QVariantList values = m_values;
+    values << m_lastKey;
+    m_reader.reset();  // the page's query ends before the next one runs
+    m_reader = std::make_unique<RowReader>(m_db, m_nextPageSql, values);
+    m_pageSize = kPage;
+    m_inPage = 0;
+    return next();
+}
 
 void RowSetReader::read(std::vector<ColumnStore> &stores, quint32 slot) {
-    if (sqlite3_stmt *stmt = m_reader.statement())
+    if (sqlite3_stmt *stmt = m_reader->statement())
         readStatementRow(stores, slot, stmt);
     else
         readQtRow(stores, slot);
 }
 
 void RowSetReader::readQtRow(std::vector<ColumnStore> &stores, quint32 slot) {
-    const QSqlQuery &q = m_reader.query();
+    const QSqlQuery &q = m_reader->query();
     const int fields = int(m_storeOf.size());
     for (int i = 0; i < fields; ++i) {
         const QVariant v = q.value(i);

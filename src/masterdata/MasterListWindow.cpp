@@ -125,11 +125,14 @@ void MasterListWindow::addFilterRow(bool filter, const QString &countLabel,
     m_layout->addLayout(m_body, 1);
 }
 
-void MasterListWindow::open(const QString &sql, const QVariantList &values) {
+void MasterListWindow::open(const QString &select, const QVariantList &values, Order order) {
     // The count first: a statement run while a server still sends the list's rows makes the
     // connection take in all of them before it (the list reads its first screen, the rest later).
     refreshCount();
-    m_model->load(db(), sql, values);
+    if (order == Order::ByCode)
+        m_model->loadByKey(db(), select, values, u"BM"_s);
+    else
+        m_model->load(db(), select, values);
     if (m_model->rowCount() > 0)
         m_grid->setCurrentRow(0);
 }

@@ -66,8 +66,11 @@ protected:
     QHBoxLayout *bodyLayout() const { return m_body; }
 
     Database &db() const;
-    // Loads the rows (throws DbError) and runs countSql into Edit2 when set.
-    void open(const QString &sql, const QVariantList &values = {});
+    // Loads the rows of `select` (a query without "order by") in order of their code BM, or as
+    // the query gives them when unordered (throws DbError), and runs countSql into Edit2 when
+    // set.
+    enum class Order { ByCode, AsQueried };
+    void open(const QString &select, const QVariantList &values = {}, Order order = Order::ByCode);
     void setCountQuery(const QString &sql) { m_countSql = sql; }
     void refreshCount();
     // Whether appending a row sets the modified flag (default yes).

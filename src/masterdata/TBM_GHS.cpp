@@ -23,7 +23,7 @@ TBM_GHS::TBM_GHS(QWidget *parent) : MasterListWindow(u"TBM_GHS"_s, u"供货商�
              {u"BM"_s, u"MC"_s}, false);
     addFilterRow(true, u"客户数量："_s);
     setCountQuery(u"select count(bm) as s from bm_ghs"_s);
-    open(u"select * from bm_ghs order by bm asc"_s);
+    open(u"select * from bm_ghs"_s);
 }
 
 TBM_GHS::~TBM_GHS() = default;

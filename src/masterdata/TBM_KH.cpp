@@ -51,7 +51,7 @@ TBM_KH::TBM_KH(QWidget *parent) : MasterListWindow(u"TBM_KH"_s, u"客户信息"_
         rowSet()->setValue(row, u"JG"_s, u"原价"_s);
         rowSet()->setValue(row, u"ZK"_s, 1.0);
     });
-    open(u"select * from bm_kh order by bm asc"_s);
+    open(u"select * from bm_kh"_s);
 }
 
 TBM_KH::~TBM_KH() = default;

@@ -110,7 +110,7 @@ void TFormSP::selectCategory(const QString &key) {
     setNewRowValues(key == CategoryTree::rootKey() ? QVariantMap() : QVariantMap{{u"LB"_s, key}});
     countBox()->clear();
     try {
-        open(u"select * from bm_sp\nwhere LB like ? and LB<>'' order by BM"_s, {key + u"%"_s});
+        open(u"select * from bm_sp\nwhere LB like ? and LB<>''"_s, {key + u"%"_s});
     } catch (const DbError &e) {
         qCWarning(lcDb) << "goods of category" << key << "not read:" << e.message();
         Prompt::warning(withReason(u"读取失败！"_s, e.message()));

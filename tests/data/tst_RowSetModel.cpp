@@ -568,6 +568,25 @@ private Q_SLOTS:
         QVERIFY(!m.hasChanges());
     }
 
+    // A list in order of its code reads every row once and in order, also where a server sends
+    // it page by page; bound values of the query apply to every page.
+    void keyOrderedLoadReadsEveryRowOnceInOrder() {
+        db().exec(
+            u"insert into t_rs (bm, mc, je) with recursive n(i) as (select 1 union all "
+            u"select i + 1 from n where i < 12345) select 'K' || (100000 + i), 'x', i % 7 from n"_s);
+        RowSetModel m;
+        m.setColumns(columns());
+        m.setIncrementalLoading(true);
+        m.loadByKey(db(), u"select * from t_rs where je <> ?"_s, {3.0}, u"bm"_s);
+        QVERIFY(m.rowCount() <= 1000);  // the first screen
+        m.fetchAll();
+        const int expected = db().scalar(u"select count(*) from t_rs where je <> 3"_s).toInt();
+        QCOMPARE(m.rowCount(), expected);
+        for (int r = 1; r < m.rowCount(); ++r)
+            QVERIFY2(m.value(r - 1, u"bm"_s).toString() < m.value(r, u"bm"_s).toString(),
+                     qPrintable(m.value(r, u"bm"_s).toString()));
+    }
+
     // Codes that are a table's key compare without regard to case: a second one that differs
     // only in case is refused (new or renamed), an edit of another column is not.
     void codeDifferingOnlyInCaseIsRefused() {
