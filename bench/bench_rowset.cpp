@@ -2,6 +2,7 @@
 // row read: time, the whole program's memory with the list open, and what one row costs. Run
 // offscreen:
 //   build/<dir>/bench/bench_rowset [--scale=10]
+#include "data/RowReader.h"
 #include "data/RowSetModel.h"
 #include "masterdata/TFormSP.h"
 #include "support/BenchData.h"
@@ -97,6 +98,21 @@ void BM_GoodsQueryOnly(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_GoodsQueryOnly)->Unit(benchmark::kMillisecond);
+
+// The floor under the row set: the engine stepping through the list's query (on SQLite the
+// statement itself), no value taken.
+void BM_GoodsQueryStepsOnly(benchmark::State &state) {
+    Database &db = shop().db();
+    for (auto _ : state) {
+        RowReader reader(db, u"select * from bm_sp where LB like ? and LB<>'' order by BM"_s,
+                         {u"%"_s});
+        int rows = 0;
+        while (reader.next())
+            ++rows;
+        state.counters["rows"] = rows;
+    }
+}
+BENCHMARK(BM_GoodsQueryStepsOnly)->Unit(benchmark::kMillisecond);
 
 // The row set alone, without the window (its category tree and row count).
 void BM_GoodsRowSetOnly(benchmark::State &state) {

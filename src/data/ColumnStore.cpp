@@ -80,6 +80,11 @@ void ColumnStore::shrink() {
     chars.squeeze();
 }
 
+void ColumnStore::shrinkText() {
+    if (chars.capacity() - chars.size() > chars.capacity() / 8)
+        chars.squeeze();
+}
+
 QVariant ColumnStore::value(quint32 slot) const {
     switch (kind) {
         case RowSetColumn::Number: {

@@ -51,6 +51,8 @@ struct ColumnStore {
     // Makes room for this many slots without holding them (the rows a query will bring).
     void reserve(quint32 capacity);
     void shrink();
+    // Gives back the text buffer's room beyond its texts where that is more than an eighth.
+    void shrinkText();
 
     // The value of a slot: double, QDate, bool, QString or null.
     QVariant value(quint32 slot) const;

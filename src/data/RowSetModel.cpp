@@ -89,16 +89,25 @@ quint32 RowSetModel::newSlot() {
         // eighth more at a time.
         const quint32 step = m_pending ? m_capacity : m_capacity / 8;
         resizeStores(m_capacity + std::max<quint32>(256, step));
+        m_rows.reserve(m_capacity);  // the rows grow with their stores, not on their own
     }
     return m_slots++;
 }
 
-// After the last row of a query: the stores give back what they hold beyond the rows.
+// After the last row of a query: the stores give back what they hold beyond the rows, where
+// that is much. Giving back copies every store, for a long list the largest copy of its reading
+// (and its peak of memory), so slack of up to an eighth stays for rows appended later.
 void RowSetModel::trimStores() {
-    resizeStores(m_slots);
-    for (ColumnStore &s : m_stores)
-        s.shrink();
-    m_rows.shrink_to_fit();
+    if (m_capacity - m_slots > m_capacity / 8) {
+        resizeStores(m_slots);
+        for (ColumnStore &s : m_stores)
+            s.shrink();
+    } else {
+        for (ColumnStore &s : m_stores)
+            s.shrinkText();
+    }
+    if (m_rows.capacity() - m_rows.size() > m_rows.capacity() / 8)
+        m_rows.shrink_to_fit();
 }
 
 QVariant RowSetModel::cell(quint32 slot, int column) const {
