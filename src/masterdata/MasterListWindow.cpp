@@ -206,7 +206,7 @@ void MasterListWindow::regenerateShortSpellings() {
     delete progress;
     // A write-through list writes the new spellings at once, all in one transaction.
     if (!m_model->postAllRows())
-        Prompt::warning(m_model->lastError());
+        Prompt::warning(m_model->refusalText());
     m_modified = true;
     m_grid->setCurrentRow(0);
 }

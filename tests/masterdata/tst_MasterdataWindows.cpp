@@ -475,6 +475,20 @@ private Q_SLOTS:
         QVERIFY(prompt.messages().isEmpty());
     }
 
+    // A goods list writes the new spellings at once; refused, it says what failed, then why.
+    void refusedShortSpellingsSayWhatFailed() {
+        ScriptedPrompt prompt;
+        TFormSP w;
+        w.show();
+        failUpdatesOf(db(), u"bm_sp"_s);
+        prompt.answer(QMessageBox::Yes);
+        click(&w, u"SpeedButton2"_s);
+        dropFailure(db(), u"bm_sp"_s);
+        QVERIFY2(prompt.lastText().startsWith(u"当前行未能保存！\n"_s),
+                 qPrintable(prompt.lastText()));
+        QVERIFY(w.rowSet()->hasChanges());  // the spellings stay for Save
+    }
+
     void employeesHideTheAdministratorAndThePassword() {
         TBM_YG w;
         QCOMPARE(listed(w.rowSet()), QStringList{u"001"_s});
