@@ -2,6 +2,7 @@
 // row read: time, the whole program's memory with the list open, and what one row costs. Run
 // offscreen:
 //   build/<dir>/bench/bench_rowset [--scale=10]
+#include "data/RowReader.h"
 #include "data/RowSetModel.h"
 #include "masterdata/TFormSP.h"
 #include "support/BenchData.h"
@@ -98,6 +99,21 @@ void BM_GoodsQueryOnly(benchmark::State &state) {
 }
 BENCHMARK(BM_GoodsQueryOnly)->Unit(benchmark::kMillisecond);
 
+// The floor under the row set: the engine stepping through the list's query (on SQLite the
+// statement itself), no value taken.
+void BM_GoodsQueryStepsOnly(benchmark::State &state) {
+    Database &db = shop().db();
+    for (auto _ : state) {
+        RowReader reader(db, u"select * from bm_sp where LB like ? and LB<>'' order by BM"_s,
+                         {u"%"_s});
+        int rows = 0;
+        while (reader.next())
+            ++rows;
+        state.counters["rows"] = rows;
+    }
+}
+BENCHMARK(BM_GoodsQueryStepsOnly)->Unit(benchmark::kMillisecond);
+
 // The row set alone, without the window (its category tree and row count).
 void BM_GoodsRowSetOnly(benchmark::State &state) {
     Database &db = shop().db();
@@ -112,6 +128,22 @@ void BM_GoodsRowSetOnly(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_GoodsRowSetOnly)->Unit(benchmark::kMillisecond);
+
+// The row set alone on the list's query without its order: what SQLite's walk of the code
+// index costs beside a scan of the table.
+void BM_GoodsRowSetTableOrder(benchmark::State &state) {
+    Database &db = shop().db();
+    for (auto _ : state) {
+        auto *model = new RowSetModel;
+        model->setFilterFields({u"BM"_s, u"MC"_s, u"JP"_s});
+        model->load(db, u"select * from bm_sp where LB like ? and LB<>''"_s, {u"%"_s});
+        state.counters["rows"] = model->rowCount();
+        state.PauseTiming();
+        delete model;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GoodsRowSetTableOrder)->Unit(benchmark::kMillisecond);
 
 // The footer sums the goods list shows (stock value), over every row.
 void BM_GoodsListSum(benchmark::State &state) {

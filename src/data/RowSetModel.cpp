@@ -1,21 +1,15 @@
 #include "data/RowSetModel.h"
 
 #include "data/Database.h"
-#include "data/RowReader.h"
-#include "data/Schema.h"
+#include "data/RowSetReader.h"
+#include "data/RowSetWriter.h"
 
-#include "core/FigureText.h"
 #include "core/Log.h"
+#include "core/Outcome.h"
 
-#include <QLocale>
-#include <QSqlError>
 #include <QSqlField>
-#include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStringDecoder>
 #include <QTimer>
-
-#include <sqlite3.h>
 
 #include <cmath>
 #include <limits>
@@ -27,65 +21,7 @@ namespace qimora {
 namespace {
 constexpr int kFirstBatch = 1000;  // rows read by load() itself
 constexpr int kChunk = 5000;       // rows read per idle turn afterwards
-constexpr qint32 kNoDay = std::numeric_limits<qint32>::min();
-const double kNoNumber = std::numeric_limits<double>::quiet_NaN();
-constexpr qint32 kNoHundredths = std::numeric_limits<qint32>::min();
-constexpr size_t kRecentTexts = 256;  // a power of two
-// A column shares texts while at least one in this many of its first kProbe texts was shared.
-constexpr quint32 kProbe = 4096;
-constexpr quint32 kShareRate = 16;
-
-// v as a whole number of hundredths that reads back as exactly v, or kNoHundredths.
-qint32 hundredthsOf(double v) {
-    const double scaled = std::nearbyint(v * 100.0);
-    if (!(std::abs(scaled) < 2147483647.0))
-        return kNoHundredths;
-    const auto h = qint32(scaled);
-    return double(h) / 100.0 == v ? h : kNoHundredths;
-}
-
-bool isLatin1(QStringView text) {
-    for (QChar c : text)
-        if (c.unicode() > 0xff)
-            return false;
-    return true;
-}
-
-RowSetColumn column(const QString &field, const QString &title, RowSetColumn::Kind kind) {
-    RowSetColumn c;
-    c.field = field;
-    c.title = title;
-    c.kind = kind;
-    return c;
-}
 }  // namespace
-
-RowSetColumn RowSetColumn::text(const QString &field, const QString &title, int maxLength) {
-    RowSetColumn c = column(field, title, Text);
-    c.maxLength = maxLength;
-    return c;
-}
-
-RowSetColumn RowSetColumn::number(const QString &field, const QString &title,
-                                  const QString &format) {
-    RowSetColumn c = column(field, title, Number);
-    c.format = format;
-    return c;
-}
-
-RowSetColumn RowSetColumn::integer(const QString &field, const QString &title) {
-    RowSetColumn c = column(field, title, Number);
-    c.integral = true;
-    return c;
-}
-
-RowSetColumn RowSetColumn::date(const QString &field, const QString &title) {
-    return column(field, title, Date);
-}
-
-RowSetColumn RowSetColumn::boolean(const QString &field, const QString &title) {
-    return column(field, title, Bool);
-}
 
 RowSetModel::RowSetModel(QObject *parent)
     : QAbstractTableModel(parent), m_fetchTimer(new QTimer(this)) {
@@ -113,130 +49,6 @@ int RowSetModel::fieldIndex(const QString &field) const {
     return -1;
 }
 
-// --- conversion and display -----------------------------------------------------------------
-
-QVariant RowSetModel::convert(RowSetColumn::Kind kind, const QVariant &value, bool *ok) {
-    if (ok)
-        *ok = true;
-    if (!value.isValid() || value.isNull())
-        return {};
-    const int type = value.typeId();
-    switch (kind) {
-        case RowSetColumn::Text: {
-            if (type == QMetaType::QString)
-                return value.toString().isEmpty() ? QVariant() : value;
-            if (type == QMetaType::QDate)
-                return value.toDate().toString(u"yyyy-MM-dd"_s);
-            const QString s = value.toString();
-            return s.isEmpty() ? QVariant() : QVariant(s);
-        }
-        case RowSetColumn::Number: {
-            if (type == QMetaType::Double)
-                return std::isfinite(value.toDouble()) ? value : QVariant();
-            if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt ||
-                type == QMetaType::ULongLong || type == QMetaType::Float || type == QMetaType::Bool)
-                return value.toDouble();
-            const QString s = value.toString().trimmed();
-            if (s.isEmpty())
-                return {};
-            if (const std::optional<double> typed = FigureText::parse(s))
-                return *typed;
-            bool good = false;
-            double d = QLocale::c().toDouble(s, &good);
-            if (!good)
-                d = QLocale::system().toDouble(s, &good);
-            if (!good || !std::isfinite(d)) {
-                if (ok)
-                    *ok = false;
-                return {};
-            }
-            return d;
-        }
-        case RowSetColumn::Date: {
-            if (type == QMetaType::QDate)
-                return value.toDate().isValid() ? value : QVariant();
-            if (type == QMetaType::QDateTime)
-                return value.toDateTime().date();
-            const QString s = value.toString().trimmed();
-            if (s.isEmpty())
-                return {};
-            QDate d = QDate::fromString(QStringView(s).left(10), Qt::ISODate);
-            static const QString formats[] = {u"yyyy-M-d"_s, u"yyyy/M/d"_s, u"yyyy.M.d"_s,
-                                              u"yyyyMMdd"_s};
-            for (const QString &f : formats) {
-                if (d.isValid())
-                    break;
-                d = QDate::fromString(s, f);
-            }
-            if (!d.isValid()) {
-                if (ok)
-                    *ok = false;
-                return {};
-            }
-            return d;
-        }
-        case RowSetColumn::Bool: {
-            if (type == QMetaType::Bool)
-                return value;
-            if (type == QMetaType::QString) {
-                const QString s = value.toString().trimmed().toLower();
-                if (s == u"true"_s || s == u"t"_s || s == u"1"_s || s == u"yes"_s || s == u"-1"_s)
-                    return true;
-                if (s == u"false"_s || s == u"f"_s || s == u"0"_s || s == u"no"_s || s.isEmpty())
-                    return false;
-                if (ok)
-                    *ok = false;
-                return {};
-            }
-            return value.toDouble() != 0.0;
-        }
-    }
-    return value;
-}
-
-namespace {
-int decimalsOf(const QString &format) {
-    const int dot = format.indexOf(u'.');
-    if (dot < 0)
-        return format.isEmpty() ? -1 : 0;
-    int n = 0;
-    for (int i = dot + 1; i < format.size(); ++i)
-        if (format.at(i) == u'0' || format.at(i) == u'#')
-            ++n;
-    return n;
-}
-
-QString plainNumber(double d) {
-    if (std::fabs(d) < 1e15 && d == std::floor(d))
-        return QString::number(qint64(d));
-    QString s = QString::number(d, 'f', 6);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(u'.'))
-        s.chop(1);
-    return s;
-}
-}  // namespace
-
-QString RowSetModel::formatValue(const RowSetColumn &column, const QVariant &value) {
-    if (!value.isValid() || value.isNull())
-        return {};
-    switch (column.kind) {
-        case RowSetColumn::Number: {
-            const double d = value.toDouble();
-            const int decimals = decimalsOf(column.format);
-            return decimals < 0 ? plainNumber(d) : QString::number(d, 'f', decimals);
-        }
-        case RowSetColumn::Date:
-            return value.toDate().toString(u"yyyy-MM-dd"_s);
-        case RowSetColumn::Bool:
-            return value.toBool() ? u"True"_s : u"False"_s;
-        case RowSetColumn::Text:
-            break;
-    }
-    return value.toString();
-}
-
 // --- storage ----------------------------------------------------------------------------------
 
 void RowSetModel::resetStorage() {
@@ -257,132 +69,8 @@ void RowSetModel::resetStorage() {
     m_searchOffsets.shrink_to_fit();
 }
 
-void RowSetModel::Store::resize(quint32 capacity) {
-    switch (kind) {
-        case RowSetColumn::Number:
-            if (exact)
-                numbers.resize(capacity, kNoNumber);
-            else
-                hundredths.resize(capacity, kNoHundredths);
-            break;
-        case RowSetColumn::Date:
-            days.resize(capacity, kNoDay);
-            break;
-        case RowSetColumn::Bool:
-            flags.resize(capacity, qint8(-1));
-            break;
-        case RowSetColumn::Text:
-            texts.resize(capacity, TextRef{});
-            break;
-    }
-}
-
-void RowSetModel::Store::shrink() {
-    hundredths.shrink_to_fit();
-    numbers.shrink_to_fit();
-    days.shrink_to_fit();
-    flags.shrink_to_fit();
-    texts.shrink_to_fit();
-    chars.squeeze();
-}
-
-double RowSetModel::Store::number(quint32 slot) const {
-    if (exact)
-        return numbers[slot];
-    const qint32 h = hundredths[slot];
-    return h == kNoHundredths ? kNoNumber : double(h) / 100.0;
-}
-
-void RowSetModel::Store::setNumber(quint32 slot, double value) {
-    if (exact) {
-        numbers[slot] = value;
-        return;
-    }
-    const qint32 h = std::isnan(value) ? kNoHundredths : hundredthsOf(value);
-    if (h != kNoHundredths || std::isnan(value)) {
-        hundredths[slot] = h;
-        return;
-    }
-    // The first value that is no whole number of hundredths: the column holds doubles from now.
-    numbers.resize(hundredths.size());
-    for (size_t i = 0; i < hundredths.size(); ++i)
-        numbers[i] = hundredths[i] == kNoHundredths ? kNoNumber : double(hundredths[i]) / 100.0;
-    hundredths = {};
-    exact = true;
-    numbers[slot] = value;
-}
-
-QString RowSetModel::Store::text(TextRef t) const {
-    const char *at = chars.constData() + t.offset;
-    if (t.length & kWideText)
-        return QString(reinterpret_cast<const QChar *>(at), qsizetype(t.length & ~kWideText));
-    return QString::fromLatin1(at, qsizetype(t.length));
-}
-
-void RowSetModel::Store::appendText(QString &to, TextRef t) const {
-    const char *at = chars.constData() + t.offset;
-    if (t.length & kWideText)
-        to.append(QStringView(reinterpret_cast<const QChar *>(at), qsizetype(t.length & ~kWideText)));
-    else
-        to.append(QLatin1StringView(at, qsizetype(t.length)));
-}
-
-void RowSetModel::Store::setText(quint32 slot, QStringView text) {
-    if (text.isEmpty()) {
-        texts[slot] = TextRef{};
-        return;
-    }
-    const qsizetype at = chars.size();
-    if (isLatin1(text)) {
-        chars.resize(at + text.size());
-        char *out = chars.data() + at;
-        for (QChar c : text)
-            *out++ = char(c.unicode());
-        keepText(slot, at, quint32(text.size()));
-        return;
-    }
-    const qsizetype even = at + (at & 1);
-    chars.resize(even + text.size() * 2);
-    memcpy(chars.data() + even, text.data(), size_t(text.size()) * 2);
-    keepText(slot, even, quint32(text.size()) | kWideText);
-}
-
-void RowSetModel::Store::keepText(quint32 slot, qsizetype at, quint32 length) {
-    const QByteArrayView bytes(chars.constData() + at, chars.size() - at);
-    const auto same = [&](TextRef t) {
-        return t.length == length &&
-               memcmp(chars.constData() + t.offset, bytes.data(), size_t(bytes.size())) == 0;
-    };
-    // A run of one value (rows in order of it) and, while a column repeats itself (a unit, a
-    // category, a maker), any of its recent values.
-    if (slot > 0 && same(texts[slot - 1])) {
-        texts[slot] = texts[slot - 1];
-        chars.truncate(at);
-        return;
-    }
-    const TextRef fresh{quint32(at), length};
-    if (lookups < kProbe || shared * kShareRate >= lookups) {
-        if (recent.empty())
-            recent.resize(kRecentTexts);
-        TextRef &entry = recent[qHash(bytes) & (kRecentTexts - 1)];
-        if (lookups < std::numeric_limits<quint32>::max())
-            ++lookups;
-        if (entry.length != 0 && same(entry)) {
-            ++shared;
-            texts[slot] = entry;
-            chars.truncate(at);
-            return;
-        }
-        entry = fresh;
-    } else if (!recent.empty()) {
-        recent = {};  // texts of this column hardly repeat
-    }
-    texts[slot] = fresh;
-}
-
 void RowSetModel::addStore(RowSetColumn::Kind kind) {
-    Store s;
-    s.kind = kind;
+    ColumnStore s(kind);
     s.resize(m_capacity);
     m_stores.push_back(std::move(s));
 }
@@ -390,7 +78,7 @@ void RowSetModel::addStore(RowSetColumn::Kind kind) {
 // Every store holds m_capacity slots, those past m_slots null; they grow geometrically, so a
 // new slot is one increment most of the time.
 void RowSetModel::resizeStores(quint32 capacity) {
-    for (Store &s : m_stores)
+    for (ColumnStore &s : m_stores)
         s.resize(capacity);
     m_capacity = capacity;
 }
@@ -401,66 +89,34 @@ quint32 RowSetModel::newSlot() {
         // eighth more at a time.
         const quint32 step = m_pending ? m_capacity : m_capacity / 8;
         resizeStores(m_capacity + std::max<quint32>(256, step));
+        m_rows.reserve(m_capacity);  // the rows grow with their stores, not on their own
     }
     return m_slots++;
 }
 
-// After the last row of a query: the stores give back what they hold beyond the rows.
+// After the last row of a query: the stores give back what they hold beyond the rows, where
+// that is much. Giving back copies every store, for a long list the largest copy of its reading
+// (and its peak of memory), so slack of up to an eighth stays for rows appended later.
 void RowSetModel::trimStores() {
-    resizeStores(m_slots);
-    for (Store &s : m_stores)
-        s.shrink();
-    m_rows.shrink_to_fit();
+    if (m_capacity - m_slots > m_capacity / 8) {
+        resizeStores(m_slots);
+        for (ColumnStore &s : m_stores)
+            s.shrink();
+    } else {
+        for (ColumnStore &s : m_stores)
+            s.shrinkText();
+    }
+    if (m_rows.capacity() - m_rows.size() > m_rows.capacity() / 8)
+        m_rows.shrink_to_fit();
 }
 
 QVariant RowSetModel::cell(quint32 slot, int column) const {
-    const Store &s = m_stores[size_t(column)];
-    switch (s.kind) {
-        case RowSetColumn::Number: {
-            const double d = s.number(slot);
-            return std::isnan(d) ? QVariant() : QVariant(d);
-        }
-        case RowSetColumn::Date: {
-            const qint32 day = s.days[slot];
-            return day == kNoDay ? QVariant() : QVariant(QDate::fromJulianDay(day));
-        }
-        case RowSetColumn::Bool: {
-            const qint8 f = s.flags[slot];
-            return f < 0 ? QVariant() : QVariant(f != 0);
-        }
-        case RowSetColumn::Text: {
-            const TextRef t = s.texts[slot];
-            if (t.length == 0)
-                return {};
-            return s.text(t);
-        }
-    }
-    return {};
+    return m_stores[size_t(column)].value(slot);
 }
 
 // value has been converted to the column's kind already.
 void RowSetModel::store(quint32 slot, int column, const QVariant &value) {
-    Store &s = m_stores[size_t(column)];
-    const bool null = !value.isValid() || value.isNull();
-    switch (s.kind) {
-        case RowSetColumn::Number:
-            s.setNumber(slot, null ? kNoNumber : value.toDouble());
-            return;
-        case RowSetColumn::Date:
-            s.days[slot] = null ? kNoDay : qint32(value.toDate().toJulianDay());
-            return;
-        case RowSetColumn::Bool:
-            s.flags[slot] = null ? qint8(-1) : qint8(value.toBool() ? 1 : 0);
-            return;
-        case RowSetColumn::Text: {
-            if (null) {
-                s.texts[slot] = TextRef{};
-                return;
-            }
-            s.setText(slot, value.toString());
-            return;
-        }
-    }
+    m_stores[size_t(column)].setValue(slot, value);
 }
 
 QVariantList RowSetModel::slotValues(quint32 slot) const {
@@ -487,12 +143,8 @@ void RowSetModel::resolveFilterColumns() {
     }
 }
 
-// The rest of a query being read: the rows beyond the first batch come in chunks while the event
-// loop is idle (and at once whenever a caller needs them all).
-//
-// On SQLite the rows after the first are read from the statement itself (RowReader): QtSql would
-// make a QVariant of every value of every row, which costs more than SQLite's own reading; here
-// numbers go straight into their column and texts are decoded from UTF-8 into the column's buffer.
+// The rest of a query being read (RowSetReader): the rows beyond the first batch come in chunks
+// while the event loop is idle (and at once whenever a caller needs them all).
 //
 // Every row set still reading is known (reading()), so that work on the account set file can
 // first read them to their end: an open statement keeps SQLite from copying or replacing it.
@@ -504,30 +156,48 @@ std::vector<RowSetModel *> &reading() {
 }  // namespace
 
 struct RowSetModel::Pending {
-    Pending(RowSetModel *model, Database &db, const QString &sql, const QVariantList &values)
-        : owner(model), reader(db, sql, values) {
+    template <typename... Query>
+    explicit Pending(RowSetModel *model, Database &db, const Query &...query)
+        : owner(model), reader(db, query...) {
         reading().push_back(owner);
     }
     ~Pending() { std::erase(reading(), owner); }
     Q_DISABLE_COPY_MOVE(Pending)
     RowSetModel *owner;
-    RowReader reader;
-    std::vector<int> map;  // query field -> column
-    QStringDecoder utf8{QStringDecoder::Utf8};
+    RowSetReader reader;
 };
 
 void RowSetModel::load(Database &db, const QString &sql, const QVariantList &values) {
+    writeBeforeReload();
     stopFetching();
-    writePendingQuietly();
-    auto pending = std::make_unique<Pending>(this, db, sql, values);
-    const QSqlRecord record = pending->reader.query().record();
+    start(std::make_unique<Pending>(this, db, sql, values));
+}
+
+void RowSetModel::loadByKey(Database &db, const QString &select, const QVariantList &values,
+                            const QString &keyField) {
+    writeBeforeReload();
+    stopFetching();
+    start(std::make_unique<Pending>(this, db, select, values, keyField));
+}
+
+// A write-through list writes what the operator typed before its rows are replaced; a row the
+// database refuses keeps the list as it is, so that it can be mended or deleted.
+void RowSetModel::writeBeforeReload() {
+    int refused = -1;
+    if (!writePending(&refused))
+        throw DbError(withReason(u"有一行未能保存，列表没有重新读取！"_s, refusalText()),
+                      m_lastDuplicate ? u"23505"_s : QString());
+}
+
+void RowSetModel::start(std::unique_ptr<Pending> pending) {
+    const QSqlRecord record = pending->reader.record();
 
     beginResetModel();
     m_stored.assign(size_t(m_columns.size()), false);
     resetStorage();
 
     // Map the query's fields onto the columns; fields not defined become hidden columns.
-    pending->map.assign(size_t(record.count()), -1);
+    std::vector<int> map(size_t(record.count()), -1);  // query field -> column
     for (int i = 0; i < record.count(); ++i) {
         const QString name = record.fieldName(i);
         int c = fieldIndex(name);
@@ -548,12 +218,13 @@ void RowSetModel::load(Database &db, const QString &sql, const QVariantList &val
             addStore(extra.kind);
             c = int(m_columns.size()) - 1;
         }
-        pending->map[size_t(i)] = c;
+        map[size_t(i)] = c;
         m_stored[size_t(c)] = !m_columns.at(c).calculated;
     }
+    pending->reader.setColumns(std::move(map));
     resolveFilterColumns();
     m_pending = std::move(pending);
-    m_lastError.clear();
+    clearFailure();
     try {
         readRows(m_incremental ? kFirstBatch : std::numeric_limits<int>::max());
     } catch (...) {
@@ -571,89 +242,6 @@ void RowSetModel::load(Database &db, const QString &sql, const QVariantList &val
         m_fetchTimer->start();
     else
         Q_EMIT fetchFinished();
-}
-
-void RowSetModel::readQtRow(quint32 slot) {
-    const QSqlQuery &q = m_pending->reader.query();
-    const int fields = int(m_pending->map.size());
-    for (int i = 0; i < fields; ++i) {
-        const int c = m_pending->map[size_t(i)];
-        const QVariant v = q.value(i);
-        Store &s = m_stores[size_t(c)];
-        // The common cases without a converted copy: a double, a text. A server's null comes
-        // typed, holding 0.
-        if (s.kind == RowSetColumn::Number && v.typeId() == QMetaType::Double && !v.isNull()) {
-            const double d = *static_cast<const double *>(v.constData());
-            s.setNumber(slot, std::isfinite(d) ? d : kNoNumber);
-        } else if (s.kind == RowSetColumn::Text && v.typeId() == QMetaType::QString) {
-            store(slot, c, v);
-        } else {
-            store(slot, c, convert(s.kind, v));
-        }
-    }
-}
-
-void RowSetModel::readSqliteRow(quint32 slot, sqlite3_stmt *stmt) {
-    const int fields = int(m_pending->map.size());
-    for (int i = 0; i < fields; ++i) {
-        const int c = m_pending->map[size_t(i)];
-        Store &s = m_stores[size_t(c)];
-        const int type = sqlite3_column_type(stmt, i);
-        if (type == SQLITE_NULL)
-            continue;  // a new slot is null already
-        if (s.kind == RowSetColumn::Number && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-            const double d = sqlite3_column_double(stmt, i);
-            s.setNumber(slot, std::isfinite(d) ? d : kNoNumber);
-            continue;
-        }
-        if (s.kind == RowSetColumn::Text && type == SQLITE_TEXT) {
-            const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-            const int length = sqlite3_column_bytes(stmt, i);
-            if (length == 0)
-                continue;
-            const auto *in = reinterpret_cast<const unsigned char *>(bytes);
-            unsigned char any = 0;
-            for (int k = 0; k < length; ++k)
-                any |= in[k];
-            const qsizetype at = s.chars.size();
-            if (any < 0x80) {
-                // ASCII: the bytes are the Latin-1 text.
-                s.chars.append(bytes, length);
-                s.keepText(slot, at, quint32(length));
-                continue;
-            }
-            // Decoded at the end of the buffer (UTF-16 never needs more units than UTF-8 bytes).
-            const qsizetype even = at + (at & 1);
-            if (s.chars.capacity() < even + 2 * length)
-                s.chars.reserve(std::max<qsizetype>(even + 2 * length, s.chars.capacity() * 2));
-            s.chars.resize(even + 2 * length);
-            auto *start = reinterpret_cast<QChar *>(s.chars.data() + even);
-            QChar *end = m_pending->utf8.appendToBuffer(start, QByteArrayView(bytes, length));
-            const auto units = quint32(end - start);
-            s.chars.resize(even + 2 * qsizetype(units));
-            s.keepText(slot, even, units | kWideText);
-            continue;
-        }
-        // Anything else as QtSql would hand it over, then converted to the column's kind.
-        QVariant v;
-        switch (type) {
-            case SQLITE_INTEGER:
-                v = qlonglong(sqlite3_column_int64(stmt, i));
-                break;
-            case SQLITE_FLOAT:
-                v = sqlite3_column_double(stmt, i);
-                break;
-            case SQLITE_BLOB:
-                v = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
-                               sqlite3_column_bytes(stmt, i));
-                break;
-            default:
-                v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                                      sqlite3_column_bytes(stmt, i));
-                break;
-        }
-        store(slot, c, convert(s.kind, v));
-    }
 }
 
 int RowSetModel::readRows(int max) {
@@ -674,10 +262,7 @@ int RowSetModel::readRows(int max) {
             failure = e.message();
             break;
         }
-        if (sqlite3_stmt *stmt = p.reader.statement())
-            readSqliteRow(newSlot(), stmt);
-        else
-            readQtRow(newSlot());
+        p.reader.read(m_stores, newSlot());
         m_rows.push_back(Row{m_slots - 1, Unchanged});
         ++n;
     }
@@ -933,11 +518,10 @@ bool RowSetModel::removeRow(int row) {
         if (m_writeDb) {
             try {
                 Transaction tx(*m_writeDb);
-                writeDelete(*m_writeDb, m_writeTable, m_writeKeys, r);
+                writeDelete(throughWriter(), r);
                 tx.commit();
             } catch (const DbError &e) {
-                m_lastError = e.message();
-                qCWarning(lcDb) << "row of" << m_writeTable << "not deleted:" << m_lastError;
+                noteFailure(e, "deleted");
                 return false;
             }
             m_original.remove(r.slot);
@@ -1058,7 +642,7 @@ void RowSetModel::ensureSearchBuffer() {
     for (const Row &r : m_rows) {
         m_searchOffsets.push_back(m_searchBuffer.size());
         for (int c : m_filterColumns) {
-            const Store &s = m_stores[size_t(c)];
+            const ColumnStore &s = m_stores[size_t(c)];
             if (s.kind == RowSetColumn::Text) {
                 s.appendText(m_searchBuffer, s.texts[r.slot]);
             } else {
@@ -1170,13 +754,13 @@ double RowSetModel::sum(const QString &field) const {
     const int c = fieldIndex(field);
     if (c < 0)
         return 0.0;
-    const Store &s = m_stores[size_t(c)];
+    const ColumnStore &s = m_stores[size_t(c)];
     if (s.kind == RowSetColumn::Number && !s.exact) {
         // Hundredths add up exactly.
         qint64 total = 0;
         for (int src : m_visible) {
             const qint32 h = s.hundredths[m_rows[size_t(src)].slot];
-            if (h != kNoHundredths)
+            if (h != ColumnStore::kNoHundredths)
                 total += h;
         }
         return double(total) / 100.0;
@@ -1215,128 +799,32 @@ QVariant RowSetModel::keyValue(const Row &row, int column) const {
     return it == m_original.constEnd() ? cell(row.slot, column) : it->at(column);
 }
 
-namespace {
-void appendKeyCondition(QString &sql, QVariantList &bound, const QString &field,
-                        const QVariant &value, bool first) {
-    sql += first ? u" where "_s : u" and "_s;
-    if (value.isNull()) {
-        sql += field + u" is null"_s;
-    } else {
-        sql += field + u"=?"_s;
-        bound << value;
-    }
-}
-}  // namespace
-
-void RowSetModel::writeDelete(Database &db, const QString &table, const QStringList &keys,
-                              const Row &row) const {
-    QString sql = u"delete from "_s + table;
-    QVariantList bound;
-    bool first = true;
-    for (const QString &k : keys) {
-        const int c = fieldIndex(k);
-        if (c < 0)
-            throw DbError(u"缺少关键字段：%1"_s.arg(k));
-        appendKeyCondition(sql, bound, m_columns.at(c).field, keyValue(row, c), first);
-        first = false;
-    }
-    db.exec(sql, bound);
-}
-
-// A code that is a table's key and compared without regard to case (articles, customers,
-// suppliers, employees, categories ...) may not differ from another row's only in case: every
-// look-up would find one of the two. Checked for a new row and a changed code.
-void RowSetModel::refuseCaselessTwin(Database &db, const QString &table, const QStringList &keys,
-                                     const Row &row) const {
-    const TableDef *def = Schema::table(table);
-    if (!def || keys.size() != 1 || def->key.compare(keys.first(), Qt::CaseInsensitive) != 0 ||
-        !def->caseless.contains(def->key, Qt::CaseInsensitive))
-        return;
-    const int c = fieldIndex(def->key);
-    if (c < 0)
-        return;
-    const QVariant code = cell(row.slot, c);
-    if (code.isNull())
-        return;
-    QString sql = u"select "_s + def->key + u" from "_s + table + u" where "_s +
-                  db.dialect().caselessEquals(def->key) + u" and "_s + def->key + u"<>?"_s;
-    QVariantList values{code, code};
-    if (row.state == Updated) {
-        const QVariant was = keyValue(row, c);
-        if (was == code)
-            return;
-        // The row itself, stored under its old spelling ("a1" respelt "A1"), is no twin.
-        sql += u" and "_s + def->key + u"<>?"_s;
-        values << was;
-    }
-    const QVariant twin = db.scalar(sql, values);
-    if (twin.isValid() && !twin.isNull())
-        throw DbError(
-            u"编码“%1”与已有的编码“%2”只有大小写不同"_s.arg(code.toString(), twin.toString()),
-            u"23505"_s);
-}
-
-void RowSetModel::writeRow(Database &db, const QString &table, const QStringList &keys,
-                           const Row &row) const {
-    if (row.state == Inserted || row.state == Updated)
-        refuseCaselessTwin(db, table, keys, row);
+void RowSetModel::writeRow(const RowSetWriter &writer, const Row &row) const {
     if (row.state == Inserted) {
-        if (isEmptyRow(row))
-            return;
-        QStringList names;
-        QStringList marks;
-        QVariantList bound;
-        for (int c = 0; c < m_columns.size(); ++c) {
-            const QVariant v = cell(row.slot, c);
-            if (!m_stored[size_t(c)] || v.isNull())
-                continue;
-            names << m_columns.at(c).field;
-            marks << u"?"_s;
-            bound << v;
-        }
-        if (names.isEmpty())
-            return;
-        db.exec(u"insert into "_s + table + u" ("_s + names.join(u',') + u") values ("_s +
-                    marks.join(u',') + u")"_s,
-                bound);
-        return;
+        if (!isEmptyRow(row))
+            writer.insert(slotValues(row.slot));
+    } else if (row.state == Updated) {
+        writer.update(slotValues(row.slot), m_original.value(row.slot));
     }
-    if (row.state != Updated)
-        return;
-    const QVariantList was = m_original.value(row.slot);
-    QStringList sets;
-    QVariantList bound;
-    for (int c = 0; c < m_columns.size(); ++c) {
-        if (!m_stored[size_t(c)])
-            continue;
-        const QVariant now = cell(row.slot, c);
-        const QVariant before = c < was.size() ? was.at(c) : QVariant();
-        if (now == before && now.isNull() == before.isNull())
-            continue;
-        sets << m_columns.at(c).field + u"=?"_s;
-        bound << now;
-    }
-    if (sets.isEmpty())
-        return;
-    QString sql = u"update "_s + table + u" set "_s + sets.join(u',');
-    bool first = true;
-    for (const QString &k : keys) {
-        const int c = fieldIndex(k);
-        if (c < 0)
-            throw DbError(u"缺少关键字段：%1"_s.arg(k));
-        appendKeyCondition(sql, bound, m_columns.at(c).field, keyValue(row, c), first);
-        first = false;
-    }
-    db.exec(sql, bound);
+}
+
+void RowSetModel::writeDelete(const RowSetWriter &writer, const Row &row) const {
+    const auto it = m_original.constFind(row.slot);
+    writer.remove(it == m_original.constEnd() ? slotValues(row.slot) : *it);
+}
+
+RowSetWriter RowSetModel::throughWriter() const {
+    return RowSetWriter(*m_writeDb, m_writeTable, m_writeKeys, m_columns, m_stored);
 }
 
 void RowSetModel::writeChanges(Database &db, const QString &table,
                                const QStringList &keyFields) const {
     const_cast<RowSetModel *>(this)->fetchAll();  // no write beside the open query
+    const RowSetWriter writer(db, table, keyFields, m_columns, m_stored);
     for (const Row &r : m_deleted)
-        writeDelete(db, table, keyFields, r);
+        writeDelete(writer, r);
     for (const Row &r : m_rows)
-        writeRow(db, table, keyFields, r);
+        writeRow(writer, r);
 }
 
 void RowSetModel::markSaved(Row &row) {
@@ -1355,18 +843,16 @@ void RowSetModel::acceptChanges() {
 
 bool RowSetModel::save(Database &db, const QString &table, const QStringList &keyFields) {
     fetchAll();
-    m_lastError.clear();
+    clearFailure();
     try {
         Transaction tx(db);
         writeChanges(db, table, keyFields);
         tx.commit();
     } catch (const DbError &e) {
-        m_lastError = e.message();
-        qCWarning(lcDb) << "changes to" << table << "not saved:" << m_lastError;
+        noteFailure(e, "saved", table);
         return false;
     } catch (const std::exception &e) {
-        m_lastError = QString::fromUtf8(e.what());
-        qCWarning(lcDb) << "changes to" << table << "not saved:" << m_lastError;
+        noteFailure(DbError(QString::fromUtf8(e.what())), "saved", table);
         return false;
     }
     acceptChanges();
@@ -1387,14 +873,13 @@ bool RowSetModel::postRow(int row) {
     Row &r = m_rows[size_t(m_visible[size_t(row)])];
     if (!isPending(r))
         return true;
-    m_lastError.clear();
+    clearFailure();
     try {
         Transaction tx(*m_writeDb);
-        writeRow(*m_writeDb, m_writeTable, m_writeKeys, r);
+        writeRow(throughWriter(), r);
         tx.commit();
     } catch (const DbError &e) {
-        m_lastError = e.message();
-        qCWarning(lcDb) << "row of" << m_writeTable << "not written:" << m_lastError;
+        noteFailure(e, "written");
         return false;
     }
     markSaved(r);
@@ -1407,26 +892,28 @@ bool RowSetModel::writePending(int *refusedRow) {
     *refusedRow = -1;
     if (!m_writeDb)
         return true;
-    fetchAll();
+    // Only rows read so far can have changed; the rest of the query is read before anything is
+    // written (no statement runs beside the open query).
     std::vector<size_t> pending;
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (isPending(m_rows[i]))
             pending.push_back(i);
     if (pending.empty())
         return true;
-    m_lastError.clear();
+    fetchAll();
+    clearFailure();
     size_t current = pending.front();
     try {
         Transaction tx(*m_writeDb);
+        const RowSetWriter writer = throughWriter();
         for (size_t i : pending) {
             current = i;
-            writeRow(*m_writeDb, m_writeTable, m_writeKeys, m_rows[i]);
+            writeRow(writer, m_rows[i]);
         }
         tx.commit();
     } catch (const DbError &e) {
-        m_lastError = e.message();
+        noteFailure(e, "written");
         *refusedRow = visibleRow(int(current));
-        qCWarning(lcDb) << "rows of" << m_writeTable << "not written:" << m_lastError;
         return false;
     }
     for (size_t i : pending)
@@ -1443,8 +930,25 @@ bool RowSetModel::submit() {
     int refused = -1;
     if (writePending(&refused))
         return true;
-    Q_EMIT rowRefused(refused, m_lastError);
+    Q_EMIT rowRefused(refused, refusalText());
     return false;
+}
+
+void RowSetModel::noteFailure(const DbError &e, const char *what, const QString &table) {
+    m_lastError = e.message();
+    m_lastDuplicate = e.isDuplicateKey();
+    qCWarning(lcDb).noquote() << "rows of" << (table.isEmpty() ? m_writeTable : table) << "not"
+                              << what << "(" << e.code() << "):" << m_lastError;
+}
+
+QString RowSetModel::duplicateKeyText() {
+    return u"编码存在重复无法保存，请删除重复后重试"_s;
+}
+
+QString RowSetModel::refusalText() const {
+    if (m_lastDuplicate)
+        return duplicateKeyText();
+    return withReason(u"当前行未能保存！"_s, m_lastError);
 }
 
 void RowSetModel::writePendingQuietly() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/ColumnStore.h"
+#include "data/RowSetColumn.h"
+
 #include <QAbstractTableModel>
 #include <QAnyStringView>
 #include <QDate>
@@ -15,61 +18,12 @@
 #include <vector>
 
 class QTimer;
-struct sqlite3_stmt;
 
 namespace qimora {
 
 class Database;
-
-// One column of a row set. The same definition drives the grid (title, format, hidden, editors).
-struct RowSetColumn {
-    enum Kind { Text, Number, Date, Bool };
-
-    QString field;            // column name in the query; matched without regard to case
-    QString title;            // header text; empty: the field name
-    Kind kind = Text;         // values are held as QString, double, QDate or bool (or null)
-    QString format;           // display format of numbers: "#0.00" or "0.00" (two decimals), ""
-    bool readOnly = false;    // the operator cannot edit it (code may still setValue)
-    bool hidden = false;      // kept in the rows and written, but not shown by a grid
-    int maxLength = 0;        // longest text accepted (0: any); longer texts are refused
-    QStringList choices;      // a drop-down list of these texts in the grid
-    bool button = false;      // a "..." button in the grid cell (DataGrid::buttonClicked)
-    bool calculated = false;  // never written to the table (a value the window computes)
-    int width = 0;            // grid column width in pixels (0: from the title)
-    bool integral = false;    // a Number column of whole numbers (exported with "0_ ")
-
-    // Shorthands for the column tables of the windows.
-    static RowSetColumn text(const QString &field, const QString &title, int maxLength = 0);
-    static RowSetColumn number(const QString &field, const QString &title,
-                               const QString &format = {});
-    static RowSetColumn integer(const QString &field, const QString &title);
-    static RowSetColumn date(const QString &field, const QString &title);
-    static RowSetColumn boolean(const QString &field, const QString &title);
-    RowSetColumn &setReadOnly(bool on = true) {
-        readOnly = on;
-        return *this;
-    }
-    RowSetColumn &setHidden(bool on = true) {
-        hidden = on;
-        return *this;
-    }
-    RowSetColumn &setChoices(const QStringList &list) {
-        choices = list;
-        return *this;
-    }
-    RowSetColumn &setButton(bool on = true) {
-        button = on;
-        return *this;
-    }
-    RowSetColumn &setCalculated(bool on = true) {
-        calculated = on;
-        return *this;
-    }
-    RowSetColumn &setWidth(int w) {
-        width = w;
-        return *this;
-    }
-};
+class DbError;
+class RowSetWriter;
 
 // The editable row set a window holds until it is saved: rows loaded from a query, typed
 // columns, appended/edited/deleted rows tracked against what was loaded, a client-side
@@ -85,12 +39,14 @@ struct RowSetColumn {
 // - write-through (setWriteThrough): changed and new rows are written by submit(), which a view
 //   calls when the operator leaves a row or commits an edit (Qt's idiom, as QSqlTableModel's
 //   OnRowChange strategy), a deletion at once. A refused row stays pending and rowRefused() says
-//   which and why. load() and a change of the filter write the pending rows first. save() still
-//   writes whatever is pending, in one transaction.
+//   which and why, until it is mended or deleted: load() writes the pending rows first and
+//   refuses (throws, every row kept) while one is refused; a change of the filter writes them
+//   too and keeps a refused one pending. save() still writes whatever is pending, in one
+//   transaction.
 //
-// Rows are held by column: numbers as hundredths (or doubles where a value needs it), dates as
-// day numbers, flags as bytes and texts end to end in one buffer per column (Latin-1 ones a byte a
-// character, repeated ones shared), so a list of articles takes about two hundred bytes a row.
+// Rows are held by column (ColumnStore: numbers as hundredths, dates as day numbers, texts end to
+// end in one buffer), so a list of articles takes about two hundred bytes a row. A query's rows
+// are read into the stores by RowSetReader; the tracked changes are written by RowSetWriter.
 // Sums over a column are compensated (Neumaier), so a footer over many rows is exact to the cent.
 class RowSetModel : public QAbstractTableModel {
     Q_OBJECT
@@ -115,9 +71,15 @@ public:
     // --- loading ----------------------------------------------------------------------------
     // Replaces the rows by the result of the query (values bound to its '?'). Throws DbError,
     // also when the engine fails part way through the rows (those read so far stay).
-    // Tracked changes are dropped; the filter text stays applied. Every row is read before load()
-    // returns, unless incremental loading is on.
+    // Tracked changes are dropped (write-through: written first; a refusal throws and keeps
+    // every row); the filter text stays applied. Every row is read before load() returns,
+    // unless incremental loading is on.
     void load(Database &db, const QString &sql, const QVariantList &values = {});
+    // load() of the rows of `select` (a query without "order by") in order of keyField, a
+    // column whose values are unique and never null (a code). On a server the rows come in
+    // pages of the key's order (RowSetReader), so the first screen is there at once.
+    void loadByKey(Database &db, const QString &select, const QVariantList &values,
+                   const QString &keyField);
     // Incremental loading (long master lists): load() reads the first 1,000 rows, the rest come
     // in chunks while the event loop is idle (or when the grid scrolls to them); fetchFinished()
     // says when all are in. Everything that needs all rows (sum, filter, append, save,
@@ -216,6 +178,12 @@ public:
     // row and change is kept, lastError() holds the engine's message and false is returned.
     bool save(Database &db, const QString &table, const QStringList &keyFields);
     QString lastError() const { return m_lastError; }
+    // The last failure was a key that already holds the value (a duplicate code).
+    bool lastErrorIsDuplicateKey() const { return m_lastDuplicate; }
+    // What the operator is told about the last refused write: a duplicate code in the shop's
+    // words alone, anything else a sentence saying what failed followed by the engine's reason.
+    QString refusalText() const;
+    static QString duplicateKeyText();
     // The two halves of save() for a caller that writes several row sets in its own
     // transaction: writeChanges() runs the statements (throws DbError, changes no state);
     // acceptChanges() after the commit makes the written rows the loaded state.
@@ -240,9 +208,13 @@ public:
     bool isReadOnly() const { return m_readOnly; }
 
     // Display text of a value under a column's kind and format.
-    static QString formatValue(const RowSetColumn &column, const QVariant &value);
+    static QString formatValue(const RowSetColumn &column, const QVariant &value) {
+        return column.display(value);
+    }
     // A value converted to a column's kind; ok is false when text does not convert.
-    static QVariant convert(RowSetColumn::Kind kind, const QVariant &value, bool *ok = nullptr);
+    static QVariant convert(RowSetColumn::Kind kind, const QVariant &value, bool *ok = nullptr) {
+        return RowSetColumn::convert(kind, value, ok);
+    }
 
     // --- QAbstractTableModel ------------------------------------------------------------------
     int rowCount(const QModelIndex &parent) const override;
@@ -277,47 +249,10 @@ private:
         quint32 slot = 0;
         RowState state = Unchanged;
     };
-    struct TextRef {
-        quint32 offset = 0;  // first byte in Store::chars
-        quint32 length = 0;  // characters, with kWideText when UTF-16; 0: null (so is "")
-    };
-    static constexpr quint32 kWideText = 0x80000000u;
-    // The values of one column for every slot; only the vectors of the column's kind are used.
-    struct Store {
-        RowSetColumn::Kind kind = RowSetColumn::Text;
-        // Numbers: as hundredths while every value is a whole number of them within range (the
-        // prices and amounts of a shop), else as doubles from the first value that is not.
-        std::vector<qint32> hundredths;  // kNoHundredths: null
-        std::vector<double> numbers;     // NaN: null; used once `exact` is set
-        bool exact = false;
-        std::vector<qint32> days;  // Julian day; kNoDay: null
-        std::vector<qint8> flags;  // -1: null
-        std::vector<TextRef> texts;
-        // The texts end to end: one byte a character where every character is Latin-1, else
-        // UTF-16 at an even offset. Equal texts of recent rows share their bytes.
-        QByteArray chars;
-        std::vector<TextRef> recent;  // a small table of recent texts by hash (kRecentTexts)
-        quint32 lookups = 0;
-        quint32 shared = 0;
-
-        // Holds this many slots of its kind; new ones are null.
-        void resize(quint32 capacity);
-        void shrink();
-        double number(quint32 slot) const;
-        void setNumber(quint32 slot, double value);  // NaN: null
-        QString text(TextRef t) const;
-        void appendText(QString &to, TextRef t) const;
-        // A text of `slot`: copied into chars, or shared with an equal one.
-        void setText(quint32 slot, QStringView text);
-        // The text written to chars from byte `at` (length as in TextRef) becomes the slot's,
-        // unless an equal text of a recent row lends its bytes.
-        void keepText(quint32 slot, qsizetype at, quint32 length);
-    };
-
     struct Pending;
+    void writeBeforeReload();
+    void start(std::unique_ptr<Pending> pending);
     int readRows(int max);
-    void readQtRow(quint32 slot);
-    void readSqliteRow(quint32 slot, sqlite3_stmt *stmt);
     void fetchChunk(int max);
     void stopFetching();
     void resetStorage();
@@ -336,21 +271,23 @@ private:
     bool assign(int row, int column, const QVariant &value, bool byOperator);
     QVariant keyValue(const Row &row, int column) const;
     void resolveFilterColumns();
-    void refuseCaselessTwin(Database &db, const QString &table, const QStringList &keys,
-                            const Row &row) const;
-    void writeRow(Database &db, const QString &table, const QStringList &keys,
-                  const Row &row) const;
-    void writeDelete(Database &db, const QString &table, const QStringList &keys,
-                     const Row &row) const;
+    RowSetWriter throughWriter() const;
+    void writeRow(const RowSetWriter &writer, const Row &row) const;
+    void writeDelete(const RowSetWriter &writer, const Row &row) const;
     bool isEmptyRow(const Row &row) const;
     bool isPending(const Row &row) const;
     void markSaved(Row &row);
     bool writePending(int *refusedRow);
+    void noteFailure(const DbError &e, const char *what, const QString &table = {});
+    void clearFailure() {
+        m_lastError.clear();
+        m_lastDuplicate = false;
+    }
     void writePendingQuietly();
 
     QList<RowSetColumn> m_columns;
     std::vector<bool> m_stored;   // per column: the query returned it
-    std::vector<Store> m_stores;  // per column
+    std::vector<ColumnStore> m_stores;  // per column
     quint32 m_slots = 0;          // slots in use
     quint32 m_capacity = 0;       // slots every store holds
     std::vector<Row> m_rows;
@@ -369,6 +306,7 @@ private:
     bool m_searchDirty = true;
     QString m_shownNeedle;  // the needle m_visible was found for, while no row changed since
     QString m_lastError;
+    bool m_lastDuplicate = false;
     Database *m_writeDb = nullptr;
     QString m_writeTable;
     QStringList m_writeKeys;

@@ -1,6 +1,7 @@
 #include "masterdata/MasterListWindow.h"
 
 #include "core/Log.h"
+#include "core/Outcome.h"
 #include "data/Schema.h"
 #include "data/Session.h"
 #include "data/ShortSpeller.h"
@@ -124,11 +125,14 @@ void MasterListWindow::addFilterRow(bool filter, const QString &countLabel,
     m_layout->addLayout(m_body, 1);
 }
 
-void MasterListWindow::open(const QString &sql, const QVariantList &values) {
+void MasterListWindow::open(const QString &select, const QVariantList &values, Order order) {
     // The count first: a statement run while a server still sends the list's rows makes the
     // connection take in all of them before it (the list reads its first screen, the rest later).
     refreshCount();
-    m_model->load(db(), sql, values);
+    if (order == Order::ByCode)
+        m_model->loadByKey(db(), select, values, u"BM"_s);
+    else
+        m_model->load(db(), select, values);
     if (m_model->rowCount() > 0)
         m_grid->setCurrentRow(0);
 }
@@ -148,8 +152,7 @@ void MasterListWindow::refreshCount() {
 bool MasterListWindow::save(bool quiet) {
     m_grid->finishEditing();
     if (!m_model->save(db(), m_table, {u"BM"_s})) {
-        // Rolled back; the rows stay as typed. The engine's reason follows the list's message
-        // (a lost connection is no duplicate).
+        // Rolled back; the rows stay as typed.
         if (!quiet)
             showSaveFailure();
         return false;
@@ -166,7 +169,12 @@ bool MasterListWindow::save(bool quiet) {
 }
 
 void MasterListWindow::showSaveFailure() {
-    Prompt::warning(u"编码存在重复无法保存，请删除重复后重试"_s + u'\n' + m_model->lastError());
+    // A duplicate code in the list's own words; any other failure (a lost connection is no
+    // duplicate) says that saving failed, then the engine's reason.
+    if (m_model->lastErrorIsDuplicateKey())
+        Prompt::warning(RowSetModel::duplicateKeyText());
+    else
+        Prompt::warning(withReason(u"保存失败！"_s, m_model->lastError()));
 }
 
 void MasterListWindow::regenerateShortSpellings() {
@@ -198,7 +206,7 @@ void MasterListWindow::regenerateShortSpellings() {
     delete progress;
     // A write-through list writes the new spellings at once, all in one transaction.
     if (!m_model->postAllRows())
-        Prompt::warning(m_model->lastError());
+        Prompt::warning(m_model->refusalText());
     m_modified = true;
     m_grid->setCurrentRow(0);
 }

@@ -66,8 +66,11 @@ protected:
     QHBoxLayout *bodyLayout() const { return m_body; }
 
     Database &db() const;
-    // Loads the rows (throws DbError) and runs countSql into Edit2 when set.
-    void open(const QString &sql, const QVariantList &values = {});
+    // Loads the rows of `select` (a query without "order by") in order of their code BM, or as
+    // the query gives them when unordered (throws DbError), and runs countSql into Edit2 when
+    // set.
+    enum class Order { ByCode, AsQueried };
+    void open(const QString &select, const QVariantList &values = {}, Order order = Order::ByCode);
     void setCountQuery(const QString &sql) { m_countSql = sql; }
     void refreshCount();
     // Whether appending a row sets the modified flag (default yes).
@@ -79,7 +82,8 @@ protected:
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    // The list's failure message followed by the engine's reason.
+    // Why Save failed: "编码存在重复无法保存，请删除重复后重试" for a duplicate code, else
+    // "保存失败！" and the engine's reason.
     void showSaveFailure();
 
 private:

@@ -21,7 +21,7 @@ TBMXM::TBMXM(QWidget *parent) : MasterListWindow(u"TBMXM"_s, u"收支项目资�
     setNewRowValues({{u"SZ"_s, true}});  // a new item is an expense item
     addFilterRow(true);
     setPlainSuccessMessage(true);
-    open(u"select * from bm_xm order by bm asc"_s);
+    open(u"select * from bm_xm"_s);
 }
 
 TBMXM::~TBMXM() = default;

@@ -22,8 +22,8 @@ TBM_GHS::TBM_GHS(QWidget *parent) : MasterListWindow(u"TBM_GHS"_s, u"供货商�
               C::number(u"ZHQK"_s, u"合计欠款"_s), C::text(u"BZ"_s, u"备注"_s, 50).setWidth(140)},
              {u"BM"_s, u"MC"_s}, false);
     addFilterRow(true, u"客户数量："_s);
-    setCountQuery(u"select count(bm) as s from bm_ghs"_s);
-    open(u"select * from bm_ghs order by bm asc"_s);
+    setCountQuery(u"select count(*) as s from bm_ghs"_s);  // BM is the key: never null
+    open(u"select * from bm_ghs"_s);
 }
 
 TBM_GHS::~TBM_GHS() = default;

@@ -42,7 +42,7 @@ TBM_KH::TBM_KH(QWidget *parent) : MasterListWindow(u"TBM_KH"_s, u"客户信息"_
               C::text(u"BZ"_s, u"备注"_s, 50).setWidth(140)},
              {u"BM"_s, u"MC"_s, u"JP"_s, u"DH"_s}, false);
     addFilterRow(true, u"客户数量："_s);
-    setCountQuery(u"select count(bm) as s from bm_kh"_s);
+    setCountQuery(u"select count(*) as s from bm_kh"_s);  // BM is the key: never null
 
     // A typed or changed code starts the customer at the base price without discount.
     connect(rowSet(), &RowSetModel::valueEdited, this, [this](int row, const QString &field) {
@@ -51,7 +51,7 @@ TBM_KH::TBM_KH(QWidget *parent) : MasterListWindow(u"TBM_KH"_s, u"客户信息"_
         rowSet()->setValue(row, u"JG"_s, u"原价"_s);
         rowSet()->setValue(row, u"ZK"_s, 1.0);
     });
-    open(u"select * from bm_kh order by bm asc"_s);
+    open(u"select * from bm_kh"_s);
 }
 
 TBM_KH::~TBM_KH() = default;

@@ -26,7 +26,7 @@ TBM_SPLB::TBM_SPLB(QWidget *parent) : MasterListWindow(u"TBM_SPLB"_s, u"商品�
     addFilterRow(false);
     navigator()->setVisibleButtons(DBNavigator::Insert | DBNavigator::Delete);
     setAskOnClose(false);
-    open(u"select * from bm_splb"_s);
+    open(u"select * from bm_splb"_s, {}, Order::AsQueried);
     // A row is written when the cursor leaves it, a deletion at once.
     connect(grid(), &DataGrid::currentRowChanged, this, [] { CategoryTree::categoriesChanged(); });
     connect(rowSet(), &RowSetModel::rowRemoved, this, [] { CategoryTree::categoriesChanged(); });

@@ -43,7 +43,7 @@ TBM_YG::TBM_YG(QWidget *parent) : MasterListWindow(u"TBM_YG"_s, u"员工资料"_
         Prompt::warning(u"不能删除当前登录的员工！"_s, u"提示："_s);
         return false;
     });
-    open(u"select * from bm_yg  where bm<>'000' order by bm asc"_s);
+    open(u"select * from bm_yg  where bm<>'000'"_s);
 }
 
 TBM_YG::~TBM_YG() = default;

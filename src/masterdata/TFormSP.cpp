@@ -1,6 +1,7 @@
 #include "masterdata/TFormSP.h"
 
 #include "core/Log.h"
+#include "core/Outcome.h"
 #include "data/RowSetModel.h"
 #include "documents/printing/LabelPrint.h"
 #include "masterdata/GoodsUsage.h"
@@ -10,6 +11,8 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -91,15 +94,26 @@ TFormSP::TFormSP(QWidget *parent) : MasterListWindow(u"TFormSP"_s, u"商品资�
 TFormSP::~TFormSP() = default;
 
 void TFormSP::selectCategory(const QString &key) {
-    grid()->postCurrentRow();
+    if (!grid()->postCurrentRow()) {
+        // The grid has said why the row was refused; the list stays on its category with the
+        // row as typed until the operator mends or deletes it. The tree goes back to that
+        // category now and once more after a click that chose another one has selected it.
+        const auto stay = [this] {
+            const QSignalBlocker block(m_tree);
+            m_tree->selectKey(m_key);
+        };
+        stay();
+        QTimer::singleShot(0, this, stay);
+        return;
+    }
     m_key = key;
     setNewRowValues(key == CategoryTree::rootKey() ? QVariantMap() : QVariantMap{{u"LB"_s, key}});
     countBox()->clear();
     try {
-        open(u"select * from bm_sp\nwhere LB like ? and LB<>'' order by BM"_s, {key + u"%"_s});
+        open(u"select * from bm_sp\nwhere LB like ? and LB<>''"_s, {key + u"%"_s});
     } catch (const DbError &e) {
         qCWarning(lcDb) << "goods of category" << key << "not read:" << e.message();
-        Prompt::warning(e.message());
+        Prompt::warning(withReason(u"读取失败！"_s, e.message()));
     }
 }
 

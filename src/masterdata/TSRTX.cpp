@@ -1,6 +1,7 @@
 #include "masterdata/TSRTX.h"
 
 #include "core/Log.h"
+#include "core/Outcome.h"
 #include "data/RowSetModel.h"
 #include "data/Session.h"
 #include "masterdata/BirthdayQuery.h"
@@ -97,7 +98,10 @@ void TSRTX::search(const QDate &today) {
     int days = 1;
     if (BirthdayQuery::checkDays(m_days->text(), &days) != BirthdayQuery::DaysOk)
         return;
-    m_grid->postCurrentRow();
+    // A changed row the database refused stays in the list (the grid has said why) until the
+    // operator mends it; the search waits for that.
+    if (!m_grid->postCurrentRow())
+        return;
     Database &db = Session::current().db();
     const BirthdayQuery q =
         BirthdayQuery::make(db.dialect(), m_bySecond->isChecked(),
@@ -107,7 +111,7 @@ void TSRTX::search(const QDate &today) {
         m_count->setText(db.scalar(q.countSql, q.values, 0).toString());
     } catch (const DbError &e) {
         qCWarning(lcDb) << "birthdays not read:" << e.message();
-        Prompt::warning(e.message());
+        Prompt::warning(withReason(u"读取失败！"_s, e.message()));
     }
 }
 
@@ -127,21 +131,28 @@ void TSRTX::daysChanged(const QString &text) {
     }
 }
 
-void TSRTX::clearList() {
-    m_grid->postCurrentRow();
+bool TSRTX::clearList() {
+    if (!m_grid->postCurrentRow())
+        return false;
     m_model->clear();
     m_count->clear();
     const QSignalBlocker block(m_days);
     m_days->setText(u"1"_s);
+    return true;
 }
 
+// Closing empties the list; a changed row the database refused keeps the window open (the grid
+// has said why) until the operator mends it, so that nothing typed vanishes with the list.
 void TSRTX::done(int result) {
-    clearList();
-    QDialog::done(result);
+    if (clearList())
+        QDialog::done(result);
 }
 
 void TSRTX::closeEvent(QCloseEvent *event) {
-    clearList();
+    if (!clearList()) {
+        event->ignore();
+        return;
+    }
     QDialog::closeEvent(event);
 }
 

@@ -13,7 +13,8 @@ class RowSetModel;
 
 // "生日提醒": the customers whose birthday (or second birthday date) falls within the next
 // Edit1 days, counting today. Created at start-up (searching once), kept alive; closing hides it
-// and empties the list. A changed cell is written to bm_kh when the row is left.
+// and empties the list. A changed cell is written to bm_kh when the row is left; a row the
+// database refuses stays until it is mended (searching and closing wait for it).
 class TSRTX final : public QDialog {
     Q_OBJECT
 
@@ -32,7 +33,9 @@ protected:
 
 private:
     void daysChanged(const QString &text);
-    void clearList();
+    // Empties the list once its changed rows are written; false (and the list kept) when the
+    // database refuses one.
+    bool clearList();
 
     RowSetModel *m_model;
     DataGrid *m_grid;

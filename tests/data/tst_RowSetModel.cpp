@@ -45,8 +45,8 @@ private Q_SLOTS:
         const Dialect &d = db().dialect();
         db().exec(
             u"create table t_rs (BM %1 primary key, MC %2, JE %3, RQ %4, SZ %5, "
-            u"JS %3 default 0)"_s.arg(d.textType(10), d.textType(50), d.decimalType(), d.dateType(),
-                                      d.boolType()));
+            u"JS %3 default 0 check (JS >= 0))"_s.arg(d.textType(10), d.textType(50),
+                                                      d.decimalType(), d.dateType(), d.boolType()));
         db().exec(
             u"insert into t_rs (bm, mc, je, rq, sz) values "
             u"('01','苹果Ab',1.1,?,?),('02','香蕉',2.2,null,?),('03','abc梨',3.35,null,?)"_s,
@@ -478,8 +478,76 @@ private Q_SLOTS:
         QVERIFY(!m.submit());
         QCOMPARE(refused.count(), 1);
         QCOMPARE(refused.at(0).at(0).toInt(), r);
-        QCOMPARE(refused.at(0).at(1).toString(), m.lastError());
+        QCOMPARE(refused.at(0).at(1).toString(), RowSetModel::duplicateKeyText());
         QCOMPARE(m.rowState(r), RowSetModel::Inserted);  // still pending
+    }
+
+    // A row the database refused stays, with what was typed, until it is mended or deleted: a
+    // reload over it is refused and changes nothing. A duplicate code is said in the list's own
+    // words alone, any other refusal says what failed and then the engine's reason.
+    void refusedRowStaysUntilMendedOrDeleted_data() {
+        QTest::addColumn<int>("row");  // -1: a new row
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("refused");
+        QTest::addColumn<QVariant>("mended");  // invalid: the row is deleted instead
+        QTest::addColumn<bool>("duplicate");
+        QTest::newRow("new row, duplicate code")
+            << -1 << u"bm"_s << QVariant(u"02"_s) << QVariant(u"05"_s) << true;
+        QTest::newRow("new row deleted")
+            << -1 << u"bm"_s << QVariant(u"02"_s) << QVariant() << true;
+        QTest::newRow("code changed to another's")
+            << 0 << u"bm"_s << QVariant(u"03"_s) << QVariant(u"01X"_s) << true;
+        QTest::newRow("value the table refuses")
+            << 1 << u"js"_s << QVariant(-1.0) << QVariant(2.0) << false;
+    }
+    void refusedRowStaysUntilMendedOrDeleted() {
+        QFETCH(int, row);
+        QFETCH(QString, field);
+        QFETCH(QVariant, refused);
+        QFETCH(QVariant, mended);
+        QFETCH(bool, duplicate);
+        RowSetModel m;
+        m.setColumns(columns());
+        load(m);
+        m.setWriteThrough(&db(), u"t_rs"_s, {u"bm"_s});
+        const QStringList before = stored();
+        if (row < 0) {
+            row = m.appendRow();
+            m.setValue(row, u"mc"_s, u"新"_s);
+        }
+        QVERIFY(m.setValue(row, field, refused));
+        QSignalSpy refusals(&m, &RowSetModel::rowRefused);
+        QVERIFY(!m.submit());
+        QCOMPARE(refusals.count(), 1);
+        const QString text = refusals.at(0).at(1).toString();
+        QCOMPARE(m.lastErrorIsDuplicateKey(), duplicate);
+        if (duplicate) {
+            QCOMPARE(text, RowSetModel::duplicateKeyText());
+        } else {
+            QVERIFY2(text.startsWith(u"当前行未能保存！\n"_s), qPrintable(text));
+            QVERIFY2(text.size() > 10, qPrintable(text));  // the engine's reason follows
+        }
+
+        const int rows = m.rowCount();
+        QVERIFY_THROWS_EXCEPTION(DbError, load(m));
+        QVERIFY_THROWS_EXCEPTION(DbError, load(m));  // asked again: still refused
+        QCOMPARE(m.rowCount(), rows);
+        QCOMPARE(m.value(row, field), refused);
+        QVERIFY(m.hasChanges());
+        QCOMPARE(stored(), before);
+
+        if (mended.isValid())
+            QVERIFY(m.setValue(row, field, mended));
+        else
+            QVERIFY(m.removeRow(row));
+        load(m);
+        QVERIFY(!m.hasChanges());
+        if (mended.isValid())
+            QCOMPARE(
+                db().scalar(u"select count(*) from t_rs where %1=?"_s.arg(field), {mended}).toInt(),
+                1);
+        else
+            QCOMPARE(stored(), before);
     }
 
     // Changing the rows shown (a new filter, a reload) is leaving the current row: a
@@ -498,6 +566,25 @@ private Q_SLOTS:
         load(m);
         QCOMPARE(stored().at(1), u"02=乙"_s);
         QVERIFY(!m.hasChanges());
+    }
+
+    // A list in order of its code reads every row once and in order, also where a server sends
+    // it page by page; bound values of the query apply to every page.
+    void keyOrderedLoadReadsEveryRowOnceInOrder() {
+        db().exec(
+            u"insert into t_rs (bm, mc, je) with recursive n(i) as (select 1 union all "
+            u"select i + 1 from n where i < 12345) select 'K' || (100000 + i), 'x', i % 7 from n"_s);
+        RowSetModel m;
+        m.setColumns(columns());
+        m.setIncrementalLoading(true);
+        m.loadByKey(db(), u"select * from t_rs where je <> ?"_s, {3.0}, u"bm"_s);
+        QVERIFY(m.rowCount() <= 1000);  // the first screen
+        m.fetchAll();
+        const int expected = db().scalar(u"select count(*) from t_rs where je <> 3"_s).toInt();
+        QCOMPARE(m.rowCount(), expected);
+        for (int r = 1; r < m.rowCount(); ++r)
+            QVERIFY2(m.value(r - 1, u"bm"_s).toString() < m.value(r, u"bm"_s).toString(),
+                     qPrintable(m.value(r, u"bm"_s).toString()));
     }
 
     // Codes that are a table's key compare without regard to case: a second one that differs

@@ -1,6 +1,7 @@
 #include "app/Tform1.h"
 #include "data/RowSetModel.h"
 #include "data/Session.h"
+#include "documents/DocumentFixture.h"
 #include "masterdata/TBMXM.h"
 #include "masterdata/TBM_GHS.h"
 #include "masterdata/TBM_GSXX.h"
@@ -31,6 +32,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qimora;
+using qimora::test::dropFailure;
+using qimora::test::failUpdatesOf;
 using qimora::test::ScriptedFiles;
 using qimora::test::ScriptedPrompt;
 using qimora::test::TestShop;
@@ -125,7 +128,7 @@ private Q_SLOTS:
         w->rowSet()->setData(w->rowSet()->index(r, 0), code);
         prompt.clear();
         click(w.get(), u"SpeedButton1"_s);
-        QVERIFY(prompt.lastText().startsWith(kDuplicate + u'\n'));
+        QCOMPARE(prompt.lastText(), kDuplicate);  // the engine's text only in the log
         QCOMPARE(prompt.last().icon, QMessageBox::Warning);
         QCOMPARE(prompt.last().caption, u"提示"_s);
         QCOMPARE(count(table), storedAfter);
@@ -137,7 +140,7 @@ private Q_SLOTS:
             prompt.answer(QMessageBox::Yes);
             QVERIFY(!w->close());
             QVERIFY(w->isVisible());
-            QVERIFY(prompt.lastText().startsWith(kDuplicate + u'\n'));
+            QCOMPARE(prompt.lastText(), kDuplicate);
         }
         // The operator's rows are all still there: deleting the duplicate lets Save through.
         w->grid()->setCurrentRow(r);
@@ -147,6 +150,24 @@ private Q_SLOTS:
         QCOMPARE(db().scalar(u"select mc from "_s + table + u" where bm=?"_s, {code}).toString(),
                  u"甲"_s);
         QVERIFY(!w->isModified());
+    }
+
+    // Any other refusal of Save is no duplicate: it says that saving failed, then why.
+    void saveRefusedForAnotherReasonSaysWhy() {
+        ScriptedPrompt prompt;
+        failUpdatesOf(db(), u"bm_kh"_s, u"INSERT"_s);
+        TBM_KH w;
+        w.show();
+        const int r = w.grid()->appendRow();
+        w.rowSet()->setData(w.rowSet()->index(r, 0), u"N1"_s);
+        prompt.clear();
+        click(&w, u"SpeedButton1"_s);
+        dropFailure(db(), u"bm_kh"_s, u"INSERT"_s);
+        QVERIFY2(prompt.lastText().startsWith(u"保存失败！\n"_s), qPrintable(prompt.lastText()));
+        QVERIFY(prompt.lastText().size() > 6);
+        QCOMPARE(prompt.last().icon, QMessageBox::Warning);
+        QCOMPARE(count(u"bm_kh"_s), 2);
+        QVERIFY(w.isModified());
     }
 
     void goodsListTheSelectedCategoryByPrefix() {
@@ -207,6 +228,57 @@ private Q_SLOTS:
         QCOMPARE(db().scalar(u"select lb from bm_sp where bm='N9'"_s).toString(), u"02"_s);
         // The stock columns start at 0 for the approvals to add to.
         QCOMPARE(db().scalar(u"select kcsl from bm_sp where bm='N9'"_s).toDouble(), 0.0);
+    }
+
+    // A row the database refused is never dropped by a reload: choosing another category says
+    // why and stays on the category with the row as typed, until the code is mended.
+    void refusedGoodsRowKeepsTheListUntilMended() {
+        ScriptedPrompt prompt;
+        TFormSP w;
+        w.show();
+        w.tree()->selectKey(u"01"_s);
+        const int r = w.grid()->appendRow();
+        w.rowSet()->setData(w.rowSet()->index(r, 0), u"C1"_s);  // 可乐's code, under 02
+        w.rowSet()->setData(w.rowSet()->index(r, 1), u"新面"_s);
+        prompt.clear();
+        w.tree()->selectKey(u"02"_s);
+        QCOMPARE(prompt.lastText(), RowSetModel::duplicateKeyText());
+        QTRY_COMPARE(w.tree()->currentKey(), u"01"_s);
+        QCOMPARE(w.categoryKey(), u"01"_s);
+        QCOMPARE(listed(w.rowSet()), (QStringList{u"A1"_s, u"B1"_s, u"C1"_s}));
+        QCOMPARE(w.rowSet()->value(r, u"mc"_s).toString(), u"新面"_s);
+
+        w.rowSet()->setData(w.rowSet()->index(r, 0), u"N9"_s);
+        prompt.clear();
+        w.tree()->selectKey(u"02"_s);
+        QVERIFY(prompt.messages().isEmpty());
+        QCOMPARE(listed(w.rowSet()), QStringList{u"C1"_s});
+        QCOMPARE(db().scalar(u"select lb from bm_sp where bm='N9'"_s).toString(), u"01"_s);
+    }
+
+    // The birthday list writes a changed customer when the row is left; one the database
+    // refuses keeps the search and the closing waiting until it is mended.
+    void refusedBirthdayRowWaitsForTheOperator() {
+        ScriptedPrompt prompt;
+        db().exec(u"update bm_kh set sr=? where bm='K1'"_s, {QDate(1990, 12, 31)});
+        TSRTX w;
+        w.show();
+        w.findChild<QLineEdit *>(u"Edit1"_s)->setText(u"2"_s);
+        w.search(QDate(2026, 12, 30));
+        QCOMPARE(listed(w.rowSet()), QStringList{u"K1"_s});
+        w.rowSet()->setData(w.rowSet()->index(0, 0), u"K2"_s);
+        prompt.clear();
+        w.search(QDate(2026, 12, 30));
+        QCOMPARE(prompt.lastText(), RowSetModel::duplicateKeyText());
+        QCOMPARE(w.rowSet()->value(0, u"bm"_s).toString(), u"K2"_s);
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.rowSet()->rowCount(), 1);
+
+        w.rowSet()->setData(w.rowSet()->index(0, 0), u"K3"_s);
+        QVERIFY(w.close());
+        QCOMPARE(w.rowSet()->rowCount(), 0);
+        QCOMPARE(db().scalar(u"select mc from bm_kh where bm='K3'"_s).toString(), u"张三"_s);
     }
 
     void goodsDeleteIsRefusedForArticlesOnReceiptsSalesOrStockTakes() {
@@ -401,6 +473,20 @@ private Q_SLOTS:
         prompt.clear();
         click(&w, u"SpeedButton2"_s);
         QVERIFY(prompt.messages().isEmpty());
+    }
+
+    // A goods list writes the new spellings at once; refused, it says what failed, then why.
+    void refusedShortSpellingsSayWhatFailed() {
+        ScriptedPrompt prompt;
+        TFormSP w;
+        w.show();
+        failUpdatesOf(db(), u"bm_sp"_s);
+        prompt.answer(QMessageBox::Yes);
+        click(&w, u"SpeedButton2"_s);
+        dropFailure(db(), u"bm_sp"_s);
+        QVERIFY2(prompt.lastText().startsWith(u"当前行未能保存！\n"_s),
+                 qPrintable(prompt.lastText()));
+        QVERIFY(w.rowSet()->hasChanges());  // the spellings stay for Save
     }
 
     void employeesHideTheAdministratorAndThePassword() {
