@@ -358,7 +358,7 @@ void RowSetModel::forEachNumber(int column, int first, int last,
     if (column < 0 || column >= m_columns.size() ||
         m_columns.at(column).kind != RowSetColumn::Number)
         return;
-    const Store &s = m_stores[size_t(column)];
+    const ColumnStore &s = m_stores[size_t(column)];
     last = std::min(last, rowCount() - 1);
     for (int r = std::max(first, 0); r <= last; ++r) {
         const double d = s.number(m_rows[size_t(m_visible[size_t(r)])].slot);
@@ -372,15 +372,16 @@ void RowSetModel::forEachText(int column, int first, int last,
     if (column < 0 || column >= m_columns.size() ||
         m_columns.at(column).kind != RowSetColumn::Text)
         return;
-    const Store &s = m_stores[size_t(column)];
+    const ColumnStore &s = m_stores[size_t(column)];
     last = std::min(last, rowCount() - 1);
     for (int r = std::max(first, 0); r <= last; ++r) {
-        const TextRef t = s.texts[m_rows[size_t(m_visible[size_t(r)])].slot];
+        const ColumnStore::TextRef t = s.texts[m_rows[size_t(m_visible[size_t(r)])].slot];
         if (t.length == 0)
             continue;
         const char *at = s.chars.constData() + t.offset;
-        if (t.length & kWideText)
-            visit(QStringView(reinterpret_cast<const QChar *>(at), qsizetype(t.length & ~kWideText)));
+        if (t.length & ColumnStore::kWideText)
+            visit(QStringView(reinterpret_cast<const QChar *>(at),
+                              qsizetype(t.length & ~ColumnStore::kWideText)));
         else
             visit(QLatin1StringView(at, qsizetype(t.length)));
     }
@@ -476,7 +477,7 @@ bool RowSetModel::setStagedNumber(int staged, int column, double value) {
         column >= m_columns.size() || m_columns.at(column).kind != RowSetColumn::Number)
         return false;
     m_stores[size_t(column)].setNumber(m_staged[size_t(staged)],
-                                       std::isfinite(value) ? value : kNoNumber);
+                                       std::isfinite(value) ? value : ColumnStore::kNoNumber);
     return true;
 }
 
