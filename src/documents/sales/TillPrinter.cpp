@@ -4,6 +4,7 @@
 #include "core/ReceiptTemplate.h"
 #include "data/Database.h"
 #include "data/Session.h"
+#include "documents/framework/DocumentLog.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -17,8 +18,9 @@ ReceiptExtras currentExtras(Database &db) {
     ReceiptExtras e;
     try {
         e.shopName = db.scalar(u"select GSMC from bm_gsxx"_s).toString().trimmed();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // The receipt still prints; the shop's name line stays empty.
+        qCWarning(lcDocuments).noquote() << "receipt: shop name" << e.message();
     }
     if (Session::exists())
         e.cashierName = Session::current().operatorName();
