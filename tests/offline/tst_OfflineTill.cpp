@@ -987,9 +987,10 @@ private Q_SLOTS:
         QCOMPARE(server.scalar(u"SELECT KCSL FROM bm_sp WHERE BM = 'A1'"_s).toDouble(), 9.0);
     }
 
-    // Offline the match list of the quick selection and the goods list read the local copy, and
-    // what is picked there becomes a line as online; the goods list is only read, not saved.
-    void goodsListsReadTheCopyOffline() {
+    // Offline the match list of the quick selection, the goods list and a code typed into the
+    // grid read the local copy, and what is picked or typed there becomes a line as online; the
+    // goods list is only read, not saved.
+    void goodsListsAndTypedCodesReadTheCopyOffline() {
         test::ScriptedPrompt prompt;
         Database &db = m_session->db();
         QVERIFY(db.open(newShop()));
@@ -1037,6 +1038,15 @@ private Q_SLOTS:
         QCOMPARE(w.lines()->rowCount(), 1);
         QCOMPARE(w.document()->lineMap(0).value(u"SPBM"_s).toString(), u"A5"_s);
         QCOMPARE(w.headerValue(u"ZJE"_s).toDouble(), 5.0);
+
+        // A code typed over the line's code runs the code rule on the copy too.
+        RowSetModel *lines = w.lines();
+        prompt.clear();
+        lines->setData(lines->index(0, lines->fieldIndex(u"SPBM"_s)), u"a3"_s, Qt::EditRole);
+        QTRY_COMPARE(w.document()->lineMap(0).value(u"SPBM"_s).toString(), u"A3"_s);
+        QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join(u" | "_s)));
+        QCOMPARE(w.lines()->rowCount(), 1);
+        QCOMPARE(w.headerValue(u"ZJE"_s).toDouble(), 8.0);
         QVERIFY(m_pg.start());
         backOnline(db);
         w.setModified(false);

@@ -539,7 +539,7 @@ LineArithmetic::LineContext LineDocument::lineContext() const {
 
 Outcome LineDocument::setLineArticle(int row, const QString &code,
                                      LineArithmetic::FillSource source) {
-    return setLineArticle(row, code, source, m_db);
+    return setLineArticle(row, code, source, goodsDb());
 }
 
 Outcome LineDocument::setLineArticle(int row, const QString &code,

@@ -109,15 +109,22 @@ public:
     // account figures, no points.
     void setCustomerDiscount(double discount);
 
-    // Sets the article code of a line and runs the code rule; not found (or empty): the line is
-    // removed and "您输入的编码不存！" returned. A failed read says "读取失败！" with the
-    // reason and changes nothing.
+    // Sets the article code of a line and runs the code rule, reading the article from the
+    // article source; not found (or empty): the line is removed and "您输入的编码不存！"
+    // returned. A failed read says "读取失败！" with the reason and changes nothing.
     Outcome setLineArticle(
         int row, const QString &code,
         LineArithmetic::FillSource source = LineArithmetic::FillSource::CodeEntry);
     // The same with the article read from goods (the till's local copy while offline).
     Outcome setLineArticle(int row, const QString &code, LineArithmetic::FillSource source,
                            Database &goods);
+    // Where the code rule reads articles (a code typed into the grid, setLineArticle without a
+    // database): the window's choice at the time of the look-up (the sales window selling
+    // offline gives the till's local copy); without one, this document's database.
+    void setGoodsSource(std::function<Database &()> source) {
+        m_goodsSource = std::move(source);
+    }
+    Database &goodsDb() { return m_goodsSource ? m_goodsSource() : m_db; }
     // A new line at the end (an empty line just added and not yet filled is reused).
     int newLine();
     // A line the grid appended (the navigator's insert): it takes the number.
@@ -202,6 +209,7 @@ private:
 
     RowSetModel *m_lines = nullptr;
     std::function<bool()> m_defer;
+    std::function<Database &()> m_goodsSource;
     int m_freshLine = -1;  // a line just added and not yet filled
     int m_priceLevel = 0;
     CustomerTerms m_terms;

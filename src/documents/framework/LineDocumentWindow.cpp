@@ -193,6 +193,7 @@ void LineDocumentWindow::build() {
     m_grid->setMinimumHeight(m_grid->fontMetrics().height() * 12);
     m_layout->addWidget(m_grid, 1);
     m_doc->setDeferCodeRule([this] { return m_grid->isEditing(); });
+    m_doc->setGoodsSource([this]() -> Database & { return goodsDb(); });
     connect(m_grid, &DataGrid::rowAppended, m_doc, &LineDocument::lineAppended);
     // Posting on leaving a column keeps the totals with every cell; it marks nothing changed.
     connect(m_grid, &DataGrid::columnLeft, this, [this] { m_doc->postLines(true); });
@@ -474,10 +475,7 @@ void LineDocumentWindow::receiveGoodsPick(const QString &code) {
     int row = m_grid->currentRow();
     if (row < 0 || row >= lines()->rowCount())
         row = newLine();
-    const Outcome o =
-        m_doc->setLineArticle(row, code, LineArithmetic::FillSource::CodeEntry, goodsDb());
-    showOutcome(o);
-    if (o.ok)
+    if (setLineArticle(row, code))
         linePosted();
 }
 
