@@ -532,6 +532,8 @@ private Q_SLOTS:
         QTest::newRow("line code, sales return") << u"xtd"_s << u"bm_sp"_s << u"line"_s;
         QTest::newRow("scan into KHBM") << u"xsd"_s << u"bm_kh"_s << u"party"_s;
         QTest::newRow("scan into KHBM, sales return") << u"xtd"_s << u"bm_sp"_s << u"party"_s;
+        QTest::newRow("customer picked") << u"xsd"_s << u"bm_kh"_s << u"pick"_s;
+        QTest::newRow("customer picked, sales return") << u"xtd"_s << u"bm_kh"_s << u"pick"_s;
     }
     void failedReadSaysSoAndChangesNothing() {
         QFETCH(QString, kind);
@@ -556,6 +558,8 @@ private Q_SLOTS:
         } else if (path == u"line") {
             RowSetModel *lines = w->lines();
             lines->setData(lines->index(0, lines->fieldIndex(u"SPBM"_s)), u"B"_s, Qt::EditRole);
+        } else if (path == u"pick") {
+            w->receivePartyPick(u"K1"_s, u"张三"_s);
         } else {
             khbm->setText(u"6901000000028"_s);
             leave(khbm);

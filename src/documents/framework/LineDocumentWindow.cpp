@@ -467,8 +467,10 @@ void LineDocumentWindow::receivePick(const QString &listName, const QVariantMap 
 void LineDocumentWindow::receivePartyPick(const QString &code, const QString &name) {
     if (!m_partyCode)
         return;
-    m_doc->setParty(code, name);
-    partyChosen();
+    const Outcome o = m_doc->setParty(code, name);
+    showOutcome(o);
+    if (o.ok)
+        partyChosen();
 }
 
 void LineDocumentWindow::receiveGoodsPick(const QString &code) {
