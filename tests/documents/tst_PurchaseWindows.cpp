@@ -332,21 +332,41 @@ private Q_SLOTS:
         QCOMPARE(w.lines()->value(0, u"JE"_s).toDouble(), 2.0);
     }
 
-    // A goods list the engine cannot read says so with the reason instead of showing no goods.
+    // A goods list or match list the engine cannot read says so with the reason and keeps the
+    // rows it showed, instead of showing no goods.
+    void goodsListThatCannotBeReadSaysWhy_data() {
+        QTest::addColumn<bool>("matchList");
+        QTest::newRow("goods list") << false;
+        QTest::newRow("match list") << true;
+    }
     void goodsListThatCannotBeReadSaysWhy() {
+        QFETCH(bool, matchList);
         TestShop shop;
         Database &db = shop.db();
         seed(db);
         ScriptedPrompt prompt;
-        TXZSP list;
-        list.setKind(DocumentKinds::get(u"rkd"_s));
-        list.listCategory(CategoryTree::rootKey());
-        QCOMPARE(list.rowSet()->rowCount(), 3);
+        const DocumentKind &rkd = DocumentKinds::get(u"rkd"_s);
+        TXZSP goods;
+        Txspx matches;
+        goods.setKind(rkd);
+        const auto read = [&] {
+            if (matchList)
+                matches.showFor(u"Trkd"_s, rkd, u"PG"_s, nullptr);
+            else
+                goods.listCategory(CategoryTree::rootKey());
+        };
+        RowSetModel *rows = matchList ? matches.rowSet() : goods.rowSet();
+        read();
+        const int shown = rows->rowCount();
+        QCOMPARE(shown, matchList ? 2 : 3);
         QVERIFY(prompt.messages().isEmpty());
         db.exec(u"DROP TABLE bm_sp"_s);
-        list.listCategory(CategoryTree::rootKey());
-        QCOMPARE(list.rowSet()->rowCount(), 0);
-        QVERIFY(prompt.lastText().startsWith(u"读取失败！\n"_s));
+        read();
+        QCOMPARE(rows->rowCount(), shown);
+        QCOMPARE(prompt.messages().size(), 1);
+        QVERIFY2(prompt.lastText().startsWith(u"读取失败！\n"_s) && prompt.lastText().size() > 6,
+                 qPrintable(prompt.lastText()));
+        matches.hide();
     }
 
     void openedFromTheMainWindowWithTheSupplierPick() {

@@ -149,9 +149,10 @@ void TXZSP::listCategory(const QString &key) {
         m_model->load(source(), GoodsLookup::categorySql(kind, key),
                       GoodsLookup::categoryValues(key));
     } catch (const DbError &e) {
+        // The category's articles could not be read: the list stays as it was.
         qCWarning(lcDocuments).noquote() << "TXZSP" << e.message();
-        m_model->clear();
         Prompt::error(withReason(u"读取失败！"_s, e.message()));
+        return;
     }
     if (m_model->rowCount() > 0)
         m_grid->setCurrentRow(0);

@@ -1,12 +1,14 @@
 #include "documents/framework/Txspx.h"
 
 #include "app/Tform1.h"
+#include "core/Outcome.h"
 #include "data/Database.h"
 #include "data/RowSetModel.h"
 #include "data/Session.h"
 #include "documents/framework/ArticleColumns.h"
 #include "documents/framework/DocumentLog.h"
 #include "documents/framework/GoodsLookup.h"
+#include "ui/Prompt.h"
 #include "ui/DataGrid.h"
 
 #include <QApplication>
@@ -98,8 +100,10 @@ void Txspx::showFor(const QString &tag, const DocumentKind &kind, const QString 
         const QString sql = GoodsLookup::matchSql(db, kind, text, &values);
         m_model->load(db, sql, values);
     } catch (const DbError &e) {
+        // The matches could not be read: the list stays as it was and shows nothing new.
         qCWarning(lcDocuments).noquote() << "Txspx" << e.message();
-        m_model->clear();
+        Prompt::error(withReason(u"读取失败！"_s, e.message()));
+        return;
     }
     if (m_model->rowCount() > 0)
         m_grid->setCurrentRow(0);
