@@ -456,23 +456,38 @@ private Q_SLOTS:
     }
 
     // Offline a sale takes cash only: what would become the customer's debt is refused with
-    // the reason, and nothing reaches the outbox.
+    // the reason, and nothing reaches the outbox. The customer's discount and price level hold
+    // offline; the account figures and the points stay on the server (shown as 0).
     void offlineSaleTakesCashOnly() {
         Database server;
         QVERIFY(server.open(newShop()));
+        server.exec(u"UPDATE bm_kh SET ZHYE = 50, ZHQK = 7, JG = '售价一' WHERE BM = 'K1'"_s);
         OfflineTill till(server, options(u"C1"_s));
         LocalCopy::refresh(server, options(u"C1"_s).copyFile);
         QVERIFY(m_pg.stop());
         goOffline(till, server);
+        CustomerTerms terms;
+        int priceLevel = -1;
+        double points = -1;
         const Outcome o = [&] {
             LineDocument doc(server, xsd());
             till.startSale(doc);
-            till.setCustomer(doc, u"K1"_s);
+            till.setCustomer(doc, u"k1"_s);
+            terms = doc.customerTerms();
+            priceLevel = doc.priceLevel();
             addLines(doc, {u"K1"_s, {{u"A1"_s, 2}}, 5}, &till);
+            points = doc.headerNumber(u"JF"_s);
             return till.approve(doc);
         }();
         QVERIFY(m_pg.start());
         backOnline(server);
+        QCOMPARE(terms.code, u"K1"_s);
+        QCOMPARE(terms.name, u"会员"_s);
+        QCOMPARE(terms.discount, 0.9);
+        QCOMPARE(priceLevel, 1);
+        QCOMPARE(terms.balance, 0.0);
+        QCOMPARE(terms.debt, 0.0);
+        QCOMPARE(points, 0.0);
         QVERIFY(!o.ok);
         QVERIFY2(o.text.contains(u"只收现金"_s), qPrintable(o.text));
         QCOMPARE(till.waitingCount(), 0);

@@ -61,6 +61,23 @@ void Document::setHeaderValue(const QString &column, const QVariant &value, bool
     Q_EMIT headerValueChanged(col);
 }
 
+void Document::loadHeader(const QString &number, QString &reason) {
+    std::optional<QVariantMap> stored;
+    try {
+        stored = m_store.header(number);
+    } catch (const DbError &e) {
+        if (reason.isEmpty())
+            reason = e.message();
+    }
+    m_loadFailed = !reason.isEmpty();
+    m_number = number;
+    resetHeader(number);
+    if (stored)
+        m_header.insert(*stored);
+    m_header.insert(u"ID"_s, number);
+    m_stored = stored.has_value();
+}
+
 void Document::resetHeader(const QString &number) {
     // A new document holds every header column from the start (empty until typed), so that a
     // template printing one of them shows it blank rather than its name.

@@ -175,6 +175,11 @@ protected:
     virtual void renumber(const QString &number);
     // Header columns into the header, as the kind's table lists them, all empty.
     void resetHeader(const QString &number);
+    // The load's header: the stored header of number over the empty one (ID the number), the
+    // number taken and isStored() set. reason holds what the load failed with so far (its
+    // lines); a header that cannot be read adds its reason when there is none yet, and
+    // loadFailed() says whether there is one.
+    void loadHeader(const QString &number, QString &reason);
     // Reads the kind's settledColumns back from the store (after approval or cancellation).
     void rereadSettledColumns();
     // Runs the approval or cancellation through ApprovalRunner; sets SH in the loaded header.

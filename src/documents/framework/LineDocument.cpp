@@ -94,20 +94,7 @@ Outcome LineDocument::load(const QString &number) {
         reason = e.message();
         m_lines->clear();
     }
-    std::optional<QVariantMap> stored;
-    try {
-        stored = m_store.header(number);
-    } catch (const DbError &e) {
-        if (reason.isEmpty())
-            reason = e.message();
-    }
-    m_loadFailed = !reason.isEmpty();
-    m_number = number;
-    resetHeader(number);
-    if (stored)
-        m_header.insert(*stored);
-    m_header.insert(u"ID"_s, number);
-    m_stored = stored.has_value();
+    loadHeader(number, reason);
     if (m_lines->rowCount() == 0 && !m_loadFailed) {
         m_header.insert(u"RQ"_s, QDate::currentDate());
         m_header.insert(u"SH"_s, u"F"_s);

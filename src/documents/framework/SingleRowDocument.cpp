@@ -16,20 +16,8 @@ SingleRowDocument::~SingleRowDocument() = default;
 Outcome SingleRowDocument::load(const QString &number) {
     if (number.isEmpty())
         return Outcome::done();
-    std::optional<QVariantMap> stored;
     QString reason;
-    try {
-        stored = m_store.header(number);
-    } catch (const DbError &e) {
-        reason = e.message();
-    }
-    m_loadFailed = !reason.isEmpty();
-    m_number = number;
-    resetHeader(number);
-    if (stored)
-        m_header.insert(*stored);
-    m_header.insert(u"ID"_s, number);
-    m_stored = stored.has_value();
+    loadHeader(number, reason);
     if (!m_loadFailed && isBlankValue(m_header.value(m_kind.mainColumn))) {
         m_header.insert(u"RQ"_s, QDate::currentDate());
         m_header.insert(m_kind.partyCodeColumn, QString());

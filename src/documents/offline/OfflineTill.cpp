@@ -260,11 +260,13 @@ void OfflineTill::setOnline() {
 
 namespace {
 
-void takeTerms(LineDocument &doc, const CustomerTerms &terms, bool quiet) {
-    doc.setHeaderValue(u"KHBM"_s, terms.code, quiet);
-    doc.setHeaderValue(u"KHMC"_s, terms.name, quiet);
-    doc.setPriceLevel(LineArithmetic::levelOfPriceType(terms.priceType));
-    doc.setCustomerDiscount(terms.discount);
+// The customer's terms as an offline sale takes them: the account figures and the points live
+// on the server, so the sale shows them as 0 and earns its points when it reaches it.
+CustomerTerms offlineTerms(CustomerTerms terms) {
+    terms.balance = 0;
+    terms.debt = 0;
+    terms.pointsRate = 0;
+    return terms;
 }
 
 }  // namespace
@@ -292,7 +294,7 @@ Outcome OfflineTill::startSale(LineDocument &doc) {
     doc.setHeaderValue(u"ID"_s, u"X"_s, true);
     doc.setHeaderValue(u"RQ"_s, QDate::currentDate(), true);
     doc.setHeaderValue(u"SH"_s, u"F"_s, true);
-    takeTerms(doc, terms, true);
+    doc.applyCustomerTerms(offlineTerms(terms));
     doc.setHeaderValue(u"JBR"_s, employee, true);
     doc.setHeaderValue(u"ZDR"_s, employee, true);
     doc.setPaymentEntered(false);
@@ -310,7 +312,7 @@ Outcome OfflineTill::setCustomer(LineDocument &doc, const QString &code) {
     }
     if (!terms.found)
         return Outcome::plain(u"您所输入的编码不存在！"_s);
-    takeTerms(doc, terms, false);
+    doc.applyCustomerTerms(offlineTerms(terms));
     return Outcome::done();
 }
 
