@@ -354,9 +354,8 @@ private Q_SLOTS:
         ReceiptTransport::setFactory([&](const QString &p) {
             return std::make_unique<RecordingTransport>(&sent, p, false);
         });
-        ScriptedPrompt prompt;
-        QVERIFY(PrintService(shop.db()).printReceipt(saleHeader(), saleLines()));
-        QCOMPARE(prompt.texts(), QStringList{u"打印成功"_s});
+        QString error;
+        QVERIFY2(ReceiptPrinter::print(saleHeader(), saleLines(), &error), qPrintable(error));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().first, expected);
         const QByteArray bytes = sent.first().second;
@@ -424,9 +423,9 @@ private Q_SLOTS:
         QList<std::pair<QString, QByteArray>> sent;
         ReceiptTransport::setFactory(
             [&](const QString &p) { return std::make_unique<RecordingTransport>(&sent, p, true); });
-        ScriptedPrompt prompt;
-        QVERIFY(!PrintService(shop.db()).printReceipt(saleHeader(), saleLines()));
-        QCOMPARE(prompt.texts(), QStringList{u"无法打开打印端口 /dev/usb/lp0：No such device"_s});
+        QString error;
+        QVERIFY(!ReceiptPrinter::print(saleHeader(), saleLines(), &error));
+        QCOMPARE(error, u"无法打开打印端口 /dev/usb/lp0：No such device"_s);
     }
 
     void realTransportReportsUnwritableDevice() {
@@ -469,12 +468,11 @@ private Q_SLOTS:
         ReceiptTransport::setFactory([&](const QString &p) {
             return std::make_unique<RecordingTransport>(&sent, p, false);
         });
-        ScriptedPrompt prompt;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(reason));
-        QVERIFY(!PrintService(shop.db()).printReceipt(saleHeader(), saleLines()));
+        QString error;
+        QVERIFY(!ReceiptPrinter::print(saleHeader(), saleLines(), &error));
         QVERIFY(sent.isEmpty());
-        QVERIFY2(prompt.lastText().contains(reason), qPrintable(prompt.lastText()));
-        QVERIFY(!prompt.texts().contains(u"打印成功"_s));
+        QVERIFY2(error.contains(reason), qPrintable(error));
     }
 
     // One builder makes every receipt: the document windows' (the layout's own names, FS & ...
@@ -536,9 +534,9 @@ private Q_SLOTS:
         ReceiptTransport::setFactory([&](const QString &p) {
             return std::make_unique<RecordingTransport>(&sent, p, false);
         });
-        ScriptedPrompt prompt;
-        QVERIFY(PrintService(shop.db()).printReceipt(header, saleLines(), 0, options));
-        QCOMPARE(prompt.texts(), QStringList{u"打印成功"_s});
+        QString error;
+        QVERIFY2(ReceiptPrinter::print(header, saleLines(), &error, 0, options),
+                 qPrintable(error));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().first, port.isEmpty() ? u"LPT1"_s : port);
         QCOMPARE(sent.first().second, expected);

@@ -4,7 +4,6 @@
 #include "core/Outcome.h"
 #include "core/ProgramFolder.h"
 #include "data/Database.h"
-#include "documents/printing/ReceiptPrinter.h"
 #include "documents/printing/TGG_DJ.h"
 #include "report/ReportEngine.h"
 #include "reportui/ReportDesigner.h"
@@ -169,17 +168,6 @@ void PrintService::design(const QString &code, QWidget *parent) {
 void PrintService::showFormats(const QString &code, QWidget *parent) {
     TGG_DJ dialog(m_db, code, parent);
     dialog.exec();
-}
-
-bool PrintService::printReceipt(const QVariantMap &header, const QList<QVariantMap> &lines,
-                                int currentLine, const ReceiptOptions &options) {
-    QString error;
-    if (!ReceiptPrinter::print(header, lines, &error, currentLine, options)) {
-        Prompt::error(error);
-        return false;
-    }
-    Prompt::plain(u"打印成功"_s);
-    return true;
 }
 
 }  // namespace qimora

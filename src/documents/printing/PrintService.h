@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/Outcome.h"
-#include "documents/printing/ReceiptPrinter.h"
 #include "report/TableSource.h"
 
 #include <QList>
@@ -74,14 +73,6 @@ public:
 
     // "设计[&J]" of the windows: the print format dialog TGG_DJ over the code's gg_dj rows.
     void showFormats(const QString &code, QWidget *parent = nullptr);
-
-    // The receipt of a sale ("使用小票打印格式"): builds it from PrintFormat/xpjlt.piv (or as the
-    // options say: the till's layout, extras and framing), sends it to the receipt port and shows
-    // "打印成功"; a failure, a layout that cannot print included, shows its error (not
-    // "打印成功") and returns false. currentLine: the goods line the grid stands on (the title
-    // lines' values).
-    bool printReceipt(const QVariantMap &header, const QList<QVariantMap> &lines,
-                      int currentLine = 0, const ReceiptOptions &options = {});
 
     // The company row bm_gsxx as a map (empty when there is none), or why it cannot be read.
     Result<QVariantMap> companyRow();
