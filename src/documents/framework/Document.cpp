@@ -147,7 +147,9 @@ Outcome Document::save() {
             u"当前单据已在别处审核通过，只保存了可在审核后修改的内容，"
             u"商品明细和金额没有保存"_s;
         logFailure("保存", reason);
-        load(m_number);
+        // What is shown must be what is stored; when it cannot be read again, say that too.
+        if (const Outcome reloaded = load(m_number); !reloaded.ok)
+            return Outcome::failure(withReason(u"保存失败！"_s, reason + u'\n' + reloaded.text));
         return Outcome::failure(withReason(u"保存失败！"_s, reason));
     }
     m_stored = true;
