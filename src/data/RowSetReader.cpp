@@ -3,6 +3,8 @@
 #include "data/Database.h"
 #include "data/RowSetColumn.h"
 
+#include <QSqlQuery>
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -33,9 +35,69 @@ RowSetReader::RowSetReader(Database &db, const QString &select, const QVariantLi
     m_pageSize = kFirstPage;
 }
 
+RowSetReader::RowSetReader(Database &db, const GroupedRows &rows) : m_db(db), m_grouped(rows) {
+    if (!db.dialect().isPostgres()) {
+        const auto [sql, values] = rows.rowsOf({}, {});
+        m_reader = std::make_unique<RowReader>(db, sql, values);
+        return;
+    }
+    m_moreGroups = true;
+    if (!openGroupPage()) {
+        // No group at all: the rows of every group (none) give the query's fields.
+        const auto [sql, values] = rows.rowsOf({}, {});
+        m_reader = std::make_unique<RowReader>(db, sql, values);
+    }
+}
+
+bool RowSetReader::openGroupPage() {
+    m_reader.reset();  // the page's query ends before the next one runs
+    if (!m_moreGroups)
+        return false;
+    const QStringList &key = m_grouped.keyFields;
+    const QString order = key.join(u", "_s);
+    const int limit = m_lastGroup.isEmpty() ? kFirstGroups : kGroups;
+    QString sql = u"select "_s + order + u" from ("_s + m_grouped.groups + u") as g"_s;
+    QVariantList values = m_grouped.groupValues;
+    if (!m_lastGroup.isEmpty()) {
+        // The groups after the last one read; the leading field's index answers the range.
+        QStringList marks(key.size(), u"?"_s);
+        sql += u" where ("_s + order + u") > ("_s + marks.join(u", "_s) + u')';
+        values << m_lastGroup;
+    }
+    sql += u" order by "_s + order + u" limit "_s + QString::number(limit);
+    QVariantList first;
+    int groups = 0;
+    {
+        QSqlQuery q = m_db.query(sql, values);
+        const int fields = int(key.size());
+        while (q.next()) {
+            QVariantList group;
+            group.reserve(fields);
+            for (int i = 0; i < fields; ++i)
+                group << q.value(i);
+            if (groups++ == 0)
+                first = group;
+            m_lastGroup = std::move(group);
+        }
+    }
+    m_moreGroups = groups == limit;
+    if (groups == 0)
+        return false;
+    const auto [rowsSql, rowValues] = m_grouped.rowsOf(first, m_lastGroup);
+    m_reader = std::make_unique<RowReader>(m_db, rowsSql, rowValues);
+    return true;
+}
+
 bool RowSetReader::next() {
     if (!m_reader)
         return false;
+    if (!m_grouped.groups.isEmpty()) {
+        // Pages of groups: a page without rows (groups without any) does not end the rows.
+        while (!m_reader->next())
+            if (!openGroupPage())
+                return false;
+        return true;
+    }
     if (m_reader->next()) {
         if (++m_inPage == m_pageSize)
             m_lastKey = m_reader->query().value(m_keyField);
