@@ -144,20 +144,23 @@ void RowSetReader::readQtRow(std::vector<ColumnStore> &stores, quint32 slot) {
 
 void RowSetReader::readStatementRow(std::vector<ColumnStore> &stores, quint32 slot,
                                     sqlite3_stmt *stmt) {
+    // Each value taken once from the statement (the one call that locks the connection), then
+    // read from the value itself: this thread alone uses the connection while it reads.
     const int fields = int(m_storeOf.size());
     for (int i = 0; i < fields; ++i) {
         ColumnStore &s = stores[size_t(m_storeOf[size_t(i)])];
-        const int type = sqlite3_column_type(stmt, i);
+        sqlite3_value *value = sqlite3_column_value(stmt, i);
+        const int type = sqlite3_value_type(value);
         if (type == SQLITE_NULL)
             continue;  // a new slot is null already
         if (s.kind == RowSetColumn::Number && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-            const double d = sqlite3_column_double(stmt, i);
+            const double d = sqlite3_value_double(value);
             s.setNumber(slot, std::isfinite(d) ? d : ColumnStore::kNoNumber);
             continue;
         }
         if (s.kind == RowSetColumn::Text && type == SQLITE_TEXT) {
-            const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-            const int length = sqlite3_column_bytes(stmt, i);
+            const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            const int length = sqlite3_value_bytes(value);
             if (length == 0)
                 continue;
             const auto *in = reinterpret_cast<const unsigned char *>(bytes);
@@ -187,18 +190,18 @@ void RowSetReader::readStatementRow(std::vector<ColumnStore> &stores, quint32 sl
         QVariant v;
         switch (type) {
             case SQLITE_INTEGER:
-                v = qlonglong(sqlite3_column_int64(stmt, i));
+                v = qlonglong(sqlite3_value_int64(value));
                 break;
             case SQLITE_FLOAT:
-                v = sqlite3_column_double(stmt, i);
+                v = sqlite3_value_double(value);
                 break;
             case SQLITE_BLOB:
-                v = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
-                               sqlite3_column_bytes(stmt, i));
+                v = QByteArray(static_cast<const char *>(sqlite3_value_blob(value)),
+                               sqlite3_value_bytes(value));
                 break;
             default:
-                v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                                      sqlite3_column_bytes(stmt, i));
+                v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                      sqlite3_value_bytes(value));
                 break;
         }
         s.setValue(slot, RowSetColumn::convert(s.kind, v));
