@@ -63,6 +63,22 @@ void BM_SalesLineReportYear(benchmark::State &state) {
 }
 BENCHMARK(BM_SalesLineReportYear)->Unit(benchmark::kMillisecond);
 
+// The sales lines of the year as one statement into the window's row set (its first screen,
+// the rest read while idle), beside the window's reading by pages of documents.
+void BM_SalesLineReportYearOneStatement(benchmark::State &state) {
+    Database &db = shop().db();
+    const ListReportMember &member = *listReportMember(u"Tbbxsdmx"_s);
+    const ListStatement rows = ListReports::rows(member, {kYearAgo, kToday});
+    RowSetModel model;
+    model.setColumns(member.rowSetColumns());
+    model.setIncrementalLoading(true);
+    for (auto _ : state) {
+        model.load(db, rows.sql, rows.values);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_SalesLineReportYearOneStatement)->Unit(benchmark::kMillisecond);
+
 // The bare SQL of a list's first screen: its first 1,000 rows and the count and sums of the
 // range, straight from the documents.
 void firstScreenBare(benchmark::State &state, const QString &rows, const QString &sums) {

@@ -16,9 +16,13 @@ constexpr quint32 kShareRate = 16;
 
 // v as a whole number of hundredths that reads back as exactly v, or kNoHundredths.
 qint32 hundredthsOf(double v) {
-    const double scaled = std::nearbyint(v * 100.0);
-    if (!(std::abs(scaled) < 2147483647.0))
+    const double times100 = v * 100.0;
+    if (!(std::abs(times100) < 2147483647.0))
         return ColumnStore::kNoHundredths;
+    // Rounded to the nearest whole number (ties to even, as nearbyint) without a call: adding
+    // and taking away 1.5 * 2^52 leaves no fraction below 2^51.
+    constexpr double kRound = 6755399441055744.0;
+    const double scaled = (times100 + kRound) - kRound;
     const auto h = qint32(scaled);
     return double(h) / 100.0 == v ? h : ColumnStore::kNoHundredths;
 }

@@ -180,6 +180,12 @@ void RowSetModel::loadByKey(Database &db, const QString &select, const QVariantL
     start(std::make_unique<Pending>(this, db, select, values, keyField));
 }
 
+void RowSetModel::loadGrouped(Database &db, const GroupedRows &rows) {
+    writeBeforeReload();
+    stopFetching();
+    start(std::make_unique<Pending>(this, db, rows));
+}
+
 // A write-through list writes what the operator typed before its rows are replaced; a row the
 // database refuses keeps the list as it is, so that it can be mended or deleted.
 void RowSetModel::writeBeforeReload() {

@@ -23,6 +23,7 @@ namespace qimora {
 
 class Database;
 class DbError;
+struct GroupedRows;
 class RowSetWriter;
 
 // The editable row set a window holds until it is saved: rows loaded from a query, typed
@@ -80,6 +81,9 @@ public:
     // pages of the key's order (RowSetReader), so the first screen is there at once.
     void loadByKey(Database &db, const QString &select, const QVariantList &values,
                    const QString &keyField);
+    // load() of rows in groups (document lines by document): on a server in pages of groups
+    // (RowSetReader), so the first screen does not wait for the order of every row.
+    void loadGrouped(Database &db, const GroupedRows &rows);
     // Incremental loading (long master lists): load() reads the first 1,000 rows, the rest come
     // in chunks while the event loop is idle (or when the grid scrolls to them); fetchFinished()
     // says when all are in. Everything that needs all rows (sum, filter, append, save,

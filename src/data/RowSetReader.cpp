@@ -3,6 +3,8 @@
 #include "data/Database.h"
 #include "data/RowSetColumn.h"
 
+#include <QSqlQuery>
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -33,9 +35,69 @@ RowSetReader::RowSetReader(Database &db, const QString &select, const QVariantLi
     m_pageSize = kFirstPage;
 }
 
+RowSetReader::RowSetReader(Database &db, const GroupedRows &rows) : m_db(db), m_grouped(rows) {
+    if (!db.dialect().isPostgres()) {
+        const auto [sql, values] = rows.rowsOf({}, {});
+        m_reader = std::make_unique<RowReader>(db, sql, values);
+        return;
+    }
+    m_moreGroups = true;
+    if (!openGroupPage()) {
+        // No group at all: the rows of every group (none) give the query's fields.
+        const auto [sql, values] = rows.rowsOf({}, {});
+        m_reader = std::make_unique<RowReader>(db, sql, values);
+    }
+}
+
+bool RowSetReader::openGroupPage() {
+    m_reader.reset();  // the page's query ends before the next one runs
+    if (!m_moreGroups)
+        return false;
+    const QStringList &key = m_grouped.keyFields;
+    const QString order = key.join(u", "_s);
+    const int limit = m_lastGroup.isEmpty() ? kFirstGroups : kGroups;
+    QString sql = u"select "_s + order + u" from ("_s + m_grouped.groups + u") as g"_s;
+    QVariantList values = m_grouped.groupValues;
+    if (!m_lastGroup.isEmpty()) {
+        // The groups after the last one read; the leading field's index answers the range.
+        QStringList marks(key.size(), u"?"_s);
+        sql += u" where ("_s + order + u") > ("_s + marks.join(u", "_s) + u')';
+        values << m_lastGroup;
+    }
+    sql += u" order by "_s + order + u" limit "_s + QString::number(limit);
+    QVariantList first;
+    int groups = 0;
+    {
+        QSqlQuery q = m_db.query(sql, values);
+        const int fields = int(key.size());
+        while (q.next()) {
+            QVariantList group;
+            group.reserve(fields);
+            for (int i = 0; i < fields; ++i)
+                group << q.value(i);
+            if (groups++ == 0)
+                first = group;
+            m_lastGroup = std::move(group);
+        }
+    }
+    m_moreGroups = groups == limit;
+    if (groups == 0)
+        return false;
+    const auto [rowsSql, rowValues] = m_grouped.rowsOf(first, m_lastGroup);
+    m_reader = std::make_unique<RowReader>(m_db, rowsSql, rowValues);
+    return true;
+}
+
 bool RowSetReader::next() {
     if (!m_reader)
         return false;
+    if (!m_grouped.groups.isEmpty()) {
+        // Pages of groups: a page without rows (groups without any) does not end the rows.
+        while (!m_reader->next())
+            if (!openGroupPage())
+                return false;
+        return true;
+    }
     if (m_reader->next()) {
         if (++m_inPage == m_pageSize)
             m_lastKey = m_reader->query().value(m_keyField);
@@ -82,20 +144,23 @@ void RowSetReader::readQtRow(std::vector<ColumnStore> &stores, quint32 slot) {
 
 void RowSetReader::readStatementRow(std::vector<ColumnStore> &stores, quint32 slot,
                                     sqlite3_stmt *stmt) {
+    // Each value taken once from the statement (the one call that locks the connection), then
+    // read from the value itself: this thread alone uses the connection while it reads.
     const int fields = int(m_storeOf.size());
     for (int i = 0; i < fields; ++i) {
         ColumnStore &s = stores[size_t(m_storeOf[size_t(i)])];
-        const int type = sqlite3_column_type(stmt, i);
+        sqlite3_value *value = sqlite3_column_value(stmt, i);
+        const int type = sqlite3_value_type(value);
         if (type == SQLITE_NULL)
             continue;  // a new slot is null already
         if (s.kind == RowSetColumn::Number && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-            const double d = sqlite3_column_double(stmt, i);
+            const double d = sqlite3_value_double(value);
             s.setNumber(slot, std::isfinite(d) ? d : ColumnStore::kNoNumber);
             continue;
         }
         if (s.kind == RowSetColumn::Text && type == SQLITE_TEXT) {
-            const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-            const int length = sqlite3_column_bytes(stmt, i);
+            const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            const int length = sqlite3_value_bytes(value);
             if (length == 0)
                 continue;
             const auto *in = reinterpret_cast<const unsigned char *>(bytes);
@@ -125,18 +190,18 @@ void RowSetReader::readStatementRow(std::vector<ColumnStore> &stores, quint32 sl
         QVariant v;
         switch (type) {
             case SQLITE_INTEGER:
-                v = qlonglong(sqlite3_column_int64(stmt, i));
+                v = qlonglong(sqlite3_value_int64(value));
                 break;
             case SQLITE_FLOAT:
-                v = sqlite3_column_double(stmt, i);
+                v = sqlite3_value_double(value);
                 break;
             case SQLITE_BLOB:
-                v = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
-                               sqlite3_column_bytes(stmt, i));
+                v = QByteArray(static_cast<const char *>(sqlite3_value_blob(value)),
+                               sqlite3_value_bytes(value));
                 break;
             default:
-                v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                                      sqlite3_column_bytes(stmt, i));
+                v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                      sqlite3_value_bytes(value));
                 break;
         }
         s.setValue(slot, RowSetColumn::convert(s.kind, v));

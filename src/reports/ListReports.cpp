@@ -437,6 +437,28 @@ ListStatement rows(const ListReportMember &member, const ListFilter &filter) {
     return s;
 }
 
+GroupedRows lineRows(const ListReportMember &member, const ListFilter &filter) {
+    GroupedRows g;
+    g.groupValues << u"T"_s << filter.from << filter.to;
+    g.groups = u"SELECT RQ, ID FROM "_s + member.headerTable +
+               u" WHERE SH = ? AND RQ BETWEEN ? AND ?"_s;
+    g.keyFields = {u"RQ"_s, u"ID"_s};
+    const ListStatement whole = rows(member, filter);
+    g.rowsOf = [whole](const QVariantList &first, const QVariantList &last) {
+        if (first.isEmpty())
+            return std::pair{whole.sql, whole.values};
+        // A page's documents, found by the date index; the lines of one document in the order
+        // they were stored (a line table has no key of its own: its rows' physical place).
+        QVariantList values = whole.values;
+        values << first.at(0) << last.at(0) << first.at(0) << first.at(1) << last.at(0)
+               << last.at(1);
+        return std::pair{whole.sql + u" AND z.RQ BETWEEN ? AND ? AND (z.RQ, z.ID) >= (?, ?) "
+                                     u"AND (z.RQ, z.ID) <= (?, ?) ORDER BY z.RQ, z.ID, m.ctid"_s,
+                         values};
+    };
+    return g;
+}
+
 ListTotals totals(Database &db, const ListReportMember &member, const ListFilter &filter) {
     ListTotals t;
     QVariantList values;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/RowSetModel.h"
+#include "data/RowSetReader.h"
 
 #include <QDate>
 #include <QHash>
@@ -93,6 +94,10 @@ namespace ListReports {
 // Line lists: the lines of the approved documents of the range; the filters do not apply.
 // A start after the end lists nothing.
 ListStatement rows(const ListReportMember &member, const ListFilter &filter);
+// What rows() lists for a line list, by document: the approved documents of the range in order
+// of date and number, each with its lines in the order they were stored; every document's lines
+// are rows() itself.
+GroupedRows lineRows(const ListReportMember &member, const ListFilter &filter);
 // The totals of what rows() lists, computed by the database (throws DbError).
 ListTotals totals(Database &db, const ListReportMember &member, const ListFilter &filter);
 // "合计:(" + rows + "条)".

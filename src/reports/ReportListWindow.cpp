@@ -174,7 +174,10 @@ void ReportListWindow::summarise() {
                 // The totals first: on a server a statement run while the list's rows still
                 // arrive makes the connection take in all of them (the list reads a screen).
                 m_totals = ListReports::totals(db, m_member, f);
-                m_model->load(db, statement.sql, statement.values);
+                if (m_member.isLineList())
+                    m_model->loadGrouped(db, ListReports::lineRows(m_member, f));
+                else
+                    m_model->load(db, statement.sql, statement.values);
             }
         } catch (const DbError &e) {
             error = e.message();

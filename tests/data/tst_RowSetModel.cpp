@@ -377,6 +377,9 @@ private Q_SLOTS:
             << QVariantList{10.0, 98765432109.25, QVariant()}
             << QStringList{u"Café"_s, u"康师傅 120g"_s, u"ab"_s, u"康师傅 120g"_s, u"Café"_s}
             << 1283950617560.25;
+        QTest::newRow("half hundredths, the ends of the range of hundredths")
+            << QVariantList{21474836.47, -21474836.47, 0.125, 0.005}
+            << QStringList{u"SP000001"_s} << 1.3;
         QTest::newRow("null first, a repeating column")
             << QVariantList{QVariant(), -0.01} << QStringList{QString(), u"天津顶益"_s, u"盒"_s}
             << -0.2;

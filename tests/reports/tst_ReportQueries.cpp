@@ -158,6 +158,68 @@ private Q_SLOTS:
                  QStringList{u"K1"_s});
     }
 
+    // A line list read in pages of documents on a server lists every line once, in order of the
+    // documents' date and number and each document's lines as stored, with the footer's totals;
+    // documents without lines (the first three days, more than a first page) end nothing.
+    void lineListReadInPagesListsEveryLineInOrder() {
+        TestShop shop;
+        Database &db = shop.db();
+        QStringList expected;
+        const int documents = 1250;  // three pages of documents
+        QVERIFY(documents > RowSetReader::kFirstGroups + RowSetReader::kGroups);
+        {
+            Transaction tx(db);
+            const auto header = [&](const QString &id, const QDate &rq, const QString &sh) {
+                db.exec(u"INSERT INTO xsd_zb (ID, RQ, SH) VALUES (?, ?, ?)"_s, {id, rq, sh});
+            };
+            const auto line = [&](const QString &id, const QString &code, double je) {
+                db.exec(u"INSERT INTO xsd_mx (ID, SPBM, SL, JE) VALUES (?, ?, 1, ?)"_s,
+                        {id, code, je});
+            };
+            // Stored latest day first, so neither the order of storing nor that of the numbers
+            // alone is the list's order; a day's numbers ascending, their lines in code order
+            // descending.
+            for (int day = 30; day >= 0; --day) {
+                for (int i = day; i < documents; i += 31) {
+                    const QString id = u"D%1"_s.arg(i, 5, 10, QChar(u'0'));
+                    header(id, kFrom.addDays(day), u"T"_s);
+                    for (int n = day < 3 ? 0 : i % 3; n > 0; --n)
+                        line(id, u"P%1"_s.arg(n), i + n / 4.0);
+                }
+            }
+            header(u"U1"_s, kFrom, u"F"_s);
+            line(u"U1"_s, u"P9"_s, 1000);
+            header(u"O1"_s, kTo.addDays(1), u"T"_s);
+            line(u"O1"_s, u"P9"_s, 1000);
+            tx.commit();
+            for (int day = 0; day <= 30; ++day)
+                for (int i = day; i < documents; i += 31)
+                    for (int n = day < 3 ? 0 : i % 3; n > 0; --n)
+                        expected << u"D%1/P%2"_s.arg(i, 5, 10, QChar(u'0')).arg(n);
+        }
+        ReportSums::rebuild(db);
+
+        const ListReportMember &m = member(u"Tbbxsdmx"_s);
+        RowSetModel model;
+        model.setColumns(m.rowSetColumns());
+        model.setIncrementalLoading(true);
+        model.loadGrouped(db, ListReports::lineRows(m, {kFrom, kTo}));
+        model.fetchAll();
+        QStringList shown;
+        for (int r = 0; r < model.rowCount(); ++r)
+            shown << model.value(r, u"ID"_s).toString() + u'/' + model.value(r, u"SPBM"_s).toString();
+        QCOMPARE(shown, expected);
+        const ListTotals t = ListReports::totals(db, m, {kFrom, kTo});
+        QCOMPARE(t.rows, int(expected.size()));
+        QCOMPARE(t.sums.value(u"JE"_s), model.sum(u"JE"_s));
+        QCOMPARE(t.sums.value(u"SL"_s), double(expected.size()));
+
+        // A range without documents lists nothing.
+        model.loadGrouped(db, ListReports::lineRows(m, {kTo.addDays(5), kTo.addDays(9)}));
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 0);
+    }
+
     void stockDetailLists_data() {
         QTest::addColumn<QString>("category");  // empty: the box was clicked (every category)
         QTest::addColumn<bool>("showZero");
