@@ -16,9 +16,7 @@ using namespace qimora;
 namespace {
 
 bench::BenchShop &shop() {
-    // The sizes of bench_rowset and bench_masterdata, so all three share the generated file.
-    static bench::BenchShop s(
-        bench::scaled({.articles = 100000, .storedLines = 1000, .customers = 100000}));
+    static bench::BenchShop s(bench::scaled(bench::masterListShop()));
     return s;
 }
 

@@ -17,8 +17,7 @@ using namespace qimora;
 namespace {
 
 bench::BenchShop &shop() {
-    static bench::BenchShop s(
-        bench::BenchShopSize{.articles = 100000, .storedLines = 1000, .customers = 100000});
+    static bench::BenchShop s(bench::masterListShop());
     return s;
 }
 

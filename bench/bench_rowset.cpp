@@ -21,10 +21,8 @@ using namespace qimora;
 namespace {
 
 bench::BenchShop &shop() {
-    // The sizes of bench_masterdata, so both share the generated file; the articles (and the
-    // few stored lines) times the scale.
-    static bench::BenchShop s(
-        bench::scaled({.articles = 100000, .storedLines = 1000, .customers = 100000}));
+    // The articles (and the few stored lines) times the scale.
+    static bench::BenchShop s(bench::scaled(bench::masterListShop()));
     return s;
 }
 

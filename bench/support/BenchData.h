@@ -32,6 +32,12 @@ int benchScale();
 // per document and days stay as given.
 BenchShopSize scaled(BenchShopSize size = {});
 
+// The master lists' shop: many articles and customers, few stored lines. The goods list, master
+// window and grid benchmarks share it, so they share one generated file.
+inline BenchShopSize masterListShop() {
+    return {.articles = 100000, .storedLines = 1000, .customers = 100000};
+}
+
 // Fills an account set (made by AccountSet::create) with generated master data and stored,
 // approved documents, in one transaction with multi-row prepared inserts:
 //   bm_splb  "01".."10" and "0101".."1010";
