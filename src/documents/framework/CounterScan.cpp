@@ -39,7 +39,7 @@ CounterScan::Rules CounterScan::tillRules(const TillSettings &till) {
 }
 
 CounterScan::Result CounterScan::scan(const QString &text) {
-    return scan(text, m_doc.db());
+    return scan(text, m_doc.goodsDb());
 }
 
 CounterScan::Result CounterScan::scan(const QString &typed, Database &goods) {
@@ -137,14 +137,9 @@ void CounterScan::add(const QVariantMap &article, double quantity, std::optional
 }
 
 Outcome CounterScan::takePick(const QString &code) {
-    return takePick(code, m_doc.db());
-}
-
-Outcome CounterScan::takePick(const QString &code, Database &goods) {
     const double quantity = std::exchange(m_pickQuantity, 1.0);
     const int row = m_doc.newLine();
-    const Outcome o =
-        m_doc.setLineArticle(row, code, LineArithmetic::FillSource::CodeEntry, goods);
+    const Outcome o = m_doc.setLineArticle(row, code);
     if (!o.ok)
         return o;
     if (quantity != 1) {

@@ -61,14 +61,13 @@ public:
     const Rules &rules() const { return m_rules; }
     void setRules(const Rules &rules) { m_rules = rules; }
 
-    // Scans text into the document, the articles read from its own database.
+    // Scans text into the document, the articles read from its goods source (goodsDb()).
     Result scan(const QString &text);
     // The same with the articles read from goods.
     Result scan(const QString &text, Database &goods);
     // The article the match list of the last scan offered and the operator chose: a new line
     // with the quantity typed before the text (the next pick is of 1 again).
     Outcome takePick(const QString &code);
-    Outcome takePick(const QString &code, Database &goods);
 
 private:
     void add(const QVariantMap &article, double quantity, std::optional<double> amount);

@@ -482,7 +482,7 @@ void LineDocumentWindow::receiveGoodsPick(const QString &code) {
 }
 
 void LineDocumentWindow::receiveMatchPick(const QString &code) {
-    showOutcome(m_doc->counterScan().takePick(code, goodsDb()));
+    showOutcome(m_doc->counterScan().takePick(code));
     if (m_quick) {
         m_quick->clear();
         // The match list had the keyboard: give it back to this window, so that the next scan
@@ -502,9 +502,9 @@ bool LineDocumentWindow::quickSelect() {
         return false;
     const QString text = m_quick->text();
     CounterScan &scan = m_doc->counterScan();
-    CounterScan::Result r = scan.scan(text, goodsDb());
+    CounterScan::Result r = scan.scan(text);
     if (r.readError && retryAfterReadFailure(*r.readError))
-        r = scan.scan(text, goodsDb());
+        r = scan.scan(text);
     if (r.status == CounterScan::Result::Several) {
         if (Txspx *list = Txspx::instance())
             list->showFor(goodsPickTag(), kind(), r.text, articleSource());
