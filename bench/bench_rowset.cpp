@@ -112,34 +112,30 @@ void BM_GoodsQueryStepsOnly(benchmark::State &state) {
 }
 BENCHMARK(BM_GoodsQueryStepsOnly)->Unit(benchmark::kMillisecond);
 
-// The row set alone, without the window (its category tree and row count).
-void BM_GoodsRowSetOnly(benchmark::State &state) {
+// The goods list's query read into a row set alone, without the window (its category tree and
+// row count).
+void loadGoodsRowSet(benchmark::State &state, const QString &sql) {
     Database &db = shop().db();
     for (auto _ : state) {
         auto *model = new RowSetModel;
         model->setFilterFields({u"BM"_s, u"MC"_s, u"JP"_s});
-        model->load(db, u"select * from bm_sp where LB like ? and LB<>'' order by BM"_s, {u"%"_s});
+        model->load(db, sql, {u"%"_s});
         state.counters["rows"] = model->rowCount();
         state.PauseTiming();
         delete model;
         state.ResumeTiming();
     }
 }
+
+void BM_GoodsRowSetOnly(benchmark::State &state) {
+    loadGoodsRowSet(state, u"select * from bm_sp where LB like ? and LB<>'' order by BM"_s);
+}
 BENCHMARK(BM_GoodsRowSetOnly)->Unit(benchmark::kMillisecond);
 
-// The row set alone on the list's query without its order: what SQLite's walk of the code
-// index costs beside a scan of the table.
+// The same without its order: what SQLite's walk of the code index costs beside a scan of the
+// table.
 void BM_GoodsRowSetTableOrder(benchmark::State &state) {
-    Database &db = shop().db();
-    for (auto _ : state) {
-        auto *model = new RowSetModel;
-        model->setFilterFields({u"BM"_s, u"MC"_s, u"JP"_s});
-        model->load(db, u"select * from bm_sp where LB like ? and LB<>''"_s, {u"%"_s});
-        state.counters["rows"] = model->rowCount();
-        state.PauseTiming();
-        delete model;
-        state.ResumeTiming();
-    }
+    loadGoodsRowSet(state, u"select * from bm_sp where LB like ? and LB<>''"_s);
 }
 BENCHMARK(BM_GoodsRowSetTableOrder)->Unit(benchmark::kMillisecond);
 
