@@ -82,5 +82,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_StockTakeGeneration)
+QIMORA_DUAL_ENGINE_TEST_MAIN(tst_StockTakeGeneration)
 #include "tst_StockTakeGeneration.moc"

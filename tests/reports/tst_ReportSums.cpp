@@ -260,5 +260,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ReportSums)
+QIMORA_DUAL_ENGINE_TEST_MAIN(tst_ReportSums)
 #include "tst_ReportSums.moc"
